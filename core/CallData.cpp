@@ -1,0 +1,7 @@
+#include "core/CallData.h"
+
+namespace tellaro {
+
+TCallData CallData;
+
+} // namespace tellaro

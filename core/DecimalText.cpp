@@ -1,0 +1,118 @@
+#include "core/DecimalText.h"
+
+#include "core/Cp1252.h"
+#include "core/Errors.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#ifdef _WIN32
+#include <locale.h>
+#else
+#include <locale.h>
+#endif
+
+namespace tellaro {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Parses a normalised ASCII number ("-12.5e+3") independent of the process
+// locale.
+std::optional<long double> ParseNormalised(const std::string& ascii)
+{
+#ifdef _WIN32
+    static const _locale_t cLocale = _create_locale(LC_NUMERIC, "C");
+    char* end = nullptr;
+    errno = 0;
+    const long double value = _strtold_l(ascii.c_str(), &end, cLocale);
+#else
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (cLocale == static_cast<locale_t>(nullptr))
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long double value = strtold_l(ascii.c_str(), &end, cLocale);
+#endif
+    if (end != ascii.c_str() + ascii.size())
+        return std::nullopt;
+    // A value too large for extended precision is not a number we can use;
+    // one too small to represent reads as (nearly) zero.
+    if (errno == ERANGE && std::isinf(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::string InvalidFloatMessage(std::string_view text)
+{
+    return "'" + Cp1252ToUtf8(text) + "' is not a valid floating point value";
+}
+
+long double StrToFloat(std::string_view text, const RegionalSettings& regional)
+{
+    // The separator is compared in the file's code page. A separator with no
+    // Windows-1252 form can never occur in 8-bit text, so none is accepted.
+    const std::string separator = Utf8ToCp1252(regional.DecimalSeparator).value_or(std::string());
+
+    auto fail = [&]() -> long double { throw ConvertError(InvalidFloatMessage(text)); };
+
+    std::size_t pos = 0;
+    const std::size_t size = text.size();
+    while (pos < size && text[pos] == ' ')
+        ++pos;
+
+    std::string ascii;
+    if (pos < size && (text[pos] == '+' || text[pos] == '-'))
+        ascii += text[pos++];
+
+    std::size_t mantissaDigits = 0;
+    bool seenSeparator = false;
+    while (pos < size) {
+        const char c = text[pos];
+        if (IsDigit(c)) {
+            ascii += c;
+            ++mantissaDigits;
+            ++pos;
+        } else if (!seenSeparator && !separator.empty() && text.substr(pos, separator.size()) == separator) {
+            ascii += '.';
+            seenSeparator = true;
+            pos += separator.size();
+        } else {
+            break;
+        }
+    }
+    if (mantissaDigits == 0)
+        return fail();
+
+    if (pos < size && (text[pos] == 'E' || text[pos] == 'e')) {
+        ascii += 'e';
+        ++pos;
+        if (pos < size && (text[pos] == '+' || text[pos] == '-'))
+            ascii += text[pos++];
+        std::size_t exponentDigits = 0;
+        while (pos < size && IsDigit(text[pos])) {
+            ascii += text[pos++];
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0)
+            return fail();
+    }
+
+    while (pos < size && text[pos] == ' ')
+        ++pos;
+    if (pos != size)
+        return fail();
+
+    const std::optional<long double> value = ParseNormalised(ascii);
+    if (!value)
+        return fail();
+    return *value;
+}
+
+} // namespace tellaro

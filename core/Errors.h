@@ -1,0 +1,58 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tellaro {
+
+// Base of every error Tellaro raises for an expected condition. The message
+// (UTF-8) is what the user sees; the general error handling shows it.
+class Error : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A text that is not a decimal number: "'%s' is not a valid floating point value".
+class ConvertError : public Error
+{
+public:
+    using Error::Error;
+};
+
+// A file or device operation failed. Code is the Windows-style system error
+// code the message was chosen by (2 not found, 5 access denied, 112 disk full...).
+class FileError : public Error
+{
+public:
+    FileError(int code, const std::string& message)
+        : Error(message)
+        , m_code(code)
+    {
+    }
+    int Code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+// The message for a Windows-style system error code: 2 "File not found",
+// 3 "Invalid filename", 4 "Too many open files", 5 "File access denied",
+// any other code "I/O error %d".
+std::string FileErrorMessage(int code);
+
+// Maps a POSIX errno value to the Windows-style code the messages are keyed by.
+int SystemCodeFromErrno(int err);
+
+// A FileError for errno, with the message FileErrorMessage gives.
+FileError FileErrorFromErrno(int err);
+
+// "Cannot open file %s" / "Cannot create file %s", path shown as given (UTF-8).
+FileError CannotOpenFile(const std::string& path, int err);
+FileError CannotCreateFile(const std::string& path, int err);
+
+// The text shown for an error: a full stop is added when the message is not
+// empty and its last character's code is above that of the full stop.
+std::string WithFullStop(const std::string& message);
+
+} // namespace tellaro

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/CallData.h"
+#include "core/CallOptions.h"
+#include "core/MessageBoxes.h"
+#include "core/RegionalSettings.h"
+
+#include <string>
+
+namespace tellaro {
+
+// The rate file of a carrier choice: "rates2.dat" for the alternative carrier,
+// "rates.dat" for the normal line.
+std::string RateFileName(bool carrierChecked);
+
+// Reads the current carrier's rate file from the program folder (ending with
+// a separator) into the five rate texts of `data`: lines 1 to 5 into DayRate,
+// EveningRate, WeekendRate, MobileRate and MinimumCharge; lines missing at the
+// end read as empty texts. When the file does not exist the rates stay as they
+// were and nothing is shown. A file that cannot be read throws FileError; the
+// whole file is read before any field is set, so the rates then stay as they
+// were too.
+void LoadRates(const std::string& folder, bool carrierChecked, TCallData& data);
+
+// Sets data.CurrentRate for a call dialled at data.DialHour: the weekend rate
+// when the weekend box is set, the mobile rate when the mobile box is set, the
+// day rate from 8 to 17 o'clock inclusive, the evening rate otherwise. With
+// both boxes set it shows "You cannot have " and leaves CurrentRate as it was.
+// A rate text that is not a decimal number in the regional form throws
+// ConvertError, and CurrentRate keeps its value.
+void SelectRate(
+    TCallData& data, const ICallOptions& options, IMessageBoxes& boxes, const RegionalSettings& regional);
+
+} // namespace tellaro

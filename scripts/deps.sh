@@ -1,0 +1,26 @@
+# Installs the Debian packages named in the arguments that are not installed
+# yet (with sudo when not root). Sourced by run.sh and test.sh.
+tellaro_install_missing() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "These Debian packages are missing and sudo is not available: ${missing[*]}" >&2
+            return 1
+        fi
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+TELLARO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev pxlib-dev)
+TELLARO_TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils)
