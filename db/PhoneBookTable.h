@@ -1,0 +1,152 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tellaro::db {
+
+// The type of a field as the table's header records it.
+enum class FieldKind
+{
+    Alpha,
+    Date,
+    Short,
+    Long,
+    Currency,
+    Number,
+    Logical,
+    Memo,
+    Blob,
+    FormattedMemo,
+    Ole,
+    Graphic,
+    Time,
+    Timestamp,
+    AutoIncrement,
+    Bcd,
+    Bytes,
+};
+
+struct FieldInfo
+{
+    std::string name; // UTF-8, decoded by the table's code page
+    FieldKind kind = FieldKind::Alpha;
+    int size = 0; // Alpha: the characters it holds; other kinds: bytes in the record
+    bool key = false; // part of the primary key
+    bool editable = false; // alpha fields only: other kinds are shown and kept unchanged
+};
+
+// Field values to write into one record: field index -> UTF-8 text. Fields not
+// named keep their value (a new record starts blank, with the next
+// autoincrement value).
+using FieldChanges = std::map<int, std::string>;
+
+// The phone book "VQ.DB" with its primary index "VQ.PX": a Paradox table
+// (3.0 to 7.0, keyed or not) read completely into memory when it is opened.
+// Reading a record never touches the files.
+//
+// Every change rewrites the whole table: the new data file and primary index
+// are written to temporary files in the same folder, flushed, read back and
+// checked, and only then renamed over the old pair. A failure at any step
+// leaves the old files byte for byte and throws TableError with the reason.
+// Fields other than the alpha fields being changed keep their bytes on every
+// rewrite. Before the first rewrite of a table Tellaro did not create, the
+// original files are copied to "VQ.DB.orig" / "VQ.PX.orig" (and ".MB.orig"
+// for a memo file); an existing copy is never overwritten.
+//
+// Writers lock the file "VQ.lck" in the folder. When the files on disk changed
+// since they were read (another program wrote them), the change is re-applied
+// to the fresh table: an insert is added, an update or delete finds its record
+// by its unchanged bytes, and is refused with TableError ("The record was
+// changed by another user") when that record is no longer there as it was.
+// The in-memory records are then those of the fresh table.
+//
+// All errors are tellaro::Error subclasses (TableErrors.h) with UTF-8
+// messages; nothing is cut, emptied or half-written.
+class PhoneBookTable
+{
+public:
+    static constexpr const char* DataFileName = "VQ.DB";
+    static constexpr const char* IndexFileName = "VQ.PX";
+    static constexpr const char* NameFieldName = "Name";
+    static constexpr const char* NumberFieldName = "Number";
+    // Sizes of the fields of a table made by Create.
+    static constexpr int CreatedNameLength = 40;
+    static constexpr int CreatedNumberLength = 25;
+
+    // Opens "VQ.DB" and "VQ.PX" in folder (a path that ends with a separator,
+    // or not). Every file is checked before it is read; a damaged file, or a
+    // table without a `Name` or `Number` field, throws TableError naming the
+    // file or field and the reason. Opens read-only when the files or the
+    // folder cannot be written.
+    static std::unique_ptr<PhoneBookTable> Open(const std::string& folder);
+
+    // Makes a new, empty table in folder: `Name` A40 and `Number` A25, keyed
+    // on both (so two entries may share a name), code page 1252, Paradox 7.
+    // Throws TableError when "VQ.DB" or "VQ.PX" already exists there.
+    static void Create(const std::string& folder);
+
+    ~PhoneBookTable();
+    PhoneBookTable(const PhoneBookTable&) = delete;
+    PhoneBookTable& operator=(const PhoneBookTable&) = delete;
+
+    // The folder, ending with a separator.
+    const std::string& Folder() const;
+
+    const std::vector<FieldInfo>& Fields() const;
+    int FieldCount() const;
+    const FieldInfo& Field(int field) const;
+    // Index of the field of that name (exact, case-sensitive), -1 when none.
+    int FindField(std::string_view name) const;
+
+    int RecordCount() const;
+    // Display text (UTF-8) of one field of one record, from memory. Alpha
+    // text decoded by the code page; numbers, dates, times, logicals as text;
+    // memos and blobs shown by what they hold ("(Memo)", "(Blob)"...); an
+    // empty value gives the empty text.
+    std::string FieldText(int record, int field) const;
+
+    // True when the table was opened read-only (files or folder not writable).
+    bool IsReadOnly() const;
+    // True when the table has a primary key (records are kept in key order,
+    // keys are unique).
+    bool IsKeyed() const;
+    // The Windows code page the table's text is stored in (437, 850, 1252...).
+    int CodePage() const;
+
+    int NameField() const;
+    int NumberField() const;
+    int NameLength() const;
+    int NumberLength() const;
+    // Characters an alpha field holds; 0 for fields that cannot be edited.
+    int MaxLength(int field) const;
+
+    // Throws FieldValueError when text cannot be stored in the field as it
+    // is: "This field cannot be edited here", a text longer than the field
+    // ("'%s' is too long for field '%s' (at most %d characters)"), or a
+    // character the code page lacks.
+    void CheckFieldText(int field, std::string_view utf8) const;
+
+    // Adds a record. In a keyed table its place follows from its key and a
+    // key that is already there throws KeyViolation ("Key violation"); in a
+    // table without key it goes before position (RecordCount() appends).
+    // Returns the new record's index.
+    int InsertRecord(int position, const FieldChanges& values);
+    // Changes fields of a record; returns its index afterwards (a key change
+    // can move it). Throws KeyViolation as above.
+    int UpdateRecord(int record, const FieldChanges& changes);
+    void DeleteRecord(int record);
+    // Reads the table from disk again (another program may have changed it).
+    void Reload();
+
+    class Impl;
+
+private:
+    explicit PhoneBookTable(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace tellaro::db
