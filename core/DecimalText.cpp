@@ -6,20 +6,18 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <locale.h>
 #include <optional>
 #include <string>
-
-#ifdef _WIN32
-#include <locale.h>
-#else
-#include <locale.h>
-#endif
 
 namespace tellaro {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Parses a normalised ASCII number ("-12.5e+3") independent of the process
 // locale.
