@@ -1,0 +1,27 @@
+#pragma once
+
+#include "dialer/ISerialPort.h"
+
+#include <memory>
+#include <string>
+
+namespace tellaro {
+
+// Opens serial ports by their name ("COM1" to "COM4") for writing only, with
+// no sharing, leaving the line settings as the system has them.
+class ISerialPortOpener
+{
+public:
+    virtual ~ISerialPortOpener() = default;
+
+    // Nothing when the port does not exist, is not a serial device or is held
+    // by another program.
+    virtual std::unique_ptr<ISerialPort> Open(const std::string& portName) = 0;
+};
+
+// The serial ports of the system this program runs on. On POSIX systems a
+// port "COMn" is the entry of that name in the program folder when there is
+// one, else /dev/ttyS(n-1); on Windows the folder is not used.
+std::unique_ptr<ISerialPortOpener> MakeSystemSerialPortOpener(const std::string& programFolder);
+
+} // namespace tellaro

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace tellaro {
+
+class ITelUriHandler;
+
+// Reply codes of an assisted-telephony request (the values of the Windows
+// telephony library).
+inline constexpr long kTapiReplyOk = 0;
+inline constexpr long kTapiReplyNoRequestRecipient = -2;
+inline constexpr long kTapiReplyRequestQueueFull = -3;
+inline constexpr long kTapiReplyInvalidDestAddress = -4;
+
+// The system's assisted-telephony service: asks the telephone application to
+// place a call. Texts are Windows-1252 bytes.
+class ITelephony
+{
+public:
+    virtual ~ITelephony() = default;
+
+    // Returns one of the reply codes above, or another value for a failure
+    // the service does not name.
+    virtual long RequestMakeCall(const std::string& destAddress, const std::string& appName,
+        const std::string& calledParty, const std::string& comment)
+        = 0;
+};
+
+// The telephony service of the system this program runs on. Windows uses its
+// telephony library and ignores desktop; elsewhere the number goes to the
+// desktop's telephone application through desktop (no desktop: no service).
+std::unique_ptr<ITelephony> MakeSystemTelephony(ITelUriHandler* desktop);
+
+} // namespace tellaro

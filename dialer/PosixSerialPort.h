@@ -1,0 +1,34 @@
+#pragma once
+
+#include "dialer/ISerialPort.h"
+
+#include <chrono>
+
+namespace tellaro {
+
+// An open serial device: a non-blocking descriptor holding an exclusive lock
+// (flock, and TIOCEXCL when exclusive is set). Writes wait for the device
+// but give up when it takes no byte for writeTimeout.
+class PosixSerialPort : public ISerialPort
+{
+public:
+    PosixSerialPort(int fd, bool exclusive, std::chrono::milliseconds writeTimeout);
+    ~PosixSerialPort() override;
+    PosixSerialPort(const PosixSerialPort&) = delete;
+    PosixSerialPort& operator=(const PosixSerialPort&) = delete;
+
+    bool Write(std::string_view bytes) override;
+    void Close() override;
+
+private:
+    bool WaitUntilSent();
+
+    int m_fd;
+    bool m_exclusive;
+    std::chrono::milliseconds m_writeTimeout;
+    // A write gave up: what the device did not take is discarded on close, so
+    // that closing does not wait for it.
+    bool m_stalled = false;
+};
+
+} // namespace tellaro

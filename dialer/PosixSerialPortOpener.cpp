@@ -1,0 +1,167 @@
+#include "dialer/PosixSerialPortOpener.h"
+
+#include "dialer/PosixSerialPort.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tellaro {
+
+namespace {
+
+std::string BaseName(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool ProcessAlive(long pid)
+{
+    if (pid <= 0 || pid > INT_MAX)
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+enum class LockState
+{
+    None,
+    Stale,
+    Held,
+};
+
+// A UUCP lock file holds the PID of its owner, either as ASCII digits
+// (padded with blanks, ending in a line feed) or as a binary 4-byte number.
+LockState ReadLockFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? LockState::None : LockState::Held;
+    char buffer[64];
+    ssize_t size;
+    do {
+        size = ::read(fd, buffer, sizeof buffer);
+    } while (size < 0 && errno == EINTR);
+    ::close(fd);
+    if (size < 0)
+        return LockState::Held;
+
+    std::string text(buffer, static_cast<std::size_t>(size));
+    const auto first = text.find_first_not_of(" \t\r\n");
+    const auto last = text.find_last_not_of(" \t\r\n");
+    const std::string trimmed = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+    long pid = 0;
+    if (!trimmed.empty() && trimmed.size() <= 10
+        && std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        pid = std::strtol(trimmed.c_str(), nullptr, 10);
+    } else if (size == 4) {
+        std::int32_t binary;
+        std::memcpy(&binary, buffer, sizeof binary);
+        pid = binary;
+    } else {
+        return LockState::Stale;
+    }
+    return ProcessAlive(pid) ? LockState::Held : LockState::Stale;
+}
+
+} // namespace
+
+PosixSerialPortOpener::PosixSerialPortOpener(
+    std::string programFolder, std::chrono::milliseconds writeTimeout, std::string lockFolder)
+    : m_programFolder(std::move(programFolder))
+    , m_writeTimeout(writeTimeout)
+    , m_lockFolder(std::move(lockFolder))
+{ }
+
+std::string PosixSerialPortOpener::DevicePath(const std::string& portName) const
+{
+    if (portName.size() < 4 || portName.size() > 6 || portName.compare(0, 3, "COM") != 0)
+        return {};
+    const std::string digits = portName.substr(3);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })
+        || digits[0] == '0')
+        return {};
+    const std::string entry = m_programFolder + portName;
+    struct stat st;
+    if (::lstat(entry.c_str(), &st) == 0)
+        return entry;
+    return "/dev/ttyS" + std::to_string(std::stoi(digits) - 1);
+}
+
+// The names other programs lock the device by: the base name of the device
+// itself, its path below /dev with '/' as '_' (pts_3), and the base name of
+// the link the program folder holds (a /dev/serial/by-id name).
+bool PosixSerialPortOpener::LockedByAnotherProgram(const std::string& entry, const std::string& device) const
+{
+    std::vector<std::string> names;
+    auto add = [&names](const std::string& name) {
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    };
+    add(BaseName(device));
+    if (device.compare(0, 5, "/dev/") == 0) {
+        std::string below = device.substr(5);
+        std::replace(below.begin(), below.end(), '/', '_');
+        add(below);
+    }
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(entry.c_str(), target, sizeof target - 1);
+    if (length > 0)
+        add(BaseName(std::string(target, static_cast<std::size_t>(length))));
+
+    for (const auto& name : names) {
+        if (ReadLockFile(m_lockFolder + "LCK.." + name) == LockState::Held)
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<ISerialPort> PosixSerialPortOpener::Open(const std::string& portName)
+{
+    const std::string path = DevicePath(portName);
+    if (path.empty())
+        return nullptr;
+
+    // Only a character device is opened at all: a file or folder linked by
+    // mistake is left untouched.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return nullptr;
+    char resolved[PATH_MAX];
+    const std::string device = ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+    if (LockedByAnotherProgram(path, device))
+        return nullptr;
+
+    // O_NONBLOCK keeps the open from waiting for the carrier line; writes
+    // then wait through poll() with a bound.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    // Keeps other programs (without administrator rights) from opening the
+    // terminal while it is in use; a character device that is no terminal
+    // has no such flag.
+    const bool exclusive = ::ioctl(fd, TIOCEXCL) == 0;
+    return std::make_unique<PosixSerialPort>(fd, exclusive, m_writeTimeout);
+}
+
+std::unique_ptr<ISerialPortOpener> MakeSystemSerialPortOpener(const std::string& programFolder)
+{
+    return std::make_unique<PosixSerialPortOpener>(programFolder);
+}
+
+} // namespace tellaro

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "dialer/ISerialPortOpener.h"
+
+#include <chrono>
+#include <string>
+
+namespace tellaro {
+
+// Serial ports on POSIX systems. "COMn" is the entry named "COMn" in the
+// program folder when there is one (usually a link the user makes to a serial
+// device, e.g. /dev/ttyACM0), otherwise /dev/ttyS(n-1). The device is opened
+// for writing only, without changing its line settings and without waiting
+// for a modem's carrier line. A port counts as held by another program when
+// that program has it locked (flock or TIOCEXCL), or when a UUCP lock file
+// "LCK..<device name>" in the lock folder names a live process.
+class PosixSerialPortOpener : public ISerialPortOpener
+{
+public:
+    static constexpr std::chrono::milliseconds kDefaultWriteTimeout { 5000 };
+
+    // programFolder and lockFolder end with a separator.
+    explicit PosixSerialPortOpener(std::string programFolder,
+        std::chrono::milliseconds writeTimeout = kDefaultWriteTimeout, std::string lockFolder = "/var/lock/");
+
+    std::unique_ptr<ISerialPort> Open(const std::string& portName) override;
+
+    // The path a port name stands for; empty when the name is not "COMn".
+    std::string DevicePath(const std::string& portName) const;
+
+private:
+    bool LockedByAnotherProgram(const std::string& entry, const std::string& device) const;
+
+    std::string m_programFolder;
+    std::chrono::milliseconds m_writeTimeout;
+    std::string m_lockFolder;
+};
+
+} // namespace tellaro

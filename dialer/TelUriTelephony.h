@@ -1,0 +1,26 @@
+#pragma once
+
+#include "dialer/ITelUriHandler.h"
+#include "dialer/ITelephony.h"
+
+namespace tellaro {
+
+// Telephony through the desktop's telephone application: the number goes out
+// as a tel: URI. A number that is not a valid tel: number is refused as an
+// invalid address; without a handler, or when the handler finds no telephone
+// application, there is no request recipient.
+class TelUriTelephony : public ITelephony
+{
+public:
+    explicit TelUriTelephony(ITelUriHandler* desktop)
+        : m_desktop(desktop)
+    { }
+
+    long RequestMakeCall(const std::string& destAddress, const std::string& appName,
+        const std::string& calledParty, const std::string& comment) override;
+
+private:
+    ITelUriHandler* m_desktop;
+};
+
+} // namespace tellaro
