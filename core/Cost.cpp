@@ -1,0 +1,28 @@
+#include "core/Cost.h"
+
+#include "core/DecimalText.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace tellaro {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+    "the call cost needs 80-bit extended precision (a 64-bit significand) in long double");
+
+void ComputeCost(TCallData& data, const RegionalSettings& regional)
+{
+    // Read the minimum first: when it is not a number nothing changes.
+    const long double minimum = StrToFloat(data.MinimumCharge, regional) / 100.0L;
+
+    const std::int64_t elapsed = static_cast<std::int64_t>(data.Hrs) * 3600
+        + static_cast<std::int64_t>(data.Mins) * 60 + static_cast<std::int64_t>(data.Secs);
+    const double perSecond = static_cast<double>(static_cast<long double>(data.CurrentRate) / 60.0L);
+    const long double cost = static_cast<long double>(elapsed) * static_cast<long double>(perSecond) / 100.0L;
+    data.CallCost = static_cast<double>(cost);
+
+    if (minimum > static_cast<long double>(data.CallCost))
+        data.CallCost = static_cast<double>(minimum);
+}
+
+} // namespace tellaro

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/RegionalSettings.h"
+
+#include <string>
+
+namespace tellaro {
+
+// The two texts of a call's cost. Both start from the double: its decimal
+// expansion to 18 significant digits is cut to N = min(P + 3, 7) significant
+// digits, P being the place of the first significant digit (the number of
+// integer digits, or minus the zeros after the decimal point), rounding half
+// away from zero; N below 0 gives 0. From 10,000,000 on both give the short
+// scientific form (12345678.9 gives 1.234568E7, 10,000,000 gives 1E7).
+// Infinite and undefined values read INF, -INF and NAN. Texts are UTF-8.
+
+// The log's form: the regional decimal separator, exactly three decimals, no
+// thousands separators, a minus sign only when the value does not round to
+// zero. 0.0625 gives 0.063, 12345.678 gives 12345.680.
+std::string FormatCostFixed(double cost, const RegionalSettings& regional);
+
+// The message's form: as the log's form, with the regional thousands
+// separator between groups of three integer digits and the currency symbol
+// placed as RegionalSettings::CurrencyFormat says (£0.150, £1,234.500,
+// 1,234.500 £). A negative amount (which a call never costs) gets its minus
+// sign in front of everything. The scientific form has no symbol.
+std::string FormatCostCurrency(double cost, const RegionalSettings& regional);
+
+} // namespace tellaro

@@ -1,0 +1,23 @@
+#include "core/FinishCall.h"
+
+#include "core/Cost.h"
+#include "core/CostText.h"
+#include "core/Cp1252.h"
+
+namespace tellaro {
+
+AnsiString CallLogLine(const TCallData& data, const RegionalSettings& regional)
+{
+    return data.LogNumber + "," + data.CallName + ","
+        + Utf8ToCp1252Lossy(FormatCostFixed(data.CallCost, regional)) + "," + data.StartDate;
+}
+
+void FinishCall(TCallData& data, CallLog& log, const RegionalSettings& regional, IMessageBoxes& boxes)
+{
+    ComputeCost(data, regional);
+    log.AddCall(CallLogLine(data, regional));
+    log.Save(data.LogPath);
+    boxes.ShowMessage("The Call Cost " + FormatCostCurrency(data.CallCost, regional));
+}
+
+} // namespace tellaro

@@ -1,0 +1,484 @@
+#include "core/CallLog.h"
+#include "core/Errors.h"
+#include "core/FinishCall.h"
+
+#include "support/FakeMessageBoxes.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace tellaro;
+
+namespace {
+
+const std::string H = "Number,Name,Cost,Date";
+
+// ---------------------------------------------------------------------------
+// The log's rules, as files before and after.
+
+struct Step
+{
+    enum Kind
+    {
+        Show, // the call window is shown: load the log or start a new one
+        Call, // a call is finished: its line is added and the log written
+        Delete, // the user deletes Log.txt while the program runs
+    } kind;
+    std::string line;
+};
+
+Step Show()
+{
+    return { Step::Show, {} };
+}
+Step Call(std::string line)
+{
+    return { Step::Call, std::move(line) };
+}
+Step Delete()
+{
+    return { Step::Delete, {} };
+}
+
+struct LogCase
+{
+    const char* name;
+    std::optional<std::string> before; // nothing: no Log.txt
+    std::vector<Step> steps;
+    std::string after;
+};
+
+class LogRules : public ::testing::TestWithParam<LogCase>
+{
+};
+
+TEST_P(LogRules, GiveTheFileByteForByte)
+{
+    const LogCase& c = GetParam();
+    test::TempFolder folder;
+    const std::string path = folder.File("Log.txt");
+    if (c.before)
+        folder.Write("Log.txt", *c.before);
+
+    CallLog log;
+    for (const Step& step : c.steps) {
+        switch (step.kind) {
+        case Step::Show:
+            log.LoadOrStart(path);
+            break;
+        case Step::Call:
+            log.AddCall(step.line);
+            log.Save(path);
+            break;
+        case Step::Delete:
+            std::filesystem::remove(path);
+            break;
+        }
+    }
+    EXPECT_EQ(folder.Read("Log.txt"), c.after);
+    EXPECT_EQ(log.Text(), c.after);
+    EXPECT_TRUE(log.UnsavedCalls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CallLog, LogRules,
+    ::testing::Values(LogCase { "NewLogGetsTheHeader", std::nullopt,
+                          { Show(), Call("0123,Ann,0.150,2/1/26") }, H + "\r\n0123,Ann,0.150,2/1/26\r\n" },
+        LogCase { "EmptyLogGetsNoHeader", "", { Show(), Call("0123,Ann,0.150,2/1/26") },
+            "0123,Ann,0.150,2/1/26\r\n" },
+        LogCase { "ExistingLogKeepsItsLines", H + "\r\n1,A,1.000,1/1/26\r\n",
+            { Show(), Call("2,B,2.000,2/1/26") }, H + "\r\n1,A,1.000,1/1/26\r\n2,B,2.000,2/1/26\r\n" },
+        LogCase { "NoFinalLineEndStaysWithout", H + "\r\n1,A,1.000,1/1/26",
+            { Show(), Call("2,B,2.000,2/1/26") }, H + "\r\n1,A,1.000,1/1/26\r\n2,B,2.000,2/1/26" },
+        LogCase { "CarriageReturnsOnly", H + "\r1,A,1.000,1/1/26\r", { Show(), Call("2,B,2.000,2/1/26") },
+            H + "\r\n1,A,1.000,1/1/26\r\n2,B,2.000,2/1/26\r\n" },
+        LogCase { "LineFeedsOnly", H + "\n1,A,1.000,1/1/26\n", { Show(), Call("2,B,2.000,2/1/26") },
+            H + "\r\n1,A,1.000,1/1/26\r\n2,B,2.000,2/1/26\r\n" },
+        LogCase { "MixedLineEnds", H + "\r\n\n\r1,A", { Show(), Call("2,B") }, H + "\r\n\r\n\r\n1,A\r\n2,B" },
+        LogCase { "ZeroByteEndsTheText", H + "\r\n1,A" + std::string(1, '\0') + "junk\r\n",
+            { Show(), Call("2,B") }, H + "\r\n1,A\r\n2,B" },
+        LogCase { "ZeroByteFirstGivesAnEmptyLog", std::string(1, '\0') + "junk\r\n", { Show(), Call("2,B") },
+            "2,B\r\n" },
+        LogCase { "AnsiBytesKept", H + "\r\n1,Ren\xe9\r\n", { Show(), Call("2,Jos\xe9,\x80") },
+            H + "\r\n1,Ren\xe9\r\n2,Jos\xe9,\x80\r\n" },
+        LogCase { "TwoCallsInOneRun", std::nullopt,
+            { Show(), Call("1,A,0.150,2/1/26"), Show(), Call("2,B,0.200,2/1/26") },
+            H + "\r\n1,A,0.150,2/1/26\r\n2,B,0.200,2/1/26\r\n" },
+        LogCase { "LogDeletedBetweenCalls", H + "\r\n0,Old,9.000,1/1/26\r\n",
+            { Show(), Call("1,A,0.150,2/1/26"), Delete(), Show(), Call("2,B,0.200,2/1/26") },
+            H + "\r\n0,Old,9.000,1/1/26\r\n1,A,0.150,2/1/26\r\n" + H + "\r\n2,B,0.200,2/1/26\r\n" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CallLog, AddLineFollowsTheLineEndRule)
+{
+    CallLog log;
+    log.AddLine("a");
+    EXPECT_EQ(log.Text(), "a\r\n");
+    log.AddLine("");
+    EXPECT_EQ(log.Text(), "a\r\n\r\n");
+    log.AddLine("b");
+    EXPECT_EQ(log.Text(), "a\r\n\r\nb\r\n");
+}
+
+TEST(CallLog, LoadReplacesTheHeldText)
+{
+    test::TempFolder folder;
+    folder.Write("Log.txt", "x\ry");
+    CallLog log;
+    log.AddLine("held before");
+    log.Load(folder.File("Log.txt"));
+    EXPECT_EQ(log.Text(), "x\r\ny");
+}
+
+TEST(CallLog, LoadFailureKeepsTheHeldText)
+{
+    test::TempFolder folder;
+    CallLog log;
+    log.AddLine(H);
+    const std::string missing = folder.File("Log.txt");
+    try {
+        log.Load(missing);
+        FAIL() << "a missing file loaded";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + missing);
+    }
+    std::filesystem::create_directory(missing); // a folder is no log
+    EXPECT_THROW(log.Load(missing), FileError);
+    EXPECT_EQ(log.Text(), H + "\r\n");
+}
+
+TEST(CallLog, AFolderNamedLikeTheLogIsNoLog)
+{
+    test::TempFolder folder;
+    std::filesystem::create_directory(folder.File("Log.txt"));
+    CallLog log;
+    log.LoadOrStart(folder.File("Log.txt"));
+    EXPECT_EQ(log.Text(), H + "\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Finishing a call.
+
+TCallData ACall(const std::string& logPath)
+{
+    TCallData data;
+    data.LogPath = logPath;
+    data.CurrentRate = 6;
+    data.MinimumCharge = "0";
+    data.Mins = 2;
+    data.Secs = 30;
+    data.LogNumber = "1831,0123";
+    data.CallName = "Ren\xe9";
+    data.StartDate = "15/12/26";
+    return data;
+}
+
+RegionalSettings British()
+{
+    RegionalSettings r;
+    r.CurrencySymbol = "£";
+    return r;
+}
+
+TEST(FinishCall, LogsTheCallThenShowsTheCost)
+{
+    test::TempFolder folder;
+    TCallData data = ACall(folder.File("Log.txt"));
+    CallLog log;
+    log.LoadOrStart(data.LogPath);
+    test::FakeMessageBoxes boxes;
+    // The cost is shown while the log is already written.
+    std::string fileWhileShown;
+    boxes.onShow = [&](const auto&) { fileWhileShown = folder.Read("Log.txt"); };
+
+    FinishCall(data, log, British(), boxes);
+
+    const std::string expected = H + "\r\n1831,0123,Ren\xe9,0.150,15/12/26\r\n";
+    EXPECT_EQ(folder.Read("Log.txt"), expected);
+    EXPECT_EQ(fileWhileShown, expected);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "The Call Cost £0.150" });
+    EXPECT_FALSE(boxes.shown.at(0).typed);
+    EXPECT_DOUBLE_EQ(data.CallCost, 0.15);
+}
+
+TEST(FinishCall, CostFieldUsesTheRegionalSeparatorInWindows1252)
+{
+    test::TempFolder folder;
+    TCallData data = ACall(folder.File("Log.txt"));
+    RegionalSettings regional;
+    regional.DecimalSeparator = "·"; // 0xB7 in Windows-1252
+    regional.ThousandSeparator = ".";
+    regional.CurrencySymbol = "€";
+    regional.CurrencyFormat = CurrencyPlacement::AfterWithSpace;
+    data.Hrs = 3; // 3 h 2 min 30 s at 6: 10.95
+    CallLog log;
+    log.LoadOrStart(data.LogPath);
+    test::FakeMessageBoxes boxes;
+
+    FinishCall(data, log, regional, boxes);
+
+    EXPECT_EQ(folder.Read("Log.txt"),
+        H
+            + "\r\n1831,0123,Ren\xe9,10\xb7"
+              "950,15/12/26\r\n");
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "The Call Cost 10·950 €" });
+}
+
+// The return button pressed again after the log could not be written: the
+// call is logged once when the write finally succeeds.
+TEST(FinishCall, RetryAfterAFailedWriteLogsTheCallOnce)
+{
+    test::TempFolder folder;
+    const std::string path = folder.File("calls/Log.txt"); // folder not there yet
+    TCallData data = ACall(path);
+    CallLog log;
+    log.LoadOrStart(path);
+    test::FakeMessageBoxes boxes;
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            FinishCall(data, log, British(), boxes);
+            FAIL() << "the log was written into a missing folder";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
+        }
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(log.UnsavedCalls().size(), 1u);
+        EXPECT_EQ(log.Text(), H + "\r\n1831,0123,Ren\xe9,0.150,15/12/26\r\n");
+    }
+
+    std::filesystem::create_directory(folder.File("calls"));
+    FinishCall(data, log, British(), boxes);
+    EXPECT_EQ(folder.Read("calls/Log.txt"), H + "\r\n1831,0123,Ren\xe9,0.150,15/12/26\r\n");
+    EXPECT_TRUE(log.UnsavedCalls().empty());
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "The Call Cost £0.150" });
+}
+
+// Between the failed write and the retry the regional settings changed: the
+// call's line is written in its new form, still once.
+TEST(FinishCall, RetryReplacesTheUnsavedLineOfTheSameCall)
+{
+    test::TempFolder folder;
+    const std::string path = folder.File("calls/Log.txt");
+    TCallData data = ACall(path);
+    CallLog log;
+    log.LoadOrStart(path);
+    test::FakeMessageBoxes boxes;
+    EXPECT_THROW(FinishCall(data, log, British(), boxes), FileError);
+
+    RegionalSettings comma;
+    comma.DecimalSeparator = ",";
+    std::filesystem::create_directory(folder.File("calls"));
+    FinishCall(data, log, comma, boxes);
+    EXPECT_EQ(folder.Read("calls/Log.txt"), H + "\r\n1831,0123,Ren\xe9,0,150,15/12/26\r\n");
+}
+
+// The next call after a failed write (the window shown again) keeps the
+// unsaved call and adds its own after it.
+TEST(FinishCall, NextCallAfterAFailedWriteKeepsTheUnsavedCall)
+{
+    test::TempFolder folder;
+    const std::string path = folder.File("calls/Log.txt");
+    TCallData data = ACall(path);
+    CallLog log;
+    log.LoadOrStart(path);
+    test::FakeMessageBoxes boxes;
+    EXPECT_THROW(FinishCall(data, log, British(), boxes), FileError);
+
+    std::filesystem::create_directory(folder.File("calls"));
+    log.LoadOrStart(path); // still no file: a second header
+    data.CallName = "Bob";
+    FinishCall(data, log, British(), boxes);
+    EXPECT_EQ(folder.Read("calls/Log.txt"),
+        H + "\r\n1831,0123,Ren\xe9,0.150,15/12/26\r\n" + H + "\r\n1831,0123,Bob,0.150,15/12/26\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// A full disk, made real with a file size limit in a child process.
+
+// What the child reports: a list of byte strings.
+std::string Pack(const std::vector<std::string>& fields)
+{
+    std::string out;
+    for (const auto& f : fields)
+        out += std::to_string(f.size()) + ":" + f;
+    return out;
+}
+
+std::vector<std::string> Unpack(const std::string& bytes)
+{
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t colon = bytes.find(':', at);
+        if (colon == std::string::npos)
+            break;
+        const std::size_t size = std::stoul(bytes.substr(at, colon - at));
+        fields.push_back(bytes.substr(colon + 1, size));
+        at = colon + 1 + size;
+    }
+    return fields;
+}
+
+// Runs body in a forked child and returns its report; fails the test when
+// the child does not finish within a minute.
+std::vector<std::string> InChild(const std::function<std::vector<std::string>()>& body)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string out;
+        try {
+            out = Pack(body());
+        } catch (const std::exception& e) {
+            out = Pack({ "child failed", e.what() });
+        }
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string report;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool finished = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p { fds[0], POLLIN, 0 };
+        if (poll(&p, 1, 200) > 0) {
+            char buffer[4096];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                finished = true;
+                break;
+            }
+            report.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(fds[0]);
+    if (!finished)
+        kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(finished) << "the child did not finish";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return Unpack(report);
+}
+
+// Lets the process write no file beyond `bytes` until the object goes.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old {};
+};
+
+std::vector<std::string> FolderNames(const test::TempFolder& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+const std::string kOldLog = H + "\r\n0,Old,9.000,1/1/26\r\n1,Older,8.000,1/1/26\r\n";
+
+TEST(FinishCall, FullDiskKeepsTheOldLogAndTheRetryLogsOnce)
+{
+    test::TempFolder folder;
+    folder.Write("Log.txt", kOldLog);
+
+    const auto report = InChild([&] {
+        std::vector<std::string> out;
+        TCallData data = ACall(folder.File("Log.txt"));
+        CallLog log;
+        log.LoadOrStart(data.LogPath);
+        test::FakeMessageBoxes boxes;
+        {
+            const FileSizeLimit limit(16);
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                try {
+                    FinishCall(data, log, British(), boxes);
+                    out.push_back("written");
+                } catch (const FileError& e) {
+                    out.push_back(std::to_string(e.Code()) + " " + e.what());
+                }
+                out.push_back(folder.Read("Log.txt"));
+                out.push_back(std::to_string(FolderNames(folder).size()));
+                out.push_back(std::to_string(boxes.shown.size()));
+            }
+        }
+        FinishCall(data, log, British(), boxes);
+        out.push_back(folder.Read("Log.txt"));
+        out.push_back(boxes.Texts().empty() ? "" : boxes.Texts().back());
+        return out;
+    });
+
+    ASSERT_EQ(report.size(), 10u) << (report.empty() ? "" : report[0]);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::size_t at = static_cast<std::size_t>(attempt) * 4;
+        EXPECT_EQ(report[at], "112 " + FileErrorMessage(112)) << "attempt " << attempt;
+        EXPECT_EQ(report[at + 1], kOldLog) << "attempt " << attempt;
+        EXPECT_EQ(report[at + 2], "1") << "a temporary file was left behind";
+        EXPECT_EQ(report[at + 3], "0") << "the cost was shown for an unsaved call";
+    }
+    EXPECT_EQ(report[8], kOldLog + "1831,0123,Ren\xe9,0.150,15/12/26\r\n");
+    EXPECT_EQ(report[9], "The Call Cost £0.150");
+}
+
+TEST(FinishCall, CallUnsavedOnAFullDiskSurvivesTheNextShowing)
+{
+    test::TempFolder folder;
+    folder.Write("Log.txt", kOldLog);
+
+    const auto report = InChild([&] {
+        TCallData data = ACall(folder.File("Log.txt"));
+        CallLog log;
+        test::FakeMessageBoxes boxes;
+        log.LoadOrStart(data.LogPath);
+        {
+            const FileSizeLimit limit(16);
+            try {
+                FinishCall(data, log, British(), boxes);
+            } catch (const FileError&) { }
+        }
+        log.LoadOrStart(data.LogPath); // the existing log is loaded again
+        data.CallName = "Bob";
+        FinishCall(data, log, British(), boxes);
+        return std::vector<std::string> { folder.Read("Log.txt") };
+    });
+
+    ASSERT_EQ(report.size(), 1u);
+    EXPECT_EQ(report[0], kOldLog + "1831,0123,Ren\xe9,0.150,15/12/26\r\n1831,0123,Bob,0.150,15/12/26\r\n");
+}
+
+} // namespace
