@@ -1,0 +1,23 @@
+#include "ui/Application.h"
+
+#include "ui/AppInfo.h"
+#include "ui/HandlerGuard.h"
+
+namespace tellaro::ui {
+
+TApplication::TApplication(int& argc, char** argv, IMessageBoxes& boxes)
+    : QApplication(argc, argv)
+    , m_boxes(boxes)
+{
+    setApplicationName(ApplicationTitle());
+    setWindowIcon(ApplicationIcon());
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    bool result = false;
+    RunHandler(m_boxes, [&] { result = QApplication::notify(receiver, event); });
+    return result;
+}
+
+} // namespace tellaro::ui

@@ -1,0 +1,387 @@
+#include "ui/MainForm.h"
+
+#include "core/Cp1252.h"
+#include "core/DateTimeText.h"
+#include "core/ProgramFolder.h"
+#include "core/Rates.h"
+#include "core/Settings.h"
+#include "dialer/Dialer.h"
+#include "ui/AppInfo.h"
+#include "ui/DBEdit.h"
+#include "ui/DBGrid.h"
+#include "ui/DBNavigator.h"
+#include "ui/Faces.h"
+#include "ui/HandlerGuard.h"
+#include "ui/RegionalSettingsReader.h"
+#include "ui/ResponseForm.h"
+
+#include <QCheckBox>
+
+#include <algorithm>
+#include <iterator>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace tellaro::ui {
+
+namespace {
+
+QString Show(const AnsiString& text)
+{
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
+
+AnsiString Take(const QString& text)
+{
+    return Utf8ToCp1252Lossy(text.toStdString());
+}
+
+template <typename T>
+T* Place(T* control, const char* name, int left, int top, int width, int height)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(left, top, width, height);
+    return control;
+}
+
+QLabel* BoldLabel(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
+{
+    auto* label = Place(new QLabel(QString::fromLatin1(text), parent), name, left, top, width, height);
+    label->setFont(DefaultFace(11, true));
+    return label;
+}
+
+QCheckBox* BoldCheck(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
+{
+    auto* box = Place(new QCheckBox(QString::fromLatin1(text), parent), name, left, top, width, height);
+    box->setFont(DefaultFace(11, true));
+    return box;
+}
+
+} // namespace
+
+TMainForm::TMainForm(const Services& services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_data(*services.callData)
+    , m_boxes(*services.boxes)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Tellaro"));
+    setWindowIcon(ApplicationIcon());
+    setFont(DefaultFace());
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    // The window's outer size is 722 x 576 with the usual frame: its client
+    // area is 714 x 549.
+    resize(714, 549);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(722 / 2, 576 / 2));
+    }
+    CreateControls();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateControls()
+{
+    NameLbl = BoldLabel(this, "NameLbl", "Name :", 8, 408, 41, 13);
+    NumberLbl = BoldLabel(this, "NumberLbl", "Number :", 8, 440, 52, 13);
+    CurrentTimeLbl = BoldLabel(this, "CurrentTimeLbl", "Current Time", 608, 16, 73, 13);
+    CurrentDateLbl = BoldLabel(this, "CurrentDateLbl", "Current Date", 24, 16, 73, 13);
+    CurrentDateLbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    Dial = Place(new QPushButton(QStringLiteral("Dial"), this), "Dial", 8, 496, 697, 25);
+    Dial->setFont(Face(QStringLiteral("Tahoma"), 19, true));
+    connect(Dial, &QPushButton::clicked, this, [this] { Guard([this] { DialClick(); }); });
+
+    NTLcheck = BoldCheck(this, "NTLcheck", "NTL", 8, 472, 209, 17);
+    NTLcheck->setChecked(true);
+    // Runs on every change of state, whoever made it.
+    connect(NTLcheck, &QCheckBox::toggled, this, [this] { Guard([this] { NTLcheckClick(); }); });
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(true);
+    StatusBar->setGeometry(0, 530, 714, 19);
+
+    DBName = Place(new TDBEdit(this), "DBName", 72, 408, 633, 21);
+    DBName->setFont(DefaultFace(11, true));
+    DBNumber = Place(new TDBEdit(this), "DBNumber", 72, 440, 633, 21);
+    DBNumber->setFont(DefaultFace(11, true));
+    DBNavigator = Place(new TDBNavigator(this), "DBNavigator", 104, 16, 500, 25);
+    DBGrid = Place(new TDBGrid(this), "DBGrid", 8, 48, 697, 353);
+
+    MyComPortCb = Place(new QComboBox(this), "MyComPortCb", 600, 472, 105, 21);
+    MyComPortCb->setEditable(true);
+    MyComPortCb->addItems({QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4")});
+    MyComPortCb->setInsertPolicy(QComboBox::NoInsert);
+    MyComPortCb->setCurrentText(QStringLiteral("COM3"));
+
+    MobileRb = BoldCheck(this, "MobileRb", "Mobile", 368, 472, 97, 17);
+    WeekendRb = BoldCheck(this, "WeekendRb", "Weekend (Sat-Sun)", 224, 472, 137, 17);
+    connect(MobileRb, &QCheckBox::toggled, this, [this] { Guard([this] { WeekendRbClick(); }); });
+    connect(WeekendRb, &QCheckBox::toggled, this, [this] { Guard([this] { WeekendRbClick(); }); });
+
+    // Tab order: Dial, NTLcheck, (StatusBar), DBName, DBNumber, DBNavigator,
+    // DBGrid, MyComPortCb, MobileRb, WeekendRb.
+    QWidget* order[] = {Dial, NTLcheck, DBName, DBNumber, DBNavigator, DBGrid, MyComPortCb, MobileRb, WeekendRb};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    Dial->setFocus();
+
+    CurrentTime = new QTimer(this);
+    CurrentTime->setObjectName(QStringLiteral("CurrentTime"));
+    CurrentTime->setInterval(1000);
+    connect(CurrentTime, &QTimer::timeout, this, [this] { Guard([this] { CurrentTimeTimer(); }); });
+    CurrentTime->start();
+}
+
+void TMainForm::Guard(const std::function<void()>& handler)
+{
+    RunHandler(m_boxes, handler);
+}
+
+void TMainForm::FormCreate()
+{
+    const std::string& folder = m_services.programFolder;
+    if (!FileExists(folder + "VQ.DB") || !FileExists(folder + "VQ.PX")) {
+        m_boxes.ShowMessage("The Database is not found in the current folder");
+        m_terminateRequested = true;
+        return;
+    }
+    Guard([&] {
+        m_dataset.Open(folder);
+        DBGrid->SetDataset(&m_dataset, &m_boxes);
+        DBNavigator->SetDataset(&m_dataset, &m_boxes);
+        DBName->SetDataset(&m_dataset, m_dataset.NameField(), &m_boxes);
+        DBNumber->SetDataset(&m_dataset, m_dataset.NumberField(), &m_boxes);
+
+        const LocalDateTime now = m_services.clock->Now();
+        CurrentTimeLbl->setText(QString::fromStdString(FormatTimeOfDay(now, *m_services.regional)));
+        const std::string date = FormatDate(now, *m_services.regional);
+        m_data.StartDate = Utf8ToCp1252Lossy(date);
+        CurrentDateLbl->setText(QString::fromStdString(date));
+        // Sized to its text, right edge kept at x = 97.
+        CurrentDateLbl->adjustSize();
+        CurrentDateLbl->move(97 - CurrentDateLbl->width(), 16);
+
+        LoadSettings();
+        LoadRates();
+    });
+}
+
+void TMainForm::CurrentTimeTimer()
+{
+    CurrentTimeLbl->setText(QString::fromStdString(FormatTimeOfDay(m_services.clock->Now(), *m_services.regional)));
+}
+
+void TMainForm::NTLcheckClick()
+{
+    LoadRates();
+}
+
+void TMainForm::WeekendRbClick()
+{
+    if (MobileRb->isChecked())
+        WeekendRb->setChecked(false);
+}
+
+void TMainForm::LoadSettings()
+{
+    tellaro::LoadSettings(m_services.programFolder, m_data, *this, m_boxes);
+}
+
+void TMainForm::LoadRates()
+{
+    tellaro::LoadRates(m_services.programFolder, CarrierChecked(), m_data);
+}
+
+void TMainForm::SelectRate()
+{
+    tellaro::SelectRate(m_data, *this, m_boxes, *m_services.regional);
+}
+
+void TMainForm::DialClick()
+{
+    m_data.DialHour = static_cast<std::uint16_t>(m_services.clock->Now().Hour);
+    SelectRate();
+    if (m_data.CurrentRate > 0) {
+        DialDirect();
+        DialViaCarrier();
+    } else {
+        m_boxes.ShowMessage("Phone Rate Not Specified, Please Report Error");
+    }
+}
+
+void TMainForm::DialDirect()
+{
+    const AnsiString number = NumberText();
+    if (number.empty() || CarrierChecked())
+        return;
+    m_data.CallName = NameText();
+    m_data.LogNumber = number;
+    m_data.DialNumber = number;
+    StartDial();
+}
+
+void TMainForm::DialViaCarrier()
+{
+    const AnsiString number = NumberText();
+    if (number.empty() || !CarrierChecked())
+        return;
+    m_data.CallName = NameText();
+    m_data.LogNumber = m_data.CarrierPrefix + number;
+    m_data.DialNumber = m_data.LogNumber;
+    StartDial();
+}
+
+void TMainForm::StartDial()
+{
+    if (m_data.DialNumber.empty() || m_data.DialNumber == m_data.CarrierPrefix) {
+        m_boxes.ShowMessage("No Phone Number Found");
+        return;
+    }
+    static const struct
+    {
+        const char* text;
+        TComPort port;
+    } ports[] = {{"COM1", dpCOM1}, {"COM2", dpCOM2}, {"COM3", dpCOM3}, {"COM4", dpCOM4}};
+    const AnsiString portText = PortText();
+    const auto port = std::find_if(std::begin(ports), std::end(ports),
+                                   [&](const auto& p) { return portText == p.text; });
+    if (port == std::end(ports)) {
+        m_boxes.ShowMessage("Com Port Not Set Correctly");
+        return;
+    }
+    AnsiString result;
+    {
+        TDialer dialer(m_boxes, m_services.programFolder);
+        dialer.NumberToDial = m_data.DialNumber;
+        dialer.ComPort = port->port;
+        dialer.Confirm = false;
+        dialer.Language = dlEnglish;
+        dialer.DialCommand = "ATDT";
+        dialer.PlaceCall(result);
+    }
+    m_data.DialResult = result;
+    SetStatusText("Dialing... " + m_data.DialNumber);
+    if (m_responseForm)
+        m_responseForm->show();
+    hide();
+}
+
+AnsiString TMainForm::NameText() const
+{
+    return Take(DBName->text());
+}
+
+AnsiString TMainForm::NumberText() const
+{
+    return Take(DBNumber->text());
+}
+
+void TMainForm::SetStatusText(const AnsiString& text)
+{
+    if (text.empty())
+        StatusBar->clearMessage();
+    else
+        StatusBar->showMessage(Show(text));
+}
+
+QString TMainForm::StatusText() const
+{
+    return StatusBar->currentMessage();
+}
+
+void TMainForm::SetRegionalSettings(const RegionalSettings& regional)
+{
+    // The clock follows at its next tick; texts built earlier keep their form.
+    *m_services.regional = regional;
+}
+
+bool TMainForm::CarrierChecked() const
+{
+    return NTLcheck->isChecked();
+}
+
+void TMainForm::SetCarrierChecked(bool checked)
+{
+    NTLcheck->setChecked(checked);
+}
+
+AnsiString TMainForm::CarrierCaption() const
+{
+    return m_carrierCaption;
+}
+
+void TMainForm::SetCarrierCaption(const AnsiString& caption)
+{
+    // Kept byte for byte for the settings file; shown with "&x" as an access
+    // key and "&&" as one ampersand, as the check box does.
+    m_carrierCaption = caption;
+    NTLcheck->setText(Show(caption));
+}
+
+AnsiString TMainForm::PortText() const
+{
+    return Take(MyComPortCb->currentText());
+}
+
+void TMainForm::SetPortText(const AnsiString& text)
+{
+    MyComPortCb->setCurrentText(Show(text));
+}
+
+bool TMainForm::WeekendChecked() const
+{
+    return WeekendRb->isChecked();
+}
+
+bool TMainForm::MobileChecked() const
+{
+    return MobileRb->isChecked();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // FormClose: an error while saving abandons the close.
+    bool goOn = false;
+    const bool ok = RunHandler(m_boxes, [&] {
+        goOn = SaveSettings(m_services.programFolder, m_data, *this, m_boxes);
+    });
+    if (!ok || !goOn) {
+        event->ignore();
+        return;
+    }
+    m_dataset.DiscardOnClose();
+    event->accept();
+    if (m_responseForm)
+        m_responseForm->hide();
+    emit Closed();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The status bar stays along the bottom edge; every other control keeps
+    // its place and size.
+    StatusBar->setGeometry(0, height() - 19, width(), 19);
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        SetRegionalSettings(ReadRegionalSettings(QLocale::system()));
+    QWidget::changeEvent(event);
+}
+
+} // namespace tellaro::ui

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "core/CallData.h"
+#include "core/CallOptions.h"
+#include "core/Clock.h"
+#include "core/MessageBoxes.h"
+#include "core/RegionalSettings.h"
+#include "db/Dataset.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+
+namespace tellaro {
+class ITelUriHandler;
+}
+
+namespace tellaro::ui {
+
+class TDBEdit;
+class TDBGrid;
+class TDBNavigator;
+class TResponseForm;
+
+// The main window: the phone book, the call options, the Dial button, the
+// clock, the date and the status bar.
+class TMainForm : public QWidget, public ICallOptions
+{
+    Q_OBJECT
+public:
+    // What the window needs from the outside world; tests pass fakes.
+    struct Services
+    {
+        std::string programFolder; // ends with a separator
+        IMessageBoxes* boxes = nullptr;
+        const IClock* clock = nullptr;
+        RegionalSettings* regional = nullptr; // shared with the call window
+        TCallData* callData = nullptr;
+    };
+
+    explicit TMainForm(const Services& services, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The call window the dial request hands over to.
+    void SetResponseForm(TResponseForm* form) { m_responseForm = form; }
+
+    // The start-up sequence. Runs once, before the window is first shown;
+    // errors are shown by the general error handling and skip the rest.
+    void FormCreate();
+    // True when start-up found no phone book and asked the program to end.
+    bool TerminateRequested() const { return m_terminateRequested; }
+
+    // Handlers.
+    void CurrentTimeTimer();
+    void NTLcheckClick();
+    void WeekendRbClick();
+    void DialClick();
+
+    // Steps of the handlers.
+    void LoadSettings();
+    void LoadRates();
+    void SelectRate();
+    void DialDirect();
+    void DialViaCarrier();
+    void StartDial();
+
+    // The current texts of the name and number fields, unposted edits
+    // included (Windows-1252).
+    AnsiString NameText() const;
+    AnsiString NumberText() const;
+
+    // The status bar's text (UTF-8 for the window, Windows-1252 here).
+    void SetStatusText(const AnsiString& text);
+    QString StatusText() const;
+
+    // Re-reads the regional settings (the system announced a change).
+    void SetRegionalSettings(const RegionalSettings& regional);
+
+    db::Dataset& PhoneBook() { return m_dataset; }
+
+    // ICallOptions
+    bool CarrierChecked() const override;
+    void SetCarrierChecked(bool checked) override;
+    AnsiString CarrierCaption() const override;
+    void SetCarrierCaption(const AnsiString& caption) override;
+    AnsiString PortText() const override;
+    void SetPortText(const AnsiString& text) override;
+    bool WeekendChecked() const override;
+    bool MobileChecked() const override;
+
+
+signals:
+    // The window was closed by the user: the program ends.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override; // FormClose
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateControls();
+    void Guard(const std::function<void()>& handler);
+
+    Services m_services;
+    TCallData& m_data;
+    IMessageBoxes& m_boxes;
+    db::Dataset m_dataset;
+    AnsiString m_carrierCaption = "NTL";
+    bool m_terminateRequested = false;
+    TResponseForm* m_responseForm = nullptr;
+
+    QLabel* NameLbl = nullptr;
+    QLabel* NumberLbl = nullptr;
+    QLabel* CurrentTimeLbl = nullptr;
+    QLabel* CurrentDateLbl = nullptr;
+    QPushButton* Dial = nullptr;
+    QCheckBox* NTLcheck = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    TDBEdit* DBName = nullptr;
+    TDBEdit* DBNumber = nullptr;
+    TDBNavigator* DBNavigator = nullptr;
+    TDBGrid* DBGrid = nullptr;
+    QComboBox* MyComPortCb = nullptr;
+    QCheckBox* MobileRb = nullptr;
+    QCheckBox* WeekendRb = nullptr;
+    QTimer* CurrentTime = nullptr;
+};
+
+} // namespace tellaro::ui

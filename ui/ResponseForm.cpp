@@ -1,0 +1,180 @@
+#include "ui/ResponseForm.h"
+
+#include "core/FinishCall.h"
+#include "ui/AppInfo.h"
+#include "ui/Faces.h"
+#include "ui/HandlerGuard.h"
+#include "ui/MainForm.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace tellaro::ui {
+
+namespace {
+
+QLabel* PanelLabel(QWidget* panel, const char* name, const char* text, int left, int width, bool centred)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), panel);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(left, 5, width, 20);
+    label->setFont(DefaultFace(16, true));
+    if (centred)
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+TResponseForm::TResponseForm(const Services& services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_data(*services.callData)
+    , m_boxes(*services.boxes)
+{
+    setObjectName(QStringLiteral("ResponseForm"));
+    setWindowTitle(QStringLiteral("Response"));
+    setWindowIcon(ApplicationIcon());
+    setFont(DefaultFace());
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    // Outer size 254 x 170 with the usual frame: a client area of 246 x 143.
+    resize(246, 143);
+
+    StartBtn = new QPushButton(QStringLiteral("Start Timer"), this);
+    StartBtn->setObjectName(QStringLiteral("StartBtn"));
+    StartBtn->setGeometry(24, 8, 201, 49);
+    StartBtn->setFont(DefaultFace(13, true));
+    connect(StartBtn, &QPushButton::clicked, this, [this] { Guard([this] { StartBtnClick(); }); });
+
+    Panel = new QFrame(this);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    Panel->setGeometry(32, 64, 185, 33);
+    Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    HrsLbl = PanelLabel(Panel, "HrsLbl", "Hrs", 16, 29, true);
+    Seperator2Lbl = PanelLabel(Panel, "Seperator2Lbl", ":", 56, 6, false);
+    MinsLbl = PanelLabel(Panel, "MinsLbl", "Mins", 72, 38, true);
+    Seperator1Lbl = PanelLabel(Panel, "Seperator1Lbl", ":", 120, 6, false);
+    SecsLbl = PanelLabel(Panel, "SecsLbl", "Secs", 136, 41, true);
+
+    // The doubled ampersand shows as one; the caption has no access key.
+    ReturnBtn = new QPushButton(QStringLiteral("Stop Timer && Return"), this);
+    ReturnBtn->setObjectName(QStringLiteral("ReturnBtn"));
+    ReturnBtn->setGeometry(32, 104, 185, 25);
+    ReturnBtn->setFont(DefaultFace(13, true));
+    connect(ReturnBtn, &QPushButton::clicked, this, [this] { Guard([this] { ReturnBtnClick(); }); });
+
+    setTabOrder(StartBtn, ReturnBtn);
+    setTabOrder(ReturnBtn, Panel);
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(1000);
+    connect(Timer, &QTimer::timeout, this, [this] { Guard([this] { TimerTimer(); }); });
+}
+
+bool TResponseForm::Guard(const std::function<void()>& handler)
+{
+    return RunHandler(m_boxes, handler);
+}
+
+bool TResponseForm::Counting() const
+{
+    return Timer->isActive();
+}
+
+void TResponseForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return; // the window came back from being minimised: not a new showing
+    if (!m_shownBefore) {
+        // Centred the first time; afterwards where the user left it.
+        m_shownBefore = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - QPoint(254 / 2, 170 / 2));
+    }
+    Guard([this] { FormShow(); });
+}
+
+void TResponseForm::FormShow()
+{
+    m_data.LogPath = m_services.programFolder + "Log.txt";
+    m_log.LoadOrStart(m_data.LogPath);
+    m_data.Secs = 0;
+    m_data.Mins = 0;
+    m_data.Hrs = 0;
+    StartBtn->setEnabled(true);
+    ShowElapsed();
+    if (m_data.DialResult == "OK")
+        StartBtnClick();
+}
+
+void TResponseForm::StartBtnClick()
+{
+    // The count starts at one second, not at zero.
+    m_data.Secs = 1;
+    m_data.Mins = 0;
+    m_data.Hrs = 0;
+    ShowElapsed();
+    Timer->start();
+    StartBtn->setEnabled(false);
+}
+
+void TResponseForm::TimerTimer()
+{
+    m_data.Secs += 1;
+    if (m_data.Secs == 60) {
+        m_data.Secs = 0;
+        m_data.Mins += 1;
+    }
+    if (m_data.Mins == 60) {
+        m_data.Mins = 0;
+        m_data.Hrs += 1;
+    }
+    ShowElapsed();
+}
+
+void TResponseForm::ShowElapsed()
+{
+    SecsLbl->setText(QString::number(m_data.Secs));
+    MinsLbl->setText(QString::number(m_data.Mins));
+    HrsLbl->setText(QString::number(m_data.Hrs));
+}
+
+void TResponseForm::ReturnBtnClick()
+{
+    Timer->stop();
+    FinishCall(m_data, m_log, *m_services.regional, m_boxes);
+    ReturnToMain();
+}
+
+void TResponseForm::ReturnToMain()
+{
+    hide();
+    if (m_mainForm) {
+        m_mainForm->show();
+        m_mainForm->SetStatusText({});
+    }
+}
+
+void TResponseForm::closeEvent(QCloseEvent* event)
+{
+    // The close box finishes the call like the return button. When finishing
+    // fails (the error has been shown, the call stays unsaved in the held
+    // log), the close box still brings the main window back, so the user is
+    // never held in the call window; the return button retries instead.
+    event->ignore();
+    if (!isVisible())
+        return;
+    if (!Guard([this] { ReturnBtnClick(); }))
+        ReturnToMain();
+}
+
+} // namespace tellaro::ui
