@@ -1,0 +1,90 @@
+#include "ui/DBEdit.h"
+
+#include "db/Dataset.h"
+#include "ui/HandlerGuard.h"
+
+#include <algorithm>
+
+namespace tellaro::ui {
+
+namespace {
+// QLineEdit's own limit when nothing else is set.
+constexpr int UnlimitedLength = 32767;
+} // namespace
+
+TDBEdit::TDBEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, &TDBEdit::OnTextEdited);
+    UpdateFromDataset();
+}
+
+TDBEdit::~TDBEdit()
+{
+    Unbind();
+}
+
+void TDBEdit::Unbind()
+{
+    if (m_dataset && m_subscription >= 0)
+        m_dataset->Unsubscribe(m_subscription);
+    m_subscription = -1;
+    m_dataset = nullptr;
+    m_boxes = nullptr;
+    m_field = -1;
+}
+
+void TDBEdit::SetDataset(db::Dataset* dataset, int field, IMessageBoxes* boxes)
+{
+    Unbind();
+    m_dataset = dataset;
+    m_boxes = boxes;
+    m_field = field;
+    if (m_dataset)
+        m_subscription = m_dataset->Subscribe([this](db::DatasetEvent) { UpdateFromDataset(); });
+    UpdateFromDataset();
+}
+
+bool TDBEdit::Bound() const
+{
+    return m_dataset && m_boxes && m_dataset->Active() && m_field >= 0 && m_field < m_dataset->FieldCount();
+}
+
+void TDBEdit::UpdateFromDataset()
+{
+    if (!Bound()) {
+        setEnabled(false);
+        setReadOnly(true);
+        setMaxLength(UnlimitedLength);
+        if (!text().isEmpty())
+            setText(QString());
+        return;
+    }
+    const int length = m_dataset->MaxLength(m_field);
+    // The text is set after the limit so that the limit never cuts it.
+    setMaxLength(length > 0 ? length : UnlimitedLength);
+    setReadOnly(!m_dataset->CanModify() || length <= 0);
+    setEnabled(true);
+    ShowFieldText();
+}
+
+void TDBEdit::ShowFieldText()
+{
+    const QString fieldText = QString::fromStdString(m_dataset->FieldText(m_field));
+    if (fieldText == text())
+        return; // keeps the cursor where the user has it
+    const int cursor = cursorPosition();
+    setText(fieldText);
+    setCursorPosition(std::min(cursor, static_cast<int>(fieldText.size())));
+}
+
+void TDBEdit::OnTextEdited(const QString& text)
+{
+    if (!Bound())
+        return;
+    const std::string utf8 = text.toStdString();
+    if (!RunHandler(*m_boxes, [&] { m_dataset->SetFieldText(m_field, utf8); }))
+        ShowFieldText(); // refused: the field's text comes back
+}
+
+} // namespace tellaro::ui

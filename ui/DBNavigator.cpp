@@ -1,0 +1,241 @@
+#include "ui/DBNavigator.h"
+
+#include "db/Dataset.h"
+#include "ui/HandlerGuard.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPolygonF>
+#include <QToolButton>
+
+namespace tellaro::ui {
+
+namespace {
+
+constexpr const char* ButtonNames[TDBNavigator::ButtonCount] = {
+    "FirstBtn",
+    "PriorBtn",
+    "NextBtn",
+    "LastBtn",
+    "InsertBtn",
+    "DeleteBtn",
+    "EditBtn",
+    "PostBtn",
+    "CancelBtn",
+    "RefreshBtn",
+};
+
+void FillPolygon(QPainter& p, std::initializer_list<QPointF> points)
+{
+    p.drawPolygon(QPolygonF(QList<QPointF>(points)));
+}
+
+// The glyph of a button, drawn on a 16 x 16 grid in the text colour; the
+// disabled look is derived by QIcon.
+QIcon Glyph(TDBNavigator::NavigateBtn button, const QColor& colour)
+{
+    constexpr int Size = 16;
+    constexpr qreal Ratio = 2.0; // sharp on high-density screens too
+    QPixmap pixmap(static_cast<int>(Size * Ratio), static_cast<int>(Size * Ratio));
+    pixmap.setDevicePixelRatio(Ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    QPen line(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    switch (button) {
+    case TDBNavigator::nbFirst:
+        p.drawRect(QRectF(3, 3, 2, 10));
+        FillPolygon(p, { { 13, 3 }, { 13, 13 }, { 6, 8 } });
+        break;
+    case TDBNavigator::nbPrior:
+        FillPolygon(p, { { 11, 3 }, { 11, 13 }, { 5, 8 } });
+        break;
+    case TDBNavigator::nbNext:
+        FillPolygon(p, { { 5, 3 }, { 5, 13 }, { 11, 8 } });
+        break;
+    case TDBNavigator::nbLast:
+        FillPolygon(p, { { 3, 3 }, { 3, 13 }, { 10, 8 } });
+        p.drawRect(QRectF(11, 3, 2, 10));
+        break;
+    case TDBNavigator::nbInsert:
+        p.drawRect(QRectF(7, 3, 2, 10));
+        p.drawRect(QRectF(3, 7, 10, 2));
+        break;
+    case TDBNavigator::nbDelete:
+        p.drawRect(QRectF(3, 7, 10, 2));
+        break;
+    case TDBNavigator::nbEdit:
+        FillPolygon(p, { { 3, 12 }, { 13, 12 }, { 8, 4 } });
+        break;
+    case TDBNavigator::nbPost:
+        p.setPen(line);
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF(QList<QPointF> { { 3, 8.5 }, { 6.5, 12 }, { 13, 4 } }));
+        break;
+    case TDBNavigator::nbCancel:
+        p.setPen(line);
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+        break;
+    case TDBNavigator::nbRefresh: {
+        p.setPen(line);
+        p.setBrush(Qt::NoBrush);
+        // Three quarters of a circle, open at the top right, with the
+        // arrow head at its upper end.
+        p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        FillPolygon(p, { { 7, 0.5 }, { 11, 3 }, { 7, 5.5 } });
+        break;
+    }
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TDBNavigator::TDBNavigator(QWidget* parent)
+    : QWidget(parent)
+{
+    for (int i = 0; i < ButtonCount; ++i) {
+        auto* button = new QToolButton(this);
+        const auto which = static_cast<NavigateBtn>(i);
+        button->setObjectName(QString::fromLatin1(ButtonNames[i]));
+        button->setIcon(Glyph(which, palette().color(QPalette::ButtonText)));
+        button->setIconSize(QSize(16, 16));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        // Like the bar's buttons elsewhere: clicking leaves the focus where it
+        // is (an open grid cell keeps it).
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRepeat(which == nbPrior || which == nbNext);
+        connect(button, &QToolButton::clicked, this, [this, which] { BtnClick(which); });
+        m_buttons[i] = button;
+    }
+    resize(ButtonCount * ButtonWidth, BarHeight);
+    PlaceButtons();
+    UpdateButtons();
+}
+
+TDBNavigator::~TDBNavigator()
+{
+    Unbind();
+}
+
+void TDBNavigator::Unbind()
+{
+    if (m_dataset && m_subscription >= 0)
+        m_dataset->Unsubscribe(m_subscription);
+    m_subscription = -1;
+    m_dataset = nullptr;
+    m_boxes = nullptr;
+}
+
+void TDBNavigator::SetDataset(db::Dataset* dataset, IMessageBoxes* boxes)
+{
+    Unbind();
+    m_dataset = dataset;
+    m_boxes = boxes;
+    if (m_dataset)
+        m_subscription = m_dataset->Subscribe([this](db::DatasetEvent) { UpdateButtons(); });
+    UpdateButtons();
+}
+
+bool TDBNavigator::Bound() const
+{
+    return m_dataset && m_boxes && m_dataset->Active();
+}
+
+void TDBNavigator::UpdateButtons()
+{
+    std::array<bool, ButtonCount> enabled {};
+    if (Bound()) {
+        const db::Dataset& ds = *m_dataset;
+        const db::DatasetState state = ds.State();
+        const bool editing = state == db::DatasetState::Edit || state == db::DatasetState::Insert;
+        const bool canModify = ds.CanModify();
+        enabled[nbFirst] = enabled[nbPrior] = !ds.AtFirst();
+        enabled[nbNext] = enabled[nbLast] = !ds.AtLast();
+        enabled[nbInsert] = enabled[nbRefresh] = canModify;
+        enabled[nbDelete] = canModify && !ds.IsEmpty();
+        enabled[nbEdit] = canModify && !editing;
+        enabled[nbPost] = enabled[nbCancel] = editing;
+    }
+    for (int i = 0; i < ButtonCount; ++i)
+        m_buttons[i]->setEnabled(enabled[i]);
+}
+
+void TDBNavigator::BtnClick(NavigateBtn button)
+{
+    if (!Bound())
+        return;
+    const bool ok = RunHandler(*m_boxes, [&] {
+        db::Dataset& ds = *m_dataset;
+        switch (button) {
+        case nbFirst:
+            ds.First();
+            break;
+        case nbPrior:
+            ds.Prior();
+            break;
+        case nbNext:
+            ds.Next();
+            break;
+        case nbLast:
+            ds.Last();
+            break;
+        case nbInsert:
+            ds.Insert();
+            break;
+        case nbDelete:
+            if (m_boxes->MessageDlg(DeleteQuestion, MsgDlgType::Confirm, mbOK | mbCancel)
+                != ModalResult::Cancel)
+                ds.Delete();
+            break;
+        case nbEdit:
+            ds.Edit();
+            break;
+        case nbPost:
+            ds.Post();
+            break;
+        case nbCancel:
+            ds.Cancel();
+            break;
+        case nbRefresh:
+            ds.Refresh();
+            break;
+        }
+    });
+    // A failed step ends a held-down repeat: the error is shown once.
+    if (!ok)
+        m_buttons[button]->setDown(false);
+    UpdateButtons();
+}
+
+QSize TDBNavigator::sizeHint() const
+{
+    return QSize(ButtonCount * ButtonWidth, BarHeight);
+}
+
+void TDBNavigator::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceButtons();
+}
+
+void TDBNavigator::PlaceButtons()
+{
+    // Equal widths (50 pixels on the 500-pixel bar); the last button takes
+    // what the division leaves.
+    const int w = width() / ButtonCount;
+    for (int i = 0; i < ButtonCount; ++i) {
+        const int left = i * w;
+        const int right = i == ButtonCount - 1 ? width() : left + w;
+        m_buttons[i]->setGeometry(left, 0, right - left, height());
+    }
+}
+
+} // namespace tellaro::ui
