@@ -1,0 +1,378 @@
+// The dialer against a pseudo-terminal standing in for the modem: the test
+// holds the modem's end, the dialer opens the port's end through a link in a
+// temporary program folder, as a user links a real serial device.
+
+#include "dialer/Dialer.h"
+#include "dialer/DialerMessages.h"
+#include "dialer/PosixSerialPortOpener.h"
+#include "dialer/TelUriTelephony.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace tellaro;
+using tellaro::test::FakeMessageBoxes;
+using tellaro::test::TempFolder;
+
+namespace {
+
+// A pseudo-terminal pair. Its port end is set raw, as an administrator sets
+// up a modem port, and stays open in the test for the whole test.
+class PseudoModem
+{
+public:
+    PseudoModem()
+    {
+        char name[PATH_MAX] = {};
+        if (::openpty(&m_modem, &m_port, name, nullptr, nullptr) != 0)
+            throw std::runtime_error("openpty failed");
+        m_portPath = name;
+        termios settings {};
+        ::tcgetattr(m_port, &settings);
+        ::cfmakeraw(&settings);
+        ::tcsetattr(m_port, TCSANOW, &settings);
+        ::fcntl(m_modem, F_SETFL, ::fcntl(m_modem, F_GETFL) | O_NONBLOCK);
+    }
+    ~PseudoModem()
+    {
+        ::close(m_modem);
+        ::close(m_port);
+    }
+    PseudoModem(const PseudoModem&) = delete;
+    PseudoModem& operator=(const PseudoModem&) = delete;
+
+    const std::string& PortPath() const { return m_portPath; }
+
+    // Everything the modem has received so far, waiting (at most 5 s) until
+    // it is at least atLeast bytes long.
+    const std::string& Received(std::size_t atLeast = 0)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            char buffer[4096];
+            const ssize_t n = ::read(m_modem, buffer, sizeof buffer);
+            if (n > 0) {
+                m_received.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (m_received.size() >= atLeast || std::chrono::steady_clock::now() >= deadline)
+                return m_received;
+            pollfd pfd { m_modem, POLLIN, 0 };
+            ::poll(&pfd, 1, 10);
+        }
+    }
+
+private:
+    int m_modem = -1;
+    int m_port = -1;
+    std::string m_portPath;
+    std::string m_received;
+};
+
+// True while another open of the device holds its lock.
+bool HeldByAnother(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EBUSY;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+// The PID of a process that has ended.
+pid_t DeadPid()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+std::string BaseName(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string();
+}
+
+class SerialPortTest : public ::testing::Test
+{
+public:
+    SerialPortTest()
+    {
+        std::filesystem::create_directory(LockFolder());
+        Link("COM3", modem.PortPath());
+        dialer.ComPort = dpCOM3;
+        dialer.DialCommand = "ATDT";
+        dialer.NumberToDial = "01234567";
+    }
+
+    std::string LockFolder() const { return folder.Path() + "lock/"; }
+
+    void Link(const std::string& entry, const std::string& target)
+    {
+        std::filesystem::remove(folder.File(entry));
+        std::filesystem::create_symlink(target, folder.File(entry));
+    }
+
+    void UseWriteBound(std::chrono::milliseconds bound)
+    {
+        ports = std::make_unique<PosixSerialPortOpener>(folder.Path(), bound, LockFolder());
+        dialer2 = std::make_unique<TDialer>(boxes, *ports, telephony);
+        dialer2->ComPort = dialer.ComPort;
+        dialer2->DialCommand = dialer.DialCommand;
+        dialer2->NumberToDial = dialer.NumberToDial;
+    }
+
+    TempFolder folder;
+    PseudoModem modem;
+    FakeMessageBoxes boxes;
+    std::unique_ptr<PosixSerialPortOpener> ports
+        = std::make_unique<PosixSerialPortOpener>(folder.Path(), std::chrono::seconds(5), LockFolder());
+    TelUriTelephony telephony { nullptr };
+    TDialer dialer { boxes, *ports, telephony };
+    std::unique_ptr<TDialer> dialer2;
+};
+
+TEST_F(SerialPortTest, ModemGetsTheDialStringAndTheHangUpOnlyAfterThePickUpBox)
+{
+    std::string receivedDuringBox;
+    bool heldDuringBox = false;
+    boxes.onShow = [&](const FakeMessageBoxes::Shown&) {
+        receivedDuringBox = modem.Received(14);
+        heldDuringBox = HeldByAnother(modem.PortPath());
+    };
+    AnsiString result;
+    dialer.PlaceCall(result);
+
+    EXPECT_EQ(result, "OK");
+    EXPECT_EQ(receivedDuringBox, "ATDT01234567\r\n");
+    EXPECT_EQ(modem.Received(19), "ATDT01234567\r\nATH\r\n");
+    EXPECT_TRUE(heldDuringBox) << "the port must not be shared while dialling";
+    EXPECT_FALSE(HeldByAnother(modem.PortPath())) << "the port must be closed after the dial";
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Pick up phone and click OK");
+}
+
+TEST_F(SerialPortTest, LineSettingsAreLeftAsTheSystemHasThem)
+{
+    termios before {};
+    const int fd = ::open(modem.PortPath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ::tcgetattr(fd, &before);
+    AnsiString result;
+    dialer.PlaceCall(result);
+    termios after {};
+    ::tcgetattr(fd, &after);
+    ::close(fd);
+    EXPECT_EQ(result, "OK");
+    EXPECT_EQ(before.c_cflag, after.c_cflag);
+    EXPECT_EQ(before.c_iflag, after.c_iflag);
+    EXPECT_EQ(before.c_oflag, after.c_oflag);
+    EXPECT_EQ(before.c_lflag, after.c_lflag);
+    EXPECT_EQ(::cfgetospeed(&before), ::cfgetospeed(&after));
+}
+
+TEST_F(SerialPortTest, EmptyNumberSendsTheDialCommandAlone)
+{
+    dialer.NumberToDial = "";
+    AnsiString result;
+    dialer.PlaceCall(result);
+    EXPECT_EQ(result, "OK");
+    EXPECT_EQ(modem.Received(11), "ATDT\r\nATH\r\n");
+}
+
+TEST_F(SerialPortTest, EachPortOpensItsOwnEntry)
+{
+    PseudoModem others[3];
+    PseudoModem* byPort[4] = { &others[0], &others[1], &modem, &others[2] };
+    Link("COM1", others[0].PortPath());
+    Link("COM2", others[1].PortPath());
+    Link("COM4", others[2].PortPath());
+
+    for (TComPort port : { dpCOM1, dpCOM2, dpCOM3, dpCOM4 }) {
+        SCOPED_TRACE(static_cast<int>(port));
+        dialer.ComPort = port;
+        dialer.NumberToDial = std::to_string(port + 1);
+        AnsiString result;
+        dialer.PlaceCall(result);
+        EXPECT_EQ(result, "OK");
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(byPort[i]->Received(11), "ATDT" + std::to_string(i + 1) + "\r\nATH\r\n");
+}
+
+TEST_F(SerialPortTest, PortsThatCannotBeOpened)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(SerialPortTest&)> setUp;
+        TLanguage language;
+        AnsiString result;
+    };
+    const auto writeLock = [](SerialPortTest& t, const std::string& name, const std::string& content) {
+        t.folder.Write("lock/LCK.." + name, content);
+    };
+    const auto asciiPid = [](pid_t pid) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+        return std::string(text);
+    };
+    const auto binaryPid = [](pid_t pid) {
+        const std::int32_t value = pid;
+        return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    const std::string device = std::filesystem::canonical(modem.PortPath()).string();
+    std::string belowDev = device.substr(5);
+    std::replace(belowDev.begin(), belowDev.end(), '/', '_');
+
+    int holder = -1;
+    const Case cases[] = {
+        { "missing device", [](SerialPortTest& t) { t.Link("COM3", t.folder.File("no-such-device")); },
+            dlEnglish, "COMOPENERROR" },
+        { "regular file",
+            [](SerialPortTest& t) {
+                t.folder.Write("modem.txt", "keep me");
+                t.Link("COM3", t.folder.File("modem.txt"));
+            },
+            dlGerman, "COMOPENERROR" },
+        { "folder", [](SerialPortTest& t) { t.Link("COM3", t.folder.Path() + "lock"); }, dlDutch,
+            "COMOPENERROR" },
+        { "held by another program",
+            [&holder](SerialPortTest& t) {
+                holder = ::open(t.modem.PortPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+                ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+            },
+            dlFrench, "COMOPENERROR" },
+        { "lock file with live ASCII PID",
+            [&](SerialPortTest& t) { writeLock(t, BaseName(device), asciiPid(::getpid())); }, dlItalian,
+            "COMOPENERROR" },
+        { "lock file with live binary PID",
+            [&](SerialPortTest& t) { writeLock(t, BaseName(device), binaryPid(::getpid())); }, dlSpanish,
+            "COMOPENERROR" },
+        { "lock file named by the path below /dev",
+            [&](SerialPortTest& t) { writeLock(t, belowDev, asciiPid(::getpid())); }, dlEnglish,
+            "COMOPENERROR" },
+        { "lock file named by the link's own name",
+            [&](SerialPortTest& t) {
+                t.Link("usb-Modem-if00", t.modem.PortPath());
+                t.Link("COM3", t.folder.File("usb-Modem-if00"));
+                writeLock(t, "usb-Modem-if00", asciiPid(::getpid()));
+            },
+            dlEnglish, "COMOPENERROR" },
+        { "stale lock file (dead PID)",
+            [&](SerialPortTest& t) { writeLock(t, BaseName(device), asciiPid(DeadPid())); }, dlEnglish,
+            "OK" },
+        { "stale binary lock file (dead PID)",
+            [&](SerialPortTest& t) { writeLock(t, BaseName(device), binaryPid(DeadPid())); }, dlEnglish,
+            "OK" },
+        { "lock file of another device",
+            [&](SerialPortTest& t) { writeLock(t, "ttyS99", asciiPid(::getpid())); }, dlEnglish, "OK" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Link("COM3", modem.PortPath());
+        std::filesystem::remove_all(LockFolder());
+        std::filesystem::create_directory(LockFolder());
+        boxes.shown.clear();
+        c.setUp(*this);
+        dialer.Language = c.language;
+        dialer.NumberToDial = "5";
+
+        AnsiString result;
+        dialer.PlaceCall(result);
+        EXPECT_EQ(result, c.result);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        if (c.result == "COMOPENERROR") {
+            EXPECT_EQ(boxes.shown[0].type, MsgDlgType::Error);
+            EXPECT_EQ(boxes.shown[0].text, DialerPortText(c.language, "COM3"));
+        }
+        if (holder >= 0) {
+            ::close(holder);
+            holder = -1;
+        }
+    }
+    EXPECT_EQ(folder.Read("modem.txt"), "keep me") << "a file linked by mistake must stay untouched";
+    // Only the dials that were allowed through reach the modem.
+    EXPECT_EQ(modem.Received(33), "ATDT5\r\nATH\r\nATDT5\r\nATH\r\nATDT5\r\nATH\r\n");
+}
+
+TEST_F(SerialPortTest, StalledDeviceGivesDialErrorInsteadOfHanging)
+{
+    // The modem end never reads: the terminal's buffers fill and the device
+    // takes no more bytes.
+    UseWriteBound(std::chrono::milliseconds(200));
+    dialer2->NumberToDial = std::string(1 << 20, '1');
+    dialer2->Language = dlGerman;
+    AnsiString result;
+    dialer2->PlaceCall(result);
+
+    EXPECT_EQ(result, "DIALERROR");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].type, MsgDlgType::Error);
+    EXPECT_EQ(boxes.shown[0].text, "Kann die angegebene Nummer nicht erreichen !");
+    EXPECT_FALSE(HeldByAnother(modem.PortPath())) << "the port must be closed after a failed dial";
+    const std::string& received = modem.Received();
+    EXPECT_EQ(received.find("ATH"), std::string::npos) << "no hang-up after a failed dial";
+}
+
+TEST(PosixSerialPortOpener, DevicePaths)
+{
+    TempFolder folder;
+    std::filesystem::create_symlink("/dev/ttyACM0", folder.File("COM2"));
+    folder.Write("COM4", "");
+    const PosixSerialPortOpener ports(folder.Path());
+    struct Case
+    {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        { "COM1", "/dev/ttyS0" },
+        { "COM2", folder.File("COM2") }, // a link, whatever it points to
+        { "COM3", "/dev/ttyS2" },
+        { "COM4", folder.File("COM4") }, // any entry, refused later when it is no device
+        { "COM", "" },
+        { "COM0", "" },
+        { "com1", "" },
+        { "LPT1", "" },
+        { "COM1x", "" },
+        { "COM1/../x", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ports.DevicePath(c.name), c.path);
+    }
+}
+
+TEST_F(SerialPortTest, ClosedPortTakesNoMoreWrites)
+{
+    auto port = ports->Open("COM3");
+    ASSERT_NE(port, nullptr);
+    EXPECT_TRUE(port->Write("AT\r\n"));
+    port->Close();
+    port->Close();
+    EXPECT_FALSE(port->Write("AT\r\n"));
+    EXPECT_EQ(modem.Received(4), "AT\r\n");
+}
+
+} // namespace
