@@ -85,6 +85,8 @@ void SyncFolder(const std::string& folder)
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes)
 {
+    if (NameOf(path).empty())
+        throw CannotCreateFile(path, ENOENT);
     const std::string folder = FolderOf(path);
 
     // The new file keeps the permission bits of the one it replaces.
@@ -98,7 +100,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes)
             throw CannotCreateFile(path, EISDIR);
         if (IsReadOnly(path, existing))
             throw CannotCreateFile(path, EACCES);
-        mode = existing.st_mode & 07777;
+        mode = existing.st_mode & 0777;
         keepMode = true;
     }
 
@@ -139,6 +141,8 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes)
 
 bool CanReplaceFile(const std::string& path)
 {
+    if (NameOf(path).empty())
+        return false;
     const std::string folder = FolderOf(path);
     struct stat folderInfo
     {

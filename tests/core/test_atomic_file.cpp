@@ -187,6 +187,16 @@ TEST_F(AtomicFileTest, MissingFolderCannotBeCreated)
     EXPECT_TRUE(Names().empty());
 }
 
+TEST_F(AtomicFileTest, PathWithoutAFileNameIsRefused)
+{
+    for (const std::string& path : { std::string(), m_folder.Path() }) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(CanReplaceFile(path));
+        EXPECT_THROW(WriteFileAtomically(path, "new"), FileError);
+    }
+    EXPECT_TRUE(Names().empty());
+}
+
 TEST_F(AtomicFileTest, FolderOfThatNameIsNotReplaced)
 {
     std::filesystem::create_directory(m_folder.File("Log.txt"));
