@@ -10,6 +10,13 @@ namespace {
 using RequestMakeCallA
     = LONG(WINAPI*)(LPCSTR destAddress, LPCSTR appName, LPCSTR calledParty, LPCSTR comment);
 
+// Through void (*)(), which any function pointer may be cast to without a
+// warning about incompatible function types.
+RequestMakeCallA Lookup(HMODULE library, LPCSTR name)
+{
+    return reinterpret_cast<RequestMakeCallA>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
 } // namespace
 
 long Win32Telephony::RequestMakeCall(const std::string& destAddress, const std::string& appName,
@@ -18,9 +25,9 @@ long Win32Telephony::RequestMakeCall(const std::string& destAddress, const std::
     const HMODULE library = LoadLibraryA("TAPI32.DLL");
     if (!library)
         return kTapiReplyNoRequestRecipient;
-    auto request = reinterpret_cast<RequestMakeCallA>(GetProcAddress(library, "tapiRequestMakeCallA"));
+    auto request = Lookup(library, "tapiRequestMakeCallA");
     if (!request)
-        request = reinterpret_cast<RequestMakeCallA>(GetProcAddress(library, "tapiRequestMakeCall"));
+        request = Lookup(library, "tapiRequestMakeCall");
     if (!request) {
         FreeLibrary(library);
         return kTapiReplyNoRequestRecipient;
