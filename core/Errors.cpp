@@ -46,6 +46,12 @@ int SystemCodeFromErrno(int err)
     case EDQUOT:
     case EFBIG:
         return 112; // disk full
+    case EIO:
+    case EINTR:
+    case ESRCH:
+        // Their numbers would read as the messages of codes 3 to 5: a device
+        // failure is the system's general failure code.
+        return 31;
     default:
         return err;
     }
