@@ -1,0 +1,80 @@
+#pragma once
+
+#include <chrono>
+#include <climits>
+#include <cstddef>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tellaro::test {
+
+// A pseudo-terminal standing in for a modem. Its port end is set raw, as an
+// administrator sets up a modem port; the test reads what the modem got from
+// the other end.
+class PseudoModem
+{
+public:
+    PseudoModem()
+    {
+        char name[PATH_MAX] = {};
+        if (::openpty(&m_modem, &m_port, name, nullptr, nullptr) != 0)
+            throw std::runtime_error("openpty failed");
+        m_portPath = name;
+        termios settings {};
+        ::tcgetattr(m_port, &settings);
+        ::cfmakeraw(&settings);
+        ::tcsetattr(m_port, TCSANOW, &settings);
+        ::fcntl(m_modem, F_SETFL, ::fcntl(m_modem, F_GETFL) | O_NONBLOCK);
+    }
+    ~PseudoModem()
+    {
+        if (m_modem >= 0)
+            ::close(m_modem);
+        ::close(m_port);
+    }
+    PseudoModem(const PseudoModem&) = delete;
+    PseudoModem& operator=(const PseudoModem&) = delete;
+
+    // The device path to link as "COMn".
+    const std::string& PortPath() const { return m_portPath; }
+
+    // The modem goes away: writes to the port fail from now on.
+    void Vanish()
+    {
+        ::close(m_modem);
+        m_modem = -1;
+    }
+
+    // Everything the modem has received so far, waiting (at most 5 s) until
+    // it is at least atLeast bytes long.
+    const std::string& Received(std::size_t atLeast = 0)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (m_modem >= 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(m_modem, buffer, sizeof buffer);
+            if (n > 0) {
+                m_received.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (m_received.size() >= atLeast || std::chrono::steady_clock::now() >= deadline)
+                break;
+            pollfd pfd {m_modem, POLLIN, 0};
+            ::poll(&pfd, 1, 10);
+        }
+        return m_received;
+    }
+
+private:
+    int m_modem = -1;
+    int m_port = -1;
+    std::string m_portPath;
+    std::string m_received;
+};
+
+} // namespace tellaro::test

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "db/Dataset.h"
+#include "db/PhoneBookTable.h"
+#include "support/FakeMessageBoxes.h"
+#include "support/TempFolder.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace tellaro::test {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// A phone book made in a temporary folder (keyed on Name and Number, so the
+// rows come in that order) and a dataset open on it.
+class PhoneBookFixture : public ::testing::Test
+{
+protected:
+    void OpenBook(const Entries& entries)
+    {
+        db::PhoneBookTable::Create(folder.Path());
+        auto table = db::PhoneBookTable::Open(folder.Path());
+        for (const auto& [name, number] : entries)
+            table->InsertRecord(table->RecordCount(), {{table->NameField(), name}, {table->NumberField(), number}});
+        dataset.Open(std::move(table));
+    }
+
+    // The three entries most cases use, rows 0 to 2 in this order.
+    void OpenThree() { OpenBook({{"Alice", "111"}, {"Bob", "222"}, {"Carol", "333"}}); }
+
+    // What the table holds on disk now, read afresh.
+    Entries OnDisk() const
+    {
+        auto table = db::PhoneBookTable::Open(folder.Path());
+        Entries entries;
+        for (int r = 0; r < table->RecordCount(); ++r)
+            entries.emplace_back(table->FieldText(r, table->NameField()), table->FieldText(r, table->NumberField()));
+        return entries;
+    }
+
+    static bool RunningAsRoot() { return geteuid() == 0; }
+
+    TempFolder folder;
+    db::Dataset dataset;
+    FakeMessageBoxes boxes;
+};
+
+inline std::string Text(const QAbstractItemModel& model, int row, int column)
+{
+    return model.data(model.index(row, column)).toString().toStdString();
+}
+
+} // namespace tellaro::test

@@ -1,0 +1,191 @@
+#include "WindowsFixture.h"
+
+#include "support/PseudoModem.h"
+
+#include <filesystem>
+
+using namespace tellaro;
+using tellaro::test::PseudoModem;
+using tellaro::test::WindowsFixture;
+
+namespace {
+
+// Dialling from the main window, with a pseudo-terminal linked as "COM3"
+// standing in for the modem and the dialer's boxes answered by the test.
+class DialRequestTest : public WindowsFixture
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_symlink(modem.PortPath(), folder.File("COM3"));
+        folder.Write("rates.dat", "6\r\n3\r\n2\r\n12\r\n0\r\n");
+        folder.Write("rates2.dat", "4\r\n2\r\n1\r\n9\r\n0\r\n");
+        folder.Write("settings.dat", "1234\r\nNTL\r\nF\r\nCOM3\r\n");
+        MakeBook({{"Alice", "555"}});
+        Start();
+        // What the modem had received when the pick-up box was shown.
+        boxes.onShow = [this](const auto& box) {
+            if (box.text == "Pick up phone and click OK")
+                atPickUp = modem.Received(std::string("ATDT\r\n").size() + data.DialNumber.size());
+        };
+    }
+
+    void Dial() { Main<QPushButton>("Dial")->click(); }
+    void SetNumber(const char* number) { Main<QLineEdit>("DBNumber")->setText(QString::fromLatin1(number)); }
+    bool Switched() const { return response->isVisible() && !main->isVisible(); }
+
+    PseudoModem modem;
+    std::string atPickUp;
+};
+
+TEST_F(DialRequestTest, TheEntryIsDialledAndTheCallWindowTakesOver)
+{
+    EXPECT_EQ(Main<QLineEdit>("DBNumber")->text(), QStringLiteral("555"));
+    clock.now.Hour = 9;
+    Dial();
+    EXPECT_EQ(atPickUp, "ATDT555\r\n") << "the hang-up comes only after the pick-up box";
+    EXPECT_EQ(modem.Received(14), "ATDT555\r\nATH\r\n");
+    EXPECT_EQ(data.DialHour, 9);
+    EXPECT_EQ(data.CurrentRate, 6.0);
+    EXPECT_EQ(data.DialResult, "OK");
+    EXPECT_EQ(data.CallName, "Alice");
+    EXPECT_EQ(data.LogNumber, "555");
+    EXPECT_EQ(main->StatusText(), QStringLiteral("Dialing... 555"));
+    EXPECT_TRUE(Switched());
+    EXPECT_TRUE(response->Counting());
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> {"Pick up phone and click OK"});
+}
+
+TEST_F(DialRequestTest, TheCarrierPrefixGoesInFrontOfTheDialledAndTheLoggedNumber)
+{
+    Main<QCheckBox>("NTLcheck")->click();
+    SetNumber("5678");
+    clock.now.Hour = 20;
+    Dial();
+    EXPECT_EQ(modem.Received(20), "ATDT12345678\r\nATH\r\n");
+    EXPECT_EQ(data.CurrentRate, 2.0) << "the carrier's evening rate";
+    EXPECT_EQ(data.LogNumber, "12345678");
+    EXPECT_EQ(data.DialNumber, "12345678");
+    Call<QPushButton>("ReturnBtn")->click();
+    EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n12345678,Alice,0.000,12/15/26\r\n");
+}
+
+TEST_F(DialRequestTest, UnpostedTextInTheFieldsIsWhatIsDialled)
+{
+    Main<QLineEdit>("DBName")->setText(QStringLiteral("Bob"));
+    SetNumber("777");
+    Dial();
+    EXPECT_EQ(modem.Received(14), "ATDT777\r\nATH\r\n");
+    EXPECT_EQ(data.CallName, "Bob");
+}
+
+struct Refusal
+{
+    const char* what;
+    const char* rates; // rates.dat, or nullptr to keep the fixture's
+    const char* number;
+    const char* port;
+    bool weekendAndMobile;
+    double previousRate;
+    std::vector<std::string> shown;
+    std::vector<std::string> errors;
+    bool switched;
+};
+
+class DialRefusalTest : public DialRequestTest, public ::testing::WithParamInterface<Refusal>
+{
+};
+
+TEST_P(DialRefusalTest, NothingIsDialled)
+{
+    const Refusal& r = GetParam();
+    if (r.rates) {
+        folder.Write("rates.dat", r.rates);
+        main->LoadRates();
+    }
+    SetNumber(r.number);
+    Main<QComboBox>("MyComPortCb")->setCurrentText(QString::fromLatin1(r.port));
+    data.CurrentRate = r.previousRate;
+    if (r.weekendAndMobile) {
+        // The boxes themselves prevent this; set both behind their backs.
+        auto* weekend = Main<QCheckBox>("WeekendRb");
+        auto* mobile = Main<QCheckBox>("MobileRb");
+        mobile->setChecked(true);
+        weekend->blockSignals(true);
+        weekend->setChecked(true);
+        weekend->blockSignals(false);
+    }
+    Dial();
+    EXPECT_EQ(boxes.Texts(), r.shown);
+    EXPECT_EQ(boxes.errors, r.errors);
+    EXPECT_EQ(modem.Received(), "");
+    EXPECT_EQ(Switched(), r.switched);
+    EXPECT_TRUE(main->StatusText().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, DialRefusalTest,
+    ::testing::Values(
+        Refusal {"rate not a number", "6x\r\n6x\r\n6x\r\n6x\r\n0\r\n", "555", "COM3", false, 0,
+                 {"'6x' is not a valid floating point value."},
+                 {"'6x' is not a valid floating point value."}, false},
+        Refusal {"rate zero", "0\r\n0\r\n0\r\n0\r\n0\r\n", "555", "COM3", false, 0,
+                 {"Phone Rate Not Specified, Please Report Error"}, {}, false},
+        Refusal {"empty number", nullptr, "", "COM3", false, 0, {}, {}, false},
+        Refusal {"weekend and mobile, no earlier rate", nullptr, "555", "COM3", true, 0,
+                 {"You cannot have ", "Phone Rate Not Specified, Please Report Error"}, {}, false},
+        Refusal {"number equal to the prefix", nullptr, "1234", "COM3", false, 0, {"No Phone Number Found"}, {},
+                 false},
+        Refusal {"port in lower case", nullptr, "555", "com3", false, 0, {"Com Port Not Set Correctly"}, {},
+                 false},
+        Refusal {"port not one of the four", nullptr, "555", "COM9", false, 0, {"Com Port Not Set Correctly"},
+                 {}, false}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST_F(DialRequestTest, WeekendAndMobileTogetherDialAtThePreviousRate)
+{
+    auto* weekend = Main<QCheckBox>("WeekendRb");
+    Main<QCheckBox>("MobileRb")->setChecked(true);
+    weekend->blockSignals(true);
+    weekend->setChecked(true);
+    weekend->blockSignals(false);
+    data.CurrentRate = 7.5;
+    Dial();
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string> {"You cannot have ", "Pick up phone and click OK"}));
+    EXPECT_EQ(data.CurrentRate, 7.5);
+    EXPECT_EQ(modem.Received(14), "ATDT555\r\nATH\r\n");
+}
+
+TEST_F(DialRequestTest, APortThatCannotBeOpenedStillOpensTheCallWindowStopped)
+{
+    folder.Write("not-a-device", "");
+    std::filesystem::create_symlink(folder.File("not-a-device"), folder.File("COM4"));
+    Main<QComboBox>("MyComPortCb")->setCurrentText(QStringLiteral("COM4"));
+    Dial();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Unable to open COM4");
+    EXPECT_EQ(boxes.shown[0].type, MsgDlgType::Error);
+    EXPECT_EQ(data.DialResult, "COMOPENERROR");
+    EXPECT_EQ(main->StatusText(), QStringLiteral("Dialing... 555"));
+    EXPECT_TRUE(Switched());
+    EXPECT_FALSE(response->Counting());
+}
+
+TEST_F(DialRequestTest, AWriteThatFailsGivesDialErrorAndTheCallWindowStopped)
+{
+    modem.Vanish();
+    Dial();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Unable to dial number");
+    EXPECT_EQ(data.DialResult, "DIALERROR");
+    EXPECT_TRUE(Switched());
+    EXPECT_FALSE(response->Counting());
+}
+
+} // namespace

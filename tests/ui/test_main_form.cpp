@@ -1,0 +1,251 @@
+#include "WindowsFixture.h"
+
+#include "core/Settings.h"
+
+#include <QStatusBar>
+#include <QTimer>
+
+using namespace tellaro;
+using tellaro::test::WindowsFixture;
+
+namespace {
+
+class MainFormTest : public WindowsFixture
+{
+};
+
+TEST_F(MainFormTest, WithoutBothTableFilesTheProgramEndsWithoutSavingSettings)
+{
+    struct Case
+    {
+        const char* what;
+        bool db;
+        bool px;
+    };
+    for (const Case& c : {Case {"no table files", false, false}, Case {"VQ.PX missing", true, false},
+                          Case {"VQ.DB missing", false, true}}) {
+        SCOPED_TRACE(c.what);
+        tellaro::test::TempFolder other;
+        folder.~TempFolder();
+        new (&folder) tellaro::test::TempFolder();
+        if (c.db)
+            folder.Write("VQ.DB", "x");
+        if (c.px)
+            folder.Write("VQ.PX", "x");
+        boxes.shown.clear();
+        Start();
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string> {"The Database is not found in the current folder"});
+        EXPECT_TRUE(main->TerminateRequested());
+        EXPECT_FALSE(main->isVisible());
+        main.reset();
+        response.reset();
+        EXPECT_FALSE(folder.Exists("settings.dat"));
+    }
+}
+
+TEST_F(MainFormTest, StartUpShowsTimeAndDateAndKeepsTheDate)
+{
+    MakeBook();
+    Start();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_FALSE(main->TerminateRequested());
+    EXPECT_EQ(Text("CurrentTimeLbl"), QStringLiteral("2:05:09 pm"));
+    EXPECT_EQ(Text("CurrentDateLbl"), QStringLiteral("12/15/26"));
+    EXPECT_EQ(data.StartDate, "12/15/26");
+    const QRect date = Main<QLabel>("CurrentDateLbl")->geometry();
+    EXPECT_EQ(date.x() + date.width(), 97) << "right edge stays at x = 97";
+
+    // The clock follows the time and a change of the regional settings at
+    // its next tick; the start-up date keeps its form.
+    auto* timer = Main<QTimer>("CurrentTime");
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 1000);
+    clock.now = {2026, 12, 16, 0, 0, 59, 999};
+    main->CurrentTimeTimer();
+    EXPECT_EQ(Text("CurrentTimeLbl"), QStringLiteral("12:00:59 am"));
+    RegionalSettings day = regional;
+    day.TwentyFourHourClock = true;
+    day.HourLeadingZero = true;
+    day.ShortDatePattern = "dd.MM.yyyy";
+    main->SetRegionalSettings(day);
+    main->CurrentTimeTimer();
+    EXPECT_EQ(Text("CurrentTimeLbl"), QStringLiteral("00:00:59"));
+    EXPECT_EQ(Text("CurrentDateLbl"), QStringLiteral("12/15/26"));
+    EXPECT_EQ(data.StartDate, "12/15/26");
+}
+
+TEST_F(MainFormTest, ControlsHaveTheirPlacesFacesAndStartingValues)
+{
+    MakeBook();
+    Start();
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Tellaro"));
+    struct Place
+    {
+        const char* name;
+        QRect rect;
+    };
+    for (const Place& p : {Place {"NameLbl", {8, 408, 41, 13}}, Place {"NumberLbl", {8, 440, 52, 13}},
+                           Place {"CurrentTimeLbl", {608, 16, 73, 13}}, Place {"Dial", {8, 496, 697, 25}},
+                           Place {"NTLcheck", {8, 472, 209, 17}}, Place {"DBName", {72, 408, 633, 21}},
+                           Place {"DBNumber", {72, 440, 633, 21}}, Place {"DBNavigator", {104, 16, 500, 25}},
+                           Place {"DBGrid", {8, 48, 697, 353}}, Place {"MyComPortCb", {600, 472, 105, 21}},
+                           Place {"MobileRb", {368, 472, 97, 17}}, Place {"WeekendRb", {224, 472, 137, 17}}}) {
+        auto* control = Main<QWidget>(p.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->geometry(), p.rect) << p.name;
+    }
+    EXPECT_TRUE(Main<QPushButton>("Dial")->font().bold());
+    EXPECT_EQ(Main<QPushButton>("Dial")->font().pixelSize(), 19);
+    EXPECT_TRUE(Main<QCheckBox>("NTLcheck")->isChecked());
+    EXPECT_FALSE(Main<QCheckBox>("WeekendRb")->isChecked());
+    EXPECT_FALSE(Main<QCheckBox>("MobileRb")->isChecked());
+    EXPECT_EQ(Main<QComboBox>("MyComPortCb")->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(Main<QComboBox>("MyComPortCb")->count(), 4);
+    EXPECT_TRUE(main->StatusText().isEmpty()) << "the status bar is empty while idle";
+
+    // On resize the status bar stays along the bottom, the rest stays put.
+    main->resize(900, 700);
+    EXPECT_EQ(Main<QStatusBar>("StatusBar")->geometry().bottom(), 699);
+    EXPECT_EQ(Main<QWidget>("Dial")->geometry(), QRect(8, 496, 697, 25));
+}
+
+TEST_F(MainFormTest, AnErrorInAHandlerIsShownAndTheProgramGoesOn)
+{
+    MakeBook();
+    folder.Write("rates.dat", "abc\r\nabc\r\nabc\r\nabc\r\n5\r\n");
+    folder.Write("settings.dat", "\r\nNTL\r\nF\r\nCOM3\r\n");
+    Start();
+    Main<QPushButton>("Dial")->click();
+    EXPECT_EQ(boxes.errors, std::vector<std::string> {"'abc' is not a valid floating point value."});
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(response->isVisible());
+    // The next event is handled as usual.
+    Main<QPushButton>("Dial")->click();
+    EXPECT_EQ(boxes.errors.size(), 2u);
+}
+
+TEST_F(MainFormTest, ATableThatCannotBeOpenedSkipsTheRestOfStartUp)
+{
+    folder.Write("VQ.DB", std::string(3000, '\x7f'));
+    folder.Write("VQ.PX", std::string(10, '\0'));
+    folder.Write("settings.dat", "99\r\nOther\r\nF\r\nCOM1\r\n");
+    folder.Write("rates2.dat", "1\r\n2\r\n3\r\n4\r\n5\r\n");
+    Start();
+    ASSERT_EQ(boxes.errors.size(), 1u);
+    EXPECT_FALSE(main->TerminateRequested());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(Text("CurrentTimeLbl"), QStringLiteral("Current Time"));
+    EXPECT_EQ(Text("CurrentDateLbl"), QStringLiteral("Current Date"));
+    EXPECT_EQ(data.StartDate, "");
+    EXPECT_EQ(data.CarrierPrefix, "");
+    EXPECT_EQ(data.DayRate, "");
+    EXPECT_FALSE(main->PhoneBook().Active());
+
+    // The next close saves the window's design-time values.
+    EXPECT_TRUE(CloseMain());
+    EXPECT_EQ(folder.Read("settings.dat"), "\r\nNTL\r\nT\r\nCOM3\r\n");
+}
+
+TEST_F(MainFormTest, SettingsLoadInOrderAndReloadTheRatesOfTheLoadedCarrier)
+{
+    MakeBook();
+    folder.Write("rates.dat", "1\r\n2\r\n3\r\n4\r\n5\r\n");
+    folder.Write("rates2.dat", "10\r\n20\r\n30\r\n40\r\n50\r\n");
+    folder.Write("settings.dat", "1234\r\nMy &Carrier\r\nx\r\nCOM2\r\n");
+    QString captionAtMessage;
+    QString portAtMessage;
+    std::string prefixAtMessage;
+    boxes.onShow = [&](const auto&) {
+        captionAtMessage = Main<QCheckBox>("NTLcheck")->text();
+        portAtMessage = Main<QComboBox>("MyComPortCb")->currentText();
+        prefixAtMessage = data.CarrierPrefix;
+    };
+    Start();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> {"PhoneCo Not Set"});
+    EXPECT_EQ(prefixAtMessage, "1234") << "the prefix is applied before the message";
+    EXPECT_EQ(captionAtMessage, QStringLiteral("NTL")) << "the caption is applied after it";
+    EXPECT_EQ(portAtMessage, QStringLiteral("COM3")) << "the port is applied after it";
+    EXPECT_EQ(Main<QCheckBox>("NTLcheck")->text(), QStringLiteral("My &Carrier"));
+    EXPECT_EQ(Main<QComboBox>("MyComPortCb")->currentText(), QStringLiteral("COM2"));
+    EXPECT_EQ(data.DayRate, "10") << "the box stayed set: the carrier's rates";
+
+    // Clearing the box, whoever does it, loads the other carrier's rates.
+    main->SetCarrierChecked(false);
+    EXPECT_EQ(data.DayRate, "1");
+    Main<QCheckBox>("NTLcheck")->click();
+    EXPECT_EQ(data.DayRate, "10");
+}
+
+TEST_F(MainFormTest, ACarrierStateFromTheSettingsReloadsTheRates)
+{
+    MakeBook();
+    folder.Write("rates.dat", "1\r\n2\r\n3\r\n4\r\n5\r\n");
+    folder.Write("rates2.dat", "10\r\n20\r\n30\r\n40\r\n50\r\n");
+    folder.Write("settings.dat", "\r\nNTL\r\nf\r\nCOM3\r\n");
+    Start();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_FALSE(main->CarrierChecked());
+    EXPECT_EQ(data.DayRate, "1");
+    EXPECT_EQ(data.MinimumCharge, "5");
+}
+
+TEST_F(MainFormTest, TheMobileBoxWins)
+{
+    MakeBook();
+    Start();
+    auto* weekend = Main<QCheckBox>("WeekendRb");
+    auto* mobile = Main<QCheckBox>("MobileRb");
+    weekend->click();
+    EXPECT_TRUE(weekend->isChecked());
+    mobile->click();
+    EXPECT_TRUE(mobile->isChecked());
+    EXPECT_FALSE(weekend->isChecked()) << "checking mobile clears weekend";
+    weekend->click();
+    EXPECT_FALSE(weekend->isChecked()) << "checking weekend while mobile is set is undone";
+    mobile->click();
+    weekend->click();
+    EXPECT_TRUE(weekend->isChecked());
+}
+
+TEST_F(MainFormTest, ClosingSavesTheSettings)
+{
+    MakeBook();
+    folder.Write("settings.dat", "77\r\nA carrier name of thirty chars\r\nt\r\nCOM3\r\n");
+    Start();
+    Main<QComboBox>("MyComPortCb")->setCurrentText(QStringLiteral("COM9"));
+    EXPECT_TRUE(CloseMain());
+    EXPECT_EQ(folder.Read("settings.dat"), "77\r\nA carrier name of thirty \r\nT\r\nCOM9\r\n");
+}
+
+TEST_F(MainFormTest, ClosingWithAReadOnlySettingsFileSaysSoAndStillEnds)
+{
+    MakeBook();
+    folder.Write("settings.dat", "1\r\nNTL\r\nT\r\nCOM1\r\n");
+    std::filesystem::permissions(folder.File("settings.dat"), std::filesystem::perms::owner_read |
+                                                                  std::filesystem::perms::group_read);
+    Start();
+    EXPECT_TRUE(CloseMain());
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> {"Settings Can Not Be Saved, File Is Read-Only"});
+    EXPECT_EQ(folder.Read("settings.dat"), "1\r\nNTL\r\nT\r\nCOM1\r\n");
+}
+
+TEST_F(MainFormTest, ASaveThatFailsKeepsTheWindowOpen)
+{
+    MakeBook();
+    Start();
+    // A folder where the settings file should be: the probe sees a name it
+    // may replace, the write itself fails.
+    std::filesystem::create_directory(folder.File("settings.dat"));
+    std::filesystem::create_directory(folder.File("settings.dat") + "/keep");
+    const bool closed = CloseMain();
+    if (boxes.errors.empty()) {
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string> {"Settings Can Not Be Saved, File Is Read-Only"});
+        EXPECT_TRUE(closed);
+    } else {
+        EXPECT_FALSE(closed) << "an error while saving abandons the close";
+        EXPECT_TRUE(main->isVisible());
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder.File("settings.dat") + "/keep"));
+}
+
+} // namespace
