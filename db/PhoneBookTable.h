@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,7 +58,8 @@ using FieldChanges = std::map<int, std::string>;
 // original files are copied to "VQ.DB.orig" / "VQ.PX.orig" (and ".MB.orig"
 // for a memo file); an existing copy is never overwritten.
 //
-// Writers lock the file "VQ.lck" in the folder. When the files on disk changed
+// Writers lock the file "VQ.tellaro.lock" in the folder (flock, waited for at
+// most about ten seconds); readers take it shared. When the files on disk changed
 // since they were read (another program wrote them), the change is re-applied
 // to the fresh table: an insert is added, an update or delete finds its record
 // by its unchanged bytes, and is refused with TableError ("The record was
@@ -99,7 +101,8 @@ public:
     const std::vector<FieldInfo>& Fields() const;
     int FieldCount() const;
     const FieldInfo& Field(int field) const;
-    // Index of the field of that name (exact, case-sensitive), -1 when none.
+    // Index of the field of that name (ASCII letters in any case, as Paradox
+    // compares field names), -1 when none.
     int FindField(std::string_view name) const;
 
     int RecordCount() const;
@@ -141,6 +144,10 @@ public:
     void DeleteRecord(int record);
     // Reads the table from disk again (another program may have changed it).
     void Reload();
+    // Counts the times the records in memory were replaced (a write, a
+    // reload, or a fresh read because another program had changed the
+    // files): a holder of record indexes compares it to know they moved.
+    std::uint64_t Generation() const;
 
     class Impl;
 

@@ -1,0 +1,252 @@
+#include "db/ParadoxFormat.h"
+
+#include "db/TableErrors.h"
+
+#include <set>
+
+namespace tellaro::db::paradox {
+
+namespace {
+
+[[noreturn]] void Damaged(const std::string& label, const std::string& reason)
+{
+    throw TableError(label + " is damaged: " + reason);
+}
+
+int FieldsOffset(int version, int fileType)
+{
+    // Data files of Paradox 4 and later carry 32 more header bytes.
+    const bool dataFile = fileType == KeyedData || fileType == UnkeyedData;
+    return version >= 5 && dataFile ? 0x78 : 0x58;
+}
+
+// The common part of both kinds of file: sizes, block size, block area.
+void CheckCommon(std::string_view file, const std::string& label, Header& h)
+{
+    if (file.empty())
+        Damaged(label, "the file is empty");
+    if (file.size() < 0x58)
+        Damaged(
+            label, "the file is too short for a Paradox header (" + std::to_string(file.size()) + " bytes)");
+    h.recordSize = Get16(file, OffRecordSize);
+    h.headerSize = Get16(file, OffHeaderSize);
+    h.fileType = static_cast<unsigned char>(file[OffFileType]);
+    const int maxTableSize = static_cast<unsigned char>(file[OffMaxTableSize]);
+    h.numRecords = Get32(file, OffNumRecords);
+    h.fileBlocks = Get16(file, OffFileBlocks);
+    h.firstBlock = Get16(file, OffFirstBlock);
+    h.lastBlock = Get16(file, OffLastBlock);
+    h.version = static_cast<unsigned char>(file[OffFileVersion]);
+    if (h.version < 3 || h.version > 12)
+        Damaged(label, "unknown file version " + std::to_string(h.version));
+    if (maxTableSize < 1 || maxTableSize > 32)
+        Damaged(label, "block size " + std::to_string(maxTableSize) + "K is not valid");
+    h.blockSize = maxTableSize * 1024;
+    if (h.headerSize < 0x58 || static_cast<std::size_t>(h.headerSize) > file.size())
+        Damaged(label, "header size " + std::to_string(h.headerSize) + " does not fit the file");
+    if (h.recordSize < 1 || h.recordSize + static_cast<int>(BlockHeaderSize) > h.blockSize)
+        Damaged(label, "record size " + std::to_string(h.recordSize) + " does not fit a block");
+    const std::size_t needed
+        = static_cast<std::size_t>(h.headerSize) + static_cast<std::size_t>(h.fileBlocks) * h.blockSize;
+    if (needed > file.size())
+        Damaged(label,
+            "the file is shorter than its " + std::to_string(h.fileBlocks) + " blocks ("
+                + std::to_string(file.size()) + " of " + std::to_string(needed) + " bytes): it was cut off");
+}
+
+std::vector<FieldDesc> ReadFieldDescs(
+    std::string_view file, const std::string& label, const Header& h, int count)
+{
+    const std::size_t start = static_cast<std::size_t>(FieldsOffset(h.version, h.fileType));
+    if (start + 2 * static_cast<std::size_t>(count) > static_cast<std::size_t>(h.headerSize))
+        Damaged(label, "the field list does not fit the header");
+    std::vector<FieldDesc> fields(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        fields[static_cast<std::size_t>(i)].type = static_cast<unsigned char>(file[start + 2 * i]);
+        fields[static_cast<std::size_t>(i)].size = static_cast<unsigned char>(file[start + 2 * i + 1]);
+    }
+    return fields;
+}
+
+} // namespace
+
+std::uint16_t Get16(std::string_view b, std::size_t at)
+{
+    return static_cast<std::uint16_t>(
+        static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
+}
+
+std::uint32_t Get32(std::string_view b, std::size_t at)
+{
+    return static_cast<std::uint32_t>(Get16(b, at)) | (static_cast<std::uint32_t>(Get16(b, at + 2)) << 16);
+}
+
+void Put16(std::string& b, std::size_t at, std::uint16_t v)
+{
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+}
+
+void Put32(std::string& b, std::size_t at, std::uint32_t v)
+{
+    Put16(b, at, static_cast<std::uint16_t>(v & 0xFFFF));
+    Put16(b, at + 2, static_cast<std::uint16_t>(v >> 16));
+}
+
+bool IsKnownFieldType(int type, int size)
+{
+    switch (type) {
+    case TypeAlpha:
+    case TypeBytes:
+        return size >= 1 && size <= 255;
+    case TypeDate:
+    case TypeLong:
+    case TypeTime:
+    case TypeAutoInc:
+        return size == 4;
+    case TypeShort:
+        return size == 2;
+    case TypeCurrency:
+    case TypeNumber:
+    case TypeTimestamp:
+        return size == 8;
+    case TypeLogical:
+        return size == 1;
+    case TypeBcd:
+        return size == 17;
+    case TypeMemo:
+    case TypeBlob:
+    case TypeFmtMemo:
+    case TypeOle:
+    case TypeGraphic:
+        return size >= 10 && size <= 250;
+    default:
+        return false;
+    }
+}
+
+Header CheckDataFile(std::string_view file, const std::string& label)
+{
+    Header h;
+    CheckCommon(file, label, h);
+    if (h.fileType != KeyedData && h.fileType != UnkeyedData)
+        throw TableError(label + " is not a Paradox table (file type " + std::to_string(h.fileType) + ")");
+
+    const int numFields = Get16(file, OffNumFields);
+    if (numFields < 1 || numFields > 255)
+        Damaged(label, "field count " + std::to_string(numFields) + " is not valid");
+    h.keyFields = h.fileType == KeyedData ? Get16(file, OffKeyFields) : 0;
+    if (h.fileType == KeyedData && (h.keyFields < 1 || h.keyFields > numFields))
+        Damaged(label, "key field count " + std::to_string(h.keyFields) + " is not valid");
+    h.fields = ReadFieldDescs(file, label, h, numFields);
+    int sum = 0;
+    for (std::size_t i = 0; i < h.fields.size(); ++i) {
+        const FieldDesc& f = h.fields[i];
+        if (!IsKnownFieldType(f.type, f.size))
+            Damaged(label,
+                "field " + std::to_string(i + 1) + " has unknown type " + std::to_string(f.type) + " or size "
+                    + std::to_string(f.size));
+        sum += f.size;
+    }
+    if (sum != h.recordSize)
+        Damaged(label,
+            "the field lengths add up to " + std::to_string(sum) + " bytes, not to the record size "
+                + std::to_string(h.recordSize));
+    if (h.version >= 5)
+        h.codePage = Get16(file, OffCodePage);
+    h.autoInc = static_cast<std::int32_t>(Get32(file, OffAutoInc));
+
+    // Field names: after the field list come the table-name pointer, one
+    // pointer per field, the table name, then the names, each ended by NUL.
+    const std::size_t tableNameLength = h.version >= 12 ? 261 : 79;
+    std::size_t at = static_cast<std::size_t>(FieldsOffset(h.version, h.fileType)) + 2 * h.fields.size() + 4
+        + 4 * h.fields.size() + tableNameLength;
+    const std::size_t headerEnd = static_cast<std::size_t>(h.headerSize);
+    for (std::size_t i = 0; i < h.fields.size(); ++i) {
+        std::size_t end = at;
+        while (end < headerEnd && file[end] != '\0' && end - at <= MaxFieldNameLength)
+            ++end;
+        if (end >= headerEnd)
+            Damaged(label, "the name of field " + std::to_string(i + 1) + " runs past the header");
+        if (end - at > MaxFieldNameLength)
+            Damaged(label,
+                "the name of field " + std::to_string(i + 1) + " is longer than "
+                    + std::to_string(MaxFieldNameLength) + " characters");
+        if (end == at)
+            Damaged(label, "field " + std::to_string(i + 1) + " has no name");
+        h.fields[i].name.assign(file.substr(at, end - at));
+        at = end + 1;
+    }
+
+    // The block chain: every block inside the file, visited once, linked
+    // both ways, with record counts that fit a block and add up.
+    const int capacity = (h.blockSize - static_cast<int>(BlockHeaderSize)) / h.recordSize;
+    if (h.firstBlock == 0) {
+        if (h.numRecords != 0)
+            Damaged(label, "the header counts " + std::to_string(h.numRecords) + " records but no block");
+        return h;
+    }
+    std::set<int> seen;
+    std::uint64_t total = 0;
+    int previous = 0;
+    int block = h.firstBlock;
+    while (block != 0) {
+        if (block < 1 || block > h.fileBlocks)
+            Damaged(label, "block " + std::to_string(block) + " lies outside the file");
+        if (!seen.insert(block).second || seen.size() > static_cast<std::size_t>(h.fileBlocks))
+            Damaged(label, "the block chain runs in a loop at block " + std::to_string(block));
+        const std::size_t pos
+            = static_cast<std::size_t>(h.headerSize) + static_cast<std::size_t>(block - 1) * h.blockSize;
+        const int next = Get16(file, pos);
+        const int prev = Get16(file, pos + 2);
+        const int addData = static_cast<std::int16_t>(Get16(file, pos + 4));
+        if (prev != previous)
+            Damaged(label,
+                "block " + std::to_string(block) + " does not point back to block "
+                    + std::to_string(previous));
+        if ((addData + h.recordSize) % h.recordSize != 0 || addData < -h.recordSize)
+            Damaged(label, "block " + std::to_string(block) + " has a record count that is not valid");
+        const int records = addData / h.recordSize + 1;
+        if (records > capacity)
+            Damaged(label, "block " + std::to_string(block) + " claims more records than it can hold");
+        h.chain.push_back({ block, records });
+        total += static_cast<std::uint64_t>(records);
+        previous = block;
+        block = next;
+    }
+    if (previous != h.lastBlock)
+        Damaged(label, "the block chain does not end at the last block " + std::to_string(h.lastBlock));
+    if (total != h.numRecords)
+        Damaged(label,
+            "the blocks hold " + std::to_string(total) + " records, the header counts "
+                + std::to_string(h.numRecords));
+    return h;
+}
+
+Header CheckIndexFile(
+    std::string_view file, const std::string& label, const std::vector<FieldDesc>& keyFields)
+{
+    Header h;
+    CheckCommon(file, label, h);
+    if (h.fileType != PrimaryIndex)
+        Damaged(label, "it is not a primary index (file type " + std::to_string(h.fileType) + ")");
+    const int numFields = Get16(file, OffNumFields);
+    if (numFields != static_cast<int>(keyFields.size()))
+        Damaged(label,
+            "it indexes " + std::to_string(numFields) + " fields, the table has "
+                + std::to_string(keyFields.size()) + " key fields");
+    h.fields = ReadFieldDescs(file, label, h, numFields);
+    int keyBytes = 0;
+    for (std::size_t i = 0; i < keyFields.size(); ++i) {
+        if (h.fields[i].type != keyFields[i].type || h.fields[i].size != keyFields[i].size)
+            Damaged(label, "its key field " + std::to_string(i + 1) + " does not match the table");
+        keyBytes += keyFields[i].size;
+    }
+    if (h.recordSize != keyBytes + 6)
+        Damaged(label, "its record size " + std::to_string(h.recordSize) + " does not match the key");
+    if (h.firstBlock > h.fileBlocks || h.lastBlock > h.fileBlocks)
+        Damaged(label, "its first or last block lies outside the file");
+    return h;
+}
+
+} // namespace tellaro::db::paradox

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The on-disk layout of Paradox data (.DB) and primary-index (.PX) files, and
+// the checks every file passes before pxlib is given it: pxlib trusts the
+// header, loops for ever on a looped block chain and reads uninitialised
+// memory on short files, so nothing it would trip over may reach it.
+namespace tellaro::db::paradox {
+
+// Offsets in the common header.
+inline constexpr std::size_t OffRecordSize = 0x00;
+inline constexpr std::size_t OffHeaderSize = 0x02;
+inline constexpr std::size_t OffFileType = 0x04;
+inline constexpr std::size_t OffMaxTableSize = 0x05;
+inline constexpr std::size_t OffNumRecords = 0x06;
+inline constexpr std::size_t OffUsedBlocks = 0x0A;
+inline constexpr std::size_t OffFileBlocks = 0x0C;
+inline constexpr std::size_t OffFirstBlock = 0x0E;
+inline constexpr std::size_t OffLastBlock = 0x10;
+inline constexpr std::size_t OffNumFields = 0x21;
+inline constexpr std::size_t OffKeyFields = 0x23;
+inline constexpr std::size_t OffSortOrder = 0x29;
+inline constexpr std::size_t OffFileVersion = 0x39;
+inline constexpr std::size_t OffAutoInc = 0x49;
+inline constexpr std::size_t OffFirstFreeBlock = 0x4D;
+inline constexpr std::size_t OffRefIntegrity = 0x55;
+inline constexpr std::size_t OffCodePage = 0x6A; // data files of version 4 and later
+inline constexpr std::size_t BlockHeaderSize = 6;
+
+enum FileType
+{
+    KeyedData = 0,
+    PrimaryIndex = 1,
+    UnkeyedData = 2,
+};
+
+// Field type bytes.
+enum FieldType : int
+{
+    TypeAlpha = 0x01,
+    TypeDate = 0x02,
+    TypeShort = 0x03,
+    TypeLong = 0x04,
+    TypeCurrency = 0x05,
+    TypeNumber = 0x06,
+    TypeLogical = 0x09,
+    TypeMemo = 0x0C,
+    TypeBlob = 0x0D,
+    TypeFmtMemo = 0x0E,
+    TypeOle = 0x0F,
+    TypeGraphic = 0x10,
+    TypeTime = 0x14,
+    TypeTimestamp = 0x15,
+    TypeAutoInc = 0x16,
+    TypeBcd = 0x17,
+    TypeBytes = 0x18,
+};
+
+// The longest field name a Paradox table may have.
+inline constexpr std::size_t MaxFieldNameLength = 25;
+
+struct FieldDesc
+{
+    int type = 0;
+    int size = 0;
+    std::string name; // raw bytes in the table's code page
+};
+
+struct Block
+{
+    int number = 0; // 1-based
+    int records = 0;
+};
+
+struct Header
+{
+    int recordSize = 0;
+    int headerSize = 0;
+    int fileType = 0;
+    int blockSize = 0;
+    std::uint32_t numRecords = 0;
+    int fileBlocks = 0;
+    int firstBlock = 0;
+    int lastBlock = 0;
+    int version = 0; // the version byte: 3 = 3.0 ... 12 = 7.0
+    int keyFields = 0;
+    int codePage = 0; // 0 when the header has none (Paradox 3)
+    std::int32_t autoInc = 0;
+    std::vector<FieldDesc> fields;
+    std::vector<Block> chain; // data blocks in chain order
+};
+
+std::uint16_t Get16(std::string_view bytes, std::size_t at);
+std::uint32_t Get32(std::string_view bytes, std::size_t at);
+void Put16(std::string& bytes, std::size_t at, std::uint16_t value);
+void Put32(std::string& bytes, std::size_t at, std::uint32_t value);
+
+// Checks a whole data file and returns its header with its block chain.
+// Throws TableError "<label> is damaged: <reason>" (or "is not a Paradox
+// table") on any inconsistency.
+Header CheckDataFile(std::string_view file, const std::string& label);
+
+// Checks a primary-index file against the table's key fields.
+Header CheckIndexFile(
+    std::string_view file, const std::string& label, const std::vector<FieldDesc>& keyFields);
+
+// True when the type byte and size make a field Tellaro can keep.
+bool IsKnownFieldType(int type, int size);
+
+} // namespace tellaro::db::paradox

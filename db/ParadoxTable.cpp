@@ -1,0 +1,397 @@
+#include "db/ParadoxTable.h"
+
+#include "db/FieldFormat.h"
+#include "db/PxDoc.h"
+#include "db/TableErrors.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tellaro::db {
+
+namespace {
+
+constexpr char TellaroMark[] = "Tellaro phone book";
+
+struct FileCloser
+{
+    void operator()(FILE* f) const
+    {
+        if (f != nullptr)
+            std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+std::string ErrnoText(int err)
+{
+    return FileErrorMessage(SystemCodeFromErrno(err));
+}
+
+std::size_t TableNameOffset(const paradox::Header& h)
+{
+    const std::size_t fieldsAt = h.version >= 5 ? 0x78 : 0x58;
+    return fieldsAt + 2 * h.fields.size() + 4 + 4 * h.fields.size();
+}
+
+// Reads every record of an already checked data file through pxlib. pxlib
+// reads the very bytes that were checked, from memory: reading a record
+// from the file costs a seek and a read each, seconds for a large table.
+std::vector<std::string> ReadRecords(std::string& bytes, const paradox::Header& h, const std::string& label)
+{
+    FilePtr f(::fmemopen(bytes.data(), bytes.size(), "rb"));
+    if (!f)
+        throw TableError(label + " cannot be read: " + ErrnoText(errno));
+    PxDoc doc;
+    if (PX_open_fp(doc.Get(), f.get()) < 0)
+        throw TableError(label + " cannot be read: " + doc.LastError());
+    doc.SetOpen();
+    if (PX_get_num_records(doc.Get()) != static_cast<int>(h.numRecords)
+        || PX_get_recordsize(doc.Get()) != h.recordSize
+        || PX_get_num_fields(doc.Get()) != static_cast<int>(h.fields.size()))
+        throw TableError(label + " cannot be read: its header is not understood");
+    std::vector<std::string> records;
+    records.reserve(h.numRecords);
+    std::string buffer(static_cast<std::size_t>(h.recordSize), '\0');
+    for (std::uint32_t i = 0; i < h.numRecords; ++i) {
+        if (PX_get_record(doc.Get(), static_cast<int>(i), buffer.data()) == nullptr)
+            throw TableError(
+                label + " cannot be read: record " + std::to_string(i + 1) + ": " + doc.LastError());
+        records.push_back(buffer);
+    }
+    return records;
+}
+
+} // namespace
+
+std::uint64_t ParadoxTable::Hash(std::string_view bytes)
+{
+    std::uint64_t h = 1469598103934665603ULL;
+    for (char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+std::string ReadWholeFile(const std::string& path, const std::string& label)
+{
+    FilePtr f(std::fopen(path.c_str(), "rb"));
+    if (!f)
+        throw CannotOpenFile(label, errno);
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+        const std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
+        bytes.append(buf, n);
+        if (n < sizeof buf) {
+            if (std::ferror(f.get()))
+                throw TableError(label + " cannot be read: " + ErrnoText(errno));
+            break;
+        }
+    }
+    return bytes;
+}
+
+void WriteAllAndSync(int fd, std::string_view bytes, const std::string& label)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw TableError("Cannot write " + label + ": " + ErrnoText(n < 0 ? errno : ENOSPC));
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0)
+        throw TableError("Cannot write " + label + ": " + ErrnoText(errno));
+}
+
+ParadoxTable ParadoxTable::Load(const std::string& dataPath, const std::string& indexPath,
+    const std::string& dataLabel, const std::string& indexLabel)
+{
+    FilePtr f(std::fopen(dataPath.c_str(), "rb"));
+    if (!f)
+        throw CannotOpenFile(dataLabel, errno);
+    // The file is read once; the checks and pxlib see the same bytes even when
+    // the file is replaced meanwhile.
+    std::string bytes;
+    {
+        char buf[65536];
+        for (;;) {
+            const std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
+            bytes.append(buf, n);
+            if (n < sizeof buf) {
+                if (std::ferror(f.get()))
+                    throw TableError(dataLabel + " cannot be read: " + ErrnoText(errno));
+                break;
+            }
+        }
+    }
+    paradox::Header header = paradox::CheckDataFile(bytes, dataLabel);
+    ParadoxTable t;
+    t.Build(bytes.substr(0, static_cast<std::size_t>(header.headerSize)), header, dataLabel);
+    t.m_sourceHash = Hash(bytes);
+    if (t.IsKeyed() && !indexPath.empty()) {
+        const std::vector<paradox::FieldDesc> keys(
+            header.fields.begin(), header.fields.begin() + header.keyFields);
+        paradox::CheckIndexFile(ReadWholeFile(indexPath, indexLabel), indexLabel, keys);
+    }
+    t.m_records = ReadRecords(bytes, header, dataLabel);
+    return t;
+}
+
+void ParadoxTable::Build(std::string headerBytes, paradox::Header header, const std::string& label)
+{
+    m_headerBytes = std::move(headerBytes);
+    m_header = std::move(header);
+    const int pageNumber = m_header.codePage == 0 ? 437 : m_header.codePage;
+    m_codePage = CodePage::Find(pageNumber);
+    if (m_codePage == nullptr)
+        throw TableError(
+            label + " uses code page " + std::to_string(pageNumber) + ", which Tellaro cannot read");
+    m_fields.clear();
+    m_offsets.clear();
+    m_keyBytes = 0;
+    m_autoIncField = -1;
+    int offset = 0;
+    for (std::size_t i = 0; i < m_header.fields.size(); ++i) {
+        const paradox::FieldDesc& d = m_header.fields[i];
+        FieldInfo info;
+        info.name = m_codePage->Decode(d.name);
+        info.kind = FieldKindOf(d.type);
+        info.size = d.size;
+        info.key = static_cast<int>(i) < m_header.keyFields;
+        info.editable = info.kind == FieldKind::Alpha;
+        if (info.kind == FieldKind::AutoIncrement && m_autoIncField < 0)
+            m_autoIncField = static_cast<int>(i);
+        if (info.key)
+            m_keyBytes += d.size;
+        m_fields.push_back(info);
+        m_offsets.push_back(offset);
+        offset += d.size;
+    }
+}
+
+bool ParadoxTable::MadeByTellaro() const
+{
+    const std::size_t at = TableNameOffset(m_header);
+    if (at >= m_headerBytes.size())
+        return false;
+    const std::size_t nul = m_headerBytes.find('\0', at);
+    if (nul == std::string::npos)
+        return false;
+    return m_headerBytes.compare(nul + 1, sizeof TellaroMark - 1, TellaroMark) == 0;
+}
+
+std::string_view ParadoxTable::FieldBytes(std::string_view record, int field) const
+{
+    return record.substr(static_cast<std::size_t>(FieldOffset(field)),
+        static_cast<std::size_t>(m_fields[static_cast<std::size_t>(field)].size));
+}
+
+std::string ParadoxTable::FieldText(int record, int field) const
+{
+    return FieldDisplayText(m_fields[static_cast<std::size_t>(field)].kind,
+        FieldBytes(m_records[static_cast<std::size_t>(record)], field), *m_codePage);
+}
+
+std::string ParadoxTable::DataFileBytes() const
+{
+    const int recordSize = m_header.recordSize;
+    const int blockSize = m_header.blockSize;
+    const int capacity = (blockSize - static_cast<int>(paradox::BlockHeaderSize)) / recordSize;
+    const std::size_t count = m_records.size();
+    const std::size_t blocks
+        = (count + static_cast<std::size_t>(capacity) - 1) / static_cast<std::size_t>(capacity);
+    if (blocks > 0xFFFF)
+        throw TableError("The phone book cannot hold " + std::to_string(count) + " records");
+
+    std::string out = m_headerBytes;
+    using namespace paradox;
+    Put32(out, OffNumRecords, static_cast<std::uint32_t>(count));
+    Put16(out, OffUsedBlocks, static_cast<std::uint16_t>(blocks));
+    Put16(out, OffFileBlocks, static_cast<std::uint16_t>(blocks));
+    Put16(out, OffFirstBlock, static_cast<std::uint16_t>(blocks > 0 ? 1 : 0));
+    Put16(out, OffLastBlock, static_cast<std::uint16_t>(blocks));
+    Put16(out, OffFirstFreeBlock, 0);
+    Put32(out, OffAutoInc, static_cast<std::uint32_t>(m_header.autoInc));
+
+    const std::size_t start = out.size();
+    out.resize(start + blocks * static_cast<std::size_t>(blockSize), '\0');
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::size_t first = b * static_cast<std::size_t>(capacity);
+        const std::size_t n = std::min(static_cast<std::size_t>(capacity), count - first);
+        const std::size_t pos = start + b * static_cast<std::size_t>(blockSize);
+        Put16(out, pos, static_cast<std::uint16_t>(b + 1 < blocks ? b + 2 : 0));
+        Put16(out, pos + 2, static_cast<std::uint16_t>(b));
+        Put16(out, pos + 4,
+            static_cast<std::uint16_t>(static_cast<std::int16_t>((static_cast<int>(n) - 1) * recordSize)));
+        for (std::size_t r = 0; r < n; ++r)
+            std::memcpy(out.data() + pos + BlockHeaderSize + r * static_cast<std::size_t>(recordSize),
+                m_records[first + r].data(), static_cast<std::size_t>(recordSize));
+    }
+    return out;
+}
+
+void ParadoxTable::WriteIndexFile(const std::string& dataPath, const std::string& indexPath) const
+{
+    const std::string label = indexPath;
+    FilePtr data(std::fopen(dataPath.c_str(), "rb"));
+    if (!data)
+        throw TableError("Cannot write the primary index: " + ErrnoText(errno));
+    PxDoc dataDoc;
+    if (PX_open_fp(dataDoc.Get(), data.get()) < 0)
+        throw TableError("Cannot write the primary index: " + dataDoc.LastError());
+    dataDoc.SetOpen();
+
+    const int fd = ::open(indexPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw TableError("Cannot write the primary index: " + ErrnoText(errno));
+    FilePtr index(::fdopen(fd, "w+b"));
+    if (!index) {
+        ::close(fd);
+        throw TableError("Cannot write the primary index: " + ErrnoText(errno));
+    }
+    {
+        PxDoc indexDoc;
+        pxdoc_t* x = indexDoc.Get();
+        const int keys = m_header.keyFields;
+        auto* fields = static_cast<pxfield_t*>(
+            x->malloc(x, sizeof(pxfield_t) * static_cast<std::size_t>(keys), "keys"));
+        if (fields == nullptr)
+            throw TableError("Cannot write the primary index: out of memory");
+        for (int i = 0; i < keys; ++i) {
+            const paradox::FieldDesc& d = m_header.fields[static_cast<std::size_t>(i)];
+            fields[i].px_fname = PX_strdup(x, d.name.c_str());
+            fields[i].px_ftype = static_cast<char>(d.type);
+            fields[i].px_flen = d.size;
+            fields[i].px_fdc = 0;
+        }
+        if (PX_create_fp(x, fields, keys, index.get(), pxfFileTypPrimIndex) < 0)
+            throw TableError("Cannot write the primary index: " + indexDoc.LastError());
+        indexDoc.SetOpen();
+        if (PX_write_primary_index(dataDoc.Get(), x) < 0)
+            throw TableError("Cannot write the primary index: " + indexDoc.LastError());
+    } // pxlib writes the final header when the document closes
+    if (std::fflush(index.get()) != 0 || std::ferror(index.get()))
+        throw TableError("Cannot write the primary index: " + ErrnoText(errno));
+
+    // pxlib leaves one header byte uninitialised and writes its own sort
+    // order: give the index the table's.
+    std::string bytes = ReadWholeFile(indexPath, label);
+    if (bytes.size() < 0x58)
+        throw TableError("Cannot write the primary index: the written file is too short");
+    bytes[paradox::OffRefIntegrity] = '\0';
+    bytes[paradox::OffSortOrder] = m_headerBytes[paradox::OffSortOrder];
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        throw TableError("Cannot write the primary index: " + ErrnoText(errno));
+    WriteAllAndSync(fd, bytes, "the primary index");
+}
+
+void ParadoxTable::Verify(const std::string& dataPath, const std::string& indexPath,
+    const std::string& dataLabel, const std::string& indexLabel) const
+{
+    const std::string what = "The new " + dataLabel + " did not read back right: ";
+    ParadoxTable back = Load(dataPath, indexPath, dataLabel, indexLabel);
+    if (back.m_records.size() != m_records.size())
+        throw TableError(what + "it holds " + std::to_string(back.m_records.size()) + " records instead of "
+            + std::to_string(m_records.size()));
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+        if (back.m_records[i] != m_records[i])
+            throw TableError(what + "record " + std::to_string(i + 1) + " differs");
+    if (back.m_header.autoInc != m_header.autoInc || back.m_headerBytes.size() != m_headerBytes.size())
+        throw TableError(what + "its header differs");
+    if (!IsKeyed())
+        return;
+
+    // The index, read by pxlib: its lowest level must count every record.
+    FilePtr f(std::fopen(indexPath.c_str(), "rb"));
+    if (!f)
+        throw TableError(what + "the primary index cannot be opened");
+    PxDoc doc;
+    if (PX_open_fp(doc.Get(), f.get()) < 0)
+        throw TableError(what + "the primary index cannot be read: " + doc.LastError());
+    doc.SetOpen();
+    if (PX_read_primary_index(doc.Get()) < 0)
+        throw TableError(what + "the primary index cannot be read: " + doc.LastError());
+    const auto* entries = static_cast<const pxpindex_t*>(doc.Get()->px_data);
+    const int n = doc.Get()->px_datalen;
+    std::uint64_t counted = 0;
+    for (int i = 0; i < n && entries != nullptr; ++i)
+        if (entries[i].level == 1)
+            counted += static_cast<std::uint64_t>(entries[i].numrecords);
+    if (counted != m_records.size())
+        throw TableError(what + "the primary index counts " + std::to_string(counted) + " records instead of "
+            + std::to_string(m_records.size()));
+}
+
+ParadoxTable ParadoxTable::NewAlphaTable(
+    const std::vector<std::pair<std::string, int>>& fieldList, int keyFields, const std::string& tableName)
+{
+    char pattern[] = "/tmp/tellaro-new-table-XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    if (fd < 0)
+        throw TableError("Cannot make a new table: " + ErrnoText(errno));
+    const std::string path = pattern;
+    struct Remove
+    {
+        std::string path;
+        ~Remove() { ::unlink(path.c_str()); }
+    } remove { path };
+    {
+        FilePtr f(::fdopen(fd, "w+b"));
+        if (!f) {
+            ::close(fd);
+            throw TableError("Cannot make a new table: " + ErrnoText(errno));
+        }
+        PxDoc doc;
+        pxdoc_t* d = doc.Get();
+        const int count = static_cast<int>(fieldList.size());
+        auto* fields = static_cast<pxfield_t*>(
+            d->malloc(d, sizeof(pxfield_t) * static_cast<std::size_t>(count), "fields"));
+        if (fields == nullptr)
+            throw TableError("Cannot make a new table: out of memory");
+        for (int i = 0; i < count; ++i) {
+            fields[i].px_fname = PX_strdup(d, fieldList[static_cast<std::size_t>(i)].first.c_str());
+            fields[i].px_ftype = paradox::TypeAlpha;
+            fields[i].px_flen = fieldList[static_cast<std::size_t>(i)].second;
+            fields[i].px_fdc = 0;
+        }
+        if (PX_create_fp(d, fields, count, f.get(), pxfFileTypIndexDB) < 0)
+            throw TableError("Cannot make a new table: " + doc.LastError());
+        doc.SetOpen();
+        PX_set_value(d, "numprimkeys", static_cast<float>(keyFields));
+        PX_set_tablename(d, tableName.c_str());
+    }
+    std::string bytes = ReadWholeFile(path, tableName);
+    if (bytes.size() < 0x80)
+        throw TableError("Cannot make a new table: pxlib wrote a short header");
+    using namespace paradox;
+    bytes[OffRefIntegrity] = '\0';
+    bytes[OffSortOrder] = '\0'; // byte order ("ascii")
+    Put16(bytes, OffCodePage, 1252);
+    Header header = CheckDataFile(bytes, tableName);
+    bytes.resize(static_cast<std::size_t>(header.headerSize));
+    const std::size_t nameAt = TableNameOffset(header);
+    const std::size_t room = header.version >= 12 ? 261 : 79;
+    if (tableName.size() + 1 + sizeof TellaroMark > room)
+        throw TableError("Cannot make a new table: the table name is too long");
+    std::memset(bytes.data() + nameAt, 0, room);
+    std::memcpy(bytes.data() + nameAt, tableName.data(), tableName.size());
+    std::memcpy(bytes.data() + nameAt + tableName.size() + 1, TellaroMark, sizeof TellaroMark - 1);
+    header = CheckDataFile(bytes, tableName);
+    header.codePage = 1252;
+    ParadoxTable t;
+    t.Build(bytes, header, tableName);
+    return t;
+}
+
+} // namespace tellaro::db

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "db/CodePage.h"
+#include "db/ParadoxFormat.h"
+#include "db/PhoneBookTable.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tellaro::db {
+
+// A Paradox table held in memory: its header (kept as the template for every
+// rewrite, so that version, code page, sort order, table name and field names
+// stay as they were), its fields and its raw records in file order.
+//
+// Reading checks every file before pxlib is given it (ParadoxFormat.h) and
+// then reads the raw records with pxlib. Writing builds the data file from
+// the kept header and full blocks, and has pxlib write the primary index
+// from it; both are read back and checked before anyone relies on them.
+class ParadoxTable
+{
+public:
+    // Reads the data file; for a keyed table also checks indexPath when it is
+    // not empty. Labels name the files in messages ("VQ.DB").
+    static ParadoxTable Load(const std::string& dataPath, const std::string& indexPath,
+        const std::string& dataLabel, const std::string& indexLabel);
+
+    // A new, empty, keyed Paradox 7 table of alpha fields (name, size), keyed
+    // on the first keyFields of them, in code page 1252. The header is made
+    // by pxlib; tableName is stored in it followed by a mark that tells
+    // Tellaro the table is its own.
+    static ParadoxTable NewAlphaTable(
+        const std::vector<std::pair<std::string, int>>& fields, int keyFields, const std::string& tableName);
+
+    const std::vector<FieldInfo>& Fields() const { return m_fields; }
+    const std::vector<paradox::FieldDesc>& Descs() const { return m_header.fields; }
+    int RecordSize() const { return m_header.recordSize; }
+    int KeyFieldCount() const { return m_header.keyFields; }
+    int KeyBytes() const { return m_keyBytes; }
+    bool IsKeyed() const { return m_header.keyFields > 0; }
+    const CodePage& Codes() const { return *m_codePage; }
+    int FieldOffset(int field) const { return m_offsets[static_cast<std::size_t>(field)]; }
+    int AutoIncField() const { return m_autoIncField; }
+    std::int32_t AutoInc() const { return m_header.autoInc; }
+    void SetAutoInc(std::int32_t value) { m_header.autoInc = value; }
+    int BlockSize() const { return m_header.blockSize; }
+    int Version() const { return m_header.version; }
+    // True when the header carries the mark of a table Tellaro made.
+    bool MadeByTellaro() const;
+    // FNV-1a hash and size of the data file as it was read.
+    std::uint64_t SourceHash() const { return m_sourceHash; }
+    void SetSourceHash(std::uint64_t hash) { m_sourceHash = hash; }
+
+    std::vector<std::string>& Records() { return m_records; }
+    const std::vector<std::string>& Records() const { return m_records; }
+    std::string_view FieldBytes(std::string_view record, int field) const;
+    std::string FieldText(int record, int field) const;
+    // The key part of a record (the first KeyBytes() bytes).
+    std::string_view Key(std::string_view record) const
+    {
+        return record.substr(0, static_cast<std::size_t>(m_keyBytes));
+    }
+
+    // The complete data file for the records held now.
+    std::string DataFileBytes() const;
+    // Writes the primary index for the data file at dataPath into indexPath
+    // (a new file), flushed to disk. Keyed tables only.
+    void WriteIndexFile(const std::string& dataPath, const std::string& indexPath) const;
+    // Reads both files back and checks them against the records held now:
+    // the data file record for record, the index by its counts. Throws
+    // TableError with the reason.
+    void Verify(const std::string& dataPath, const std::string& indexPath, const std::string& dataLabel,
+        const std::string& indexLabel) const;
+
+    static std::uint64_t Hash(std::string_view bytes);
+
+private:
+    ParadoxTable() = default;
+    void Build(std::string headerBytes, paradox::Header header, const std::string& label);
+
+    std::string m_headerBytes;
+    paradox::Header m_header;
+    std::vector<FieldInfo> m_fields;
+    std::vector<int> m_offsets;
+    int m_keyBytes = 0;
+    int m_autoIncField = -1;
+    const CodePage* m_codePage = nullptr;
+    std::vector<std::string> m_records;
+    std::uint64_t m_sourceHash = 0;
+};
+
+// Reads a whole file; throws FileError ("Cannot open file <label>") on failure.
+std::string ReadWholeFile(const std::string& path, const std::string& label);
+// Writes bytes to a file descriptor and flushes them to disk; throws
+// TableError naming label on a short write or failed flush.
+void WriteAllAndSync(int fd, std::string_view bytes, const std::string& label);
+
+} // namespace tellaro::db
