@@ -196,6 +196,7 @@ void PutAutoIncValue(std::string& record, int offset, std::int32_t value)
 enum class OpKind
 {
     Insert,
+    InsertMany,
     Update,
     Delete
 };
@@ -206,7 +207,23 @@ struct Operation
     int position = 0; // insert: place in a table without key; update/delete: the record's index
     std::string original; // update/delete: the record's bytes as read
     FieldChanges values;
+    std::vector<FieldChanges> many; // InsertMany: the records
+    std::vector<std::string> labels; // InsertMany: what to call each in a message
 };
+
+// Throws an error of the same kind with label in front of its message.
+[[noreturn]] void RethrowLabelled(const std::string& label)
+{
+    try {
+        throw;
+    } catch (const KeyViolation& e) {
+        throw KeyViolation(label + ": " + e.what());
+    } catch (const FieldValueError& e) {
+        throw FieldValueError(label + ": " + e.what());
+    } catch (const TableError& e) {
+        throw TableError(label + ": " + e.what());
+    }
+}
 
 } // namespace
 
@@ -304,27 +321,104 @@ public:
         return std::nullopt;
     }
 
+    // The highest autoincrement value given so far: the header's value or
+    // a record's, whichever is higher (the header's meaning differs between
+    // writers; taking the higher never gives a value twice).
+    static std::int64_t HighestAutoInc(const ParadoxTable& t)
+    {
+        std::int64_t highest = t.AutoInc();
+        if (t.AutoIncField() >= 0)
+            for (const std::string& r : t.Records())
+                highest = std::max(highest, AutoIncValue(t.FieldBytes(r, t.AutoIncField())));
+        return highest;
+    }
+
+    // A new record with the given texts; its autoincrement field takes the
+    // value after highest, which the header then keeps.
+    std::string NewRecord(ParadoxTable& t, const FieldChanges& values, std::int64_t highest) const
+    {
+        std::string record(static_cast<std::size_t>(t.RecordSize()), '\0');
+        for (const auto& [field, text] : values) {
+            const std::string bytes = Encode(t, field, text);
+            std::memcpy(record.data() + t.FieldOffset(field), bytes.data(), bytes.size());
+        }
+        if (t.AutoIncField() >= 0) {
+            if (highest >= 0x7FFFFFFF)
+                throw TableError("The autoincrement field of the phone book is exhausted");
+            const auto next = static_cast<std::int32_t>(highest + 1);
+            PutAutoIncValue(record, t.FieldOffset(t.AutoIncField()), next);
+            t.SetAutoInc(next);
+        }
+        return record;
+    }
+
+    // Adds many records in one go: in a keyed table merged in by key, each
+    // key checked against the table and the other new records; otherwise at
+    // the end. The first failing record is named by its label.
+    std::optional<int> InsertMany(ParadoxTable& t, const Operation& op) const
+    {
+        auto& records = t.Records();
+        std::int64_t highest = HighestAutoInc(t);
+        std::vector<std::string> added;
+        added.reserve(op.many.size());
+        for (std::size_t i = 0; i < op.many.size(); ++i) {
+            try {
+                added.push_back(NewRecord(t, op.many[i], highest));
+                if (t.AutoIncField() >= 0)
+                    highest = t.AutoInc();
+            } catch (const Error&) {
+                RethrowLabelled(i < op.labels.size() ? op.labels[i] : "Record " + std::to_string(i + 1));
+            }
+        }
+        if (!t.IsKeyed()) {
+            for (std::string& r : added)
+                records.push_back(std::move(r));
+            return static_cast<int>(records.size()) - 1;
+        }
+        std::vector<std::size_t> order(added.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return t.Key(added[a]) < t.Key(added[b]); });
+        std::vector<std::string_view> existing;
+        existing.reserve(records.size());
+        for (const std::string& r : records)
+            existing.push_back(t.Key(r));
+        std::sort(existing.begin(), existing.end());
+        auto label = [&](std::size_t i) {
+            return i < op.labels.size() ? op.labels[i] : "Record " + std::to_string(i + 1);
+        };
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const std::string_view key = t.Key(added[order[k]]);
+            const bool twiceNew = k > 0 && t.Key(added[order[k - 1]]) == key;
+            if (twiceNew || std::binary_search(existing.begin(), existing.end(), key))
+                throw KeyViolation(
+                    label(twiceNew ? std::max(order[k], order[k - 1]) : order[k]) + ": Key violation");
+        }
+        std::vector<std::string> merged;
+        merged.reserve(records.size() + added.size());
+        std::size_t r = 0;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const std::string_view key = t.Key(added[order[k]]);
+            while (r < records.size() && !(key < t.Key(records[r])))
+                merged.push_back(std::move(records[r++]));
+            merged.push_back(std::move(added[order[k]]));
+        }
+        while (r < records.size())
+            merged.push_back(std::move(records[r++]));
+        records = std::move(merged);
+        return static_cast<int>(records.size()) - 1;
+    }
+
     // Applies the operation to t; returns the index of the record afterwards
     // (-1 for a delete, or when there was nothing to do: nullopt).
     std::optional<int> ApplyTo(ParadoxTable& t, const Operation& op) const
     {
         auto& records = t.Records();
+        if (op.kind == OpKind::InsertMany)
+            return InsertMany(t, op);
         if (op.kind == OpKind::Insert) {
-            std::string record(static_cast<std::size_t>(t.RecordSize()), '\0');
-            for (const auto& [field, text] : op.values) {
-                const std::string bytes = Encode(t, field, text);
-                std::memcpy(record.data() + t.FieldOffset(field), bytes.data(), bytes.size());
-            }
-            if (t.AutoIncField() >= 0) {
-                std::int64_t highest = t.AutoInc();
-                for (const std::string& r : records)
-                    highest = std::max(highest, AutoIncValue(t.FieldBytes(r, t.AutoIncField())));
-                if (highest >= 0x7FFFFFFF)
-                    throw TableError("The autoincrement field of the phone book is exhausted");
-                const auto next = static_cast<std::int32_t>(highest + 1);
-                PutAutoIncValue(record, t.FieldOffset(t.AutoIncField()), next);
-                t.SetAutoInc(next);
-            }
+            std::string record = NewRecord(t, op.values, HighestAutoInc(t));
             std::size_t at;
             if (t.IsKeyed()) {
                 CheckUniqueKey(t, t.Key(record), records.size());
@@ -630,6 +724,18 @@ int PhoneBookTable::UpdateRecord(int record, const FieldChanges& changes)
     op.original = m_impl->table->Records()[static_cast<std::size_t>(record)];
     op.values = changes;
     return *m_impl->Commit(op);
+}
+
+void PhoneBookTable::InsertRecords(
+    const std::vector<FieldChanges>& records, const std::vector<std::string>& labels)
+{
+    if (records.empty())
+        return;
+    Operation op;
+    op.kind = OpKind::InsertMany;
+    op.many = records;
+    op.labels = labels;
+    m_impl->Commit(op);
 }
 
 void PhoneBookTable::DeleteRecord(int record)

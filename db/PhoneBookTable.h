@@ -138,6 +138,12 @@ public:
     // table without key it goes before position (RecordCount() appends).
     // Returns the new record's index.
     int InsertRecord(int position, const FieldChanges& values);
+    // Adds many records with one rewrite, all or none: a text a field cannot
+    // hold or a key that is taken (by the table or another new record)
+    // throws for the first such record, with its label (labels[i], else
+    // "Record <i+1>") in front of the message, and nothing is written. In a
+    // table without key they go after the last record.
+    void InsertRecords(const std::vector<FieldChanges>& records, const std::vector<std::string>& labels = {});
     // Changes fields of a record; returns its index afterwards (a key change
     // can move it). Throws KeyViolation as above.
     int UpdateRecord(int record, const FieldChanges& changes);

@@ -38,4 +38,12 @@ public:
     using Error::Error;
 };
 
+// An import file that cannot be read as contacts: the message names the line
+// ("line 7: ...").
+class ExchangeFileError : public Error
+{
+public:
+    using Error::Error;
+};
+
 } // namespace tellaro::db

@@ -1,0 +1,142 @@
+#include "db/CsvFormat.h"
+
+#include "db/CodePage.h"
+#include "db/TableErrors.h"
+
+namespace tellaro::db {
+
+namespace {
+
+[[noreturn]] void Fail(int line, const std::string& reason)
+{
+    throw ExchangeFileError("line " + std::to_string(line) + ": " + reason);
+}
+
+bool NeedsQuotes(const std::string& field)
+{
+    if (field.empty())
+        return false;
+    if (field.front() == ' ' || field.back() == ' ' || field.front() == '\t' || field.back() == '\t')
+        return true;
+    return field.find_first_of(",\"\r\n") != std::string::npos;
+}
+
+} // namespace
+
+ExchangeData ParseCsv(std::string_view text)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    ExchangeData data;
+    std::size_t i = 0;
+    int line = 1;
+    bool haveHeader = false;
+    while (i < text.size()) {
+        const int rowLine = line;
+        // A line with nothing on it holds no record.
+        if (text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            i += text[i] == '\r' ? 2 : 1;
+            ++line;
+            continue;
+        }
+        std::vector<std::string> row;
+        std::string field;
+        bool endOfRow = false;
+        while (!endOfRow) {
+            field.clear();
+            if (i < text.size() && text[i] == '"') {
+                const int quoteLine = line;
+                ++i;
+                for (;;) {
+                    if (i >= text.size())
+                        Fail(quoteLine, "a quoted field is never closed");
+                    const char c = text[i];
+                    if (c == '"') {
+                        if (i + 1 < text.size() && text[i + 1] == '"') {
+                            field += '"';
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    if (c == '\n')
+                        ++line;
+                    field += c;
+                    ++i;
+                }
+                if (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n')
+                    Fail(line, "a quoted field must be followed by a comma or the end of the line");
+            } else {
+                while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
+                    if (text[i] == '"')
+                        Fail(line, "a quote inside a field that does not start with a quote");
+                    field += text[i];
+                    ++i;
+                }
+            }
+            row.push_back(field);
+            if (i < text.size() && text[i] == ',') {
+                ++i;
+                continue;
+            }
+            if (i < text.size() && text[i] == '\r') {
+                if (i + 1 < text.size() && text[i + 1] == '\n')
+                    ++i;
+                else
+                    Fail(line, "a carriage return without a line feed");
+            }
+            if (i < text.size())
+                ++i; // the line feed
+            ++line;
+            endOfRow = true;
+        }
+        std::u32string check;
+        for (const std::string& f : row)
+            if (!DecodeUtf8(f, check))
+                Fail(rowLine, "the text is not valid UTF-8");
+        if (!haveHeader) {
+            data.columns = row;
+            haveHeader = true;
+            continue;
+        }
+        if (row.size() != data.columns.size())
+            Fail(rowLine,
+                std::to_string(row.size()) + (row.size() == 1 ? " field" : " fields") + ", the header has "
+                    + std::to_string(data.columns.size()));
+        data.rows.push_back(std::move(row));
+        data.lines.push_back(rowLine);
+    }
+    if (!haveHeader)
+        Fail(1, "the file is empty; the first line must name the columns");
+    return data;
+}
+
+std::string FormatCsv(const ExchangeData& data)
+{
+    std::string out;
+    auto writeRow = [&](const std::vector<std::string>& row) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            if (NeedsQuotes(row[i])) {
+                out += '"';
+                for (char c : row[i]) {
+                    if (c == '"')
+                        out += '"';
+                    out += c;
+                }
+                out += '"';
+            } else {
+                out += row[i];
+            }
+        }
+        out += "\r\n";
+    };
+    writeRow(data.columns);
+    for (const auto& row : data.rows)
+        writeRow(row);
+    return out;
+}
+
+} // namespace tellaro::db

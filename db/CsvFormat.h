@@ -1,0 +1,24 @@
+#pragma once
+
+#include "db/ExchangeData.h"
+
+#include <string>
+#include <string_view>
+
+namespace tellaro::db {
+
+// Comma-separated values as RFC 4180 has them, in UTF-8: the first record
+// names the columns; fields may be quoted ("" stands for one quote) and then
+// hold commas and line breaks; lines end with CR LF or LF. A leading byte
+// order mark is skipped; completely empty lines are skipped.
+//
+// Throws ExchangeFileError "line N: <reason>" for text that is not valid
+// UTF-8, a quote that is never closed, text after a closing quote, or a row
+// with another number of fields than the header.
+ExchangeData ParseCsv(std::string_view text);
+
+// Writes the columns and the rows, every line ended by CR LF; fields that hold
+// a comma, a quote, a line break or leading or trailing blanks are quoted.
+std::string FormatCsv(const ExchangeData& data);
+
+} // namespace tellaro::db

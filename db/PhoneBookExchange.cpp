@@ -1,0 +1,124 @@
+#include "db/PhoneBookExchange.h"
+
+#include "core/AtomicFile.h"
+#include "db/CsvFormat.h"
+#include "db/ParadoxTable.h"
+#include "db/TableErrors.h"
+#include "db/VCardFormat.h"
+
+namespace tellaro::db {
+
+namespace {
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& suffix)
+{
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+} // namespace
+
+std::optional<ExchangeFormat> ExchangeFormatFor(const std::string& path)
+{
+    const std::string lower = Lower(path);
+    if (EndsWith(lower, ".csv"))
+        return ExchangeFormat::Csv;
+    if (EndsWith(lower, ".vcf"))
+        return ExchangeFormat::VCard;
+    return std::nullopt;
+}
+
+ExchangeData ContactsOf(const PhoneBookTable& table, ExchangeFormat format)
+{
+    ExchangeData data;
+    std::vector<int> fields;
+    if (format == ExchangeFormat::VCard) {
+        data.columns = { PhoneBookTable::NameFieldName, PhoneBookTable::NumberFieldName };
+        fields = { table.NameField(), table.NumberField() };
+    } else {
+        for (int f = 0; f < table.FieldCount(); ++f) {
+            data.columns.push_back(table.Field(f).name);
+            fields.push_back(f);
+        }
+    }
+    data.rows.reserve(static_cast<std::size_t>(table.RecordCount()));
+    for (int r = 0; r < table.RecordCount(); ++r) {
+        std::vector<std::string> row;
+        for (int f : fields)
+            row.push_back(table.FieldText(r, f));
+        data.rows.push_back(std::move(row));
+    }
+    return data;
+}
+
+int AddContacts(PhoneBookTable& table, const ExchangeData& data)
+{
+    std::vector<int> fieldOf(data.columns.size(), -1);
+    bool haveName = false, haveNumber = false;
+    for (std::size_t c = 0; c < data.columns.size(); ++c) {
+        const int field = table.FindField(data.columns[c]);
+        if (field < 0 || !table.Field(field).editable)
+            continue;
+        for (std::size_t earlier = 0; earlier < c; ++earlier)
+            if (fieldOf[earlier] == field)
+                throw ExchangeFileError("line 1: the column \"" + data.columns[c] + "\" appears twice");
+        fieldOf[c] = field;
+        haveName = haveName || field == table.NameField();
+        haveNumber = haveNumber || field == table.NumberField();
+    }
+    if (!haveName)
+        throw ExchangeFileError(std::string("line 1: no column \"") + PhoneBookTable::NameFieldName + "\"");
+    if (!haveNumber)
+        throw ExchangeFileError(std::string("line 1: no column \"") + PhoneBookTable::NumberFieldName + "\"");
+
+    std::vector<FieldChanges> records;
+    std::vector<std::string> labels;
+    records.reserve(data.rows.size());
+    for (std::size_t r = 0; r < data.rows.size(); ++r) {
+        FieldChanges values;
+        for (std::size_t c = 0; c < data.columns.size() && c < data.rows[r].size(); ++c)
+            if (fieldOf[c] >= 0)
+                values[fieldOf[c]] = data.rows[r][c];
+        records.push_back(std::move(values));
+        labels.push_back(
+            "line " + std::to_string(r < data.lines.size() ? data.lines[r] : static_cast<int>(r) + 2));
+    }
+    table.InsertRecords(records, labels);
+    return static_cast<int>(records.size());
+}
+
+int ImportContacts(PhoneBookTable& table, const std::string& path)
+{
+    const std::optional<ExchangeFormat> format = ExchangeFormatFor(path);
+    if (!format)
+        throw ExchangeFileError(path + ": the file name must end in .csv or .vcf");
+    const std::string text = ReadWholeFile(path, path);
+    try {
+        const ExchangeData data = *format == ExchangeFormat::Csv ? ParseCsv(text) : ParseVCards(text);
+        return AddContacts(table, data);
+    } catch (const ExchangeFileError& e) {
+        throw ExchangeFileError(path + ", " + e.what());
+    } catch (const FieldValueError& e) {
+        throw FieldValueError(path + ", " + e.what());
+    } catch (const KeyViolation& e) {
+        throw KeyViolation(path + ", " + e.what());
+    }
+}
+
+void ExportContacts(const PhoneBookTable& table, const std::string& path)
+{
+    const std::optional<ExchangeFormat> format = ExchangeFormatFor(path);
+    if (!format)
+        throw ExchangeFileError(path + ": the file name must end in .csv or .vcf");
+    const ExchangeData data = ContactsOf(table, *format);
+    WriteFileAtomically(path, *format == ExchangeFormat::Csv ? FormatCsv(data) : FormatVCards(data));
+}
+
+} // namespace tellaro::db

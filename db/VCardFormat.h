@@ -1,0 +1,25 @@
+#pragma once
+
+#include "db/ExchangeData.h"
+
+#include <string>
+#include <string_view>
+
+namespace tellaro::db {
+
+// vCard 3.0 and 4.0 (UTF-8) as contacts with the columns "Name" and
+// "Number": the name is FN (or, without FN, the parts of N), the number the
+// preferred TEL (else the first; a "tel:" address loses its prefix). Folded
+// lines are joined; backslash escapes are undone. Other properties are
+// ignored.
+//
+// Throws ExchangeFileError "line N: <reason>" for a line outside
+// BEGIN:VCARD / END:VCARD, a line without a colon, a version other than 3.0
+// or 4.0, a card without VERSION or END:VCARD, or text that is not UTF-8.
+ExchangeData ParseVCards(std::string_view text);
+
+// vCard 3.0 cards (FN, N, TEL) from the columns "Name" and "Number", lines
+// folded at 75 bytes and ended by CR LF.
+std::string FormatVCards(const ExchangeData& data);
+
+} // namespace tellaro::db

@@ -1,0 +1,96 @@
+// tellaro-phonebook: what the program's window cannot do with the phone book.
+//
+//   tellaro-phonebook create FOLDER         a new, empty VQ.DB / VQ.PX
+//   tellaro-phonebook import FOLDER FILE    add the entries of a .csv or .vcf file (all or none)
+//   tellaro-phonebook export FOLDER FILE    write the phone book to a .csv or .vcf file
+//   tellaro-phonebook list FOLDER           print the phone book, one record a line
+//
+// Exit status: 0 done, 1 the work failed (the message says why), 2 wrong use.
+
+#include "core/Errors.h"
+#include "db/PhoneBookExchange.h"
+#include "db/PhoneBookTable.h"
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+const char* const Usage = "usage: tellaro-phonebook create FOLDER\n"
+                          "       tellaro-phonebook import FOLDER FILE.csv|FILE.vcf\n"
+                          "       tellaro-phonebook export FOLDER FILE.csv|FILE.vcf\n"
+                          "       tellaro-phonebook list FOLDER\n";
+
+int UsageError(const std::string& message)
+{
+    if (!message.empty())
+        std::cerr << "tellaro-phonebook: " << message << "\n";
+    std::cerr << Usage;
+    return ExitUsage;
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    using namespace tellaro::db;
+    if (args.empty())
+        return UsageError("no command given");
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << Usage;
+        return 0;
+    }
+    const std::size_t needed = (command == "import" || command == "export") ? 3 : 2;
+    if (command != "create" && command != "import" && command != "export" && command != "list")
+        return UsageError("unknown command \"" + command + "\"");
+    if (args.size() != needed)
+        return UsageError("\"" + command + "\" takes " + std::to_string(needed - 1)
+            + (needed == 2 ? " argument" : " arguments"));
+    if (needed == 3 && !ExchangeFormatFor(args[2]))
+        return UsageError("the file name must end in .csv or .vcf: " + args[2]);
+
+    const std::string& folder = args[1];
+    if (command == "create") {
+        PhoneBookTable::Create(folder);
+        std::cout << "Created an empty phone book in " << folder << "\n";
+    } else if (command == "import") {
+        auto table = PhoneBookTable::Open(folder);
+        if (table->IsReadOnly())
+            throw tellaro::Error("The phone book in " + folder + " is read-only");
+        const int added = ImportContacts(*table, args[2]);
+        std::cout << "Added " << added << (added == 1 ? " entry" : " entries") << " from " << args[2] << "\n";
+    } else if (command == "export") {
+        auto table = PhoneBookTable::Open(folder);
+        ExportContacts(*table, args[2]);
+        std::cout << "Wrote " << table->RecordCount() << (table->RecordCount() == 1 ? " entry" : " entries")
+                  << " to " << args[2] << "\n";
+    } else {
+        auto table = PhoneBookTable::Open(folder);
+        for (int f = 0; f < table->FieldCount(); ++f)
+            std::cout << (f > 0 ? "\t" : "") << table->Field(f).name;
+        std::cout << "\n";
+        for (int r = 0; r < table->RecordCount(); ++r) {
+            for (int f = 0; f < table->FieldCount(); ++f)
+                std::cout << (f > 0 ? "\t" : "") << table->FieldText(r, f);
+            std::cout << "\n";
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::cerr << "tellaro-phonebook: " << tellaro::WithFullStop(e.what()) << "\n";
+        return ExitFailed;
+    }
+}
