@@ -60,6 +60,30 @@ AnsiString NormaliseLineEnds(std::string_view bytes)
     return text;
 }
 
+// A line added to the log is held as the file will read back: a carriage
+// return or a line feed inside it becomes a line end as on loading, and a
+// zero byte, which would end the text when the file is loaded, is left out.
+AnsiString NormaliseLine(std::string_view line)
+{
+    AnsiString text;
+    text.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\0')
+            continue;
+        if (c == '\r') {
+            text += "\r\n";
+            if (i + 1 < line.size() && line[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            text += "\r\n";
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 bool EndsWithLineEnd(const AnsiString& text)
 {
     return text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
@@ -89,8 +113,9 @@ void CallLog::LoadOrStart(const std::string& path)
     m_textBeforeCall.clear();
 }
 
-void CallLog::AddLine(std::string_view line)
+void CallLog::AddLine(std::string_view raw)
 {
+    const AnsiString line = NormaliseLine(raw);
     if (m_text.empty() || EndsWithLineEnd(m_text)) {
         m_text.append(line);
         m_text += "\r\n";

@@ -41,7 +41,9 @@ public:
 
     // When the held text is empty or ends with a line end: the line, then
     // carriage return and line feed. Otherwise carriage return and line feed,
-    // then the line without a line end after it.
+    // then the line without a line end after it. Inside the line a carriage
+    // return or a line feed becomes a line end and a zero byte is left out, so
+    // the held text is what the written file reads back as.
     void AddLine(std::string_view line);
 
     // Adds the line of the call being finished, by the rule of AddLine. When
