@@ -3,6 +3,8 @@
 #include "db/Dataset.h"
 #include "ui/HandlerGuard.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 namespace tellaro::ui {
@@ -65,7 +67,8 @@ void TDBEdit::UpdateFromDataset()
     setMaxLength(length > 0 ? length : UnlimitedLength);
     setReadOnly(!m_dataset->CanModify() || length <= 0);
     setEnabled(true);
-    ShowFieldText();
+    if (!m_writing)
+        ShowFieldText();
 }
 
 void TDBEdit::ShowFieldText()
@@ -83,8 +86,15 @@ void TDBEdit::OnTextEdited(const QString& text)
     if (!Bound())
         return;
     const std::string utf8 = text.toStdString();
-    if (!RunHandler(*m_boxes, [&] { m_dataset->SetFieldText(m_field, utf8); }))
-        ShowFieldText(); // refused: the field's text comes back
+    {
+        // The dataset passes through other states on the way (an insert opens
+        // with empty fields): the typed text stays until the change is done.
+        const QScopedValueRollback<bool> guard(m_writing, true);
+        RunHandler(*m_boxes, [&] { m_dataset->SetFieldText(m_field, utf8); });
+    }
+    // Refused: the field's text comes back; taken: nothing to change.
+    if (Bound())
+        ShowFieldText();
 }
 
 } // namespace tellaro::ui

@@ -40,6 +40,8 @@ private:
     IMessageBoxes* m_boxes = nullptr;
     int m_field = -1;
     int m_subscription = -1;
+    // Set while the edit hands its own text to the dataset.
+    bool m_writing = false;
 };
 
 } // namespace tellaro::ui

@@ -30,12 +30,13 @@ protected:
         db::PhoneBookTable::Create(folder.Path());
         auto table = db::PhoneBookTable::Open(folder.Path());
         for (const auto& [name, number] : entries)
-            table->InsertRecord(table->RecordCount(), {{table->NameField(), name}, {table->NumberField(), number}});
+            table->InsertRecord(
+                table->RecordCount(), { { table->NameField(), name }, { table->NumberField(), number } });
         dataset.Open(std::move(table));
     }
 
     // The three entries most cases use, rows 0 to 2 in this order.
-    void OpenThree() { OpenBook({{"Alice", "111"}, {"Bob", "222"}, {"Carol", "333"}}); }
+    void OpenThree() { OpenBook({ { "Alice", "111" }, { "Bob", "222" }, { "Carol", "333" } }); }
 
     // What the table holds on disk now, read afresh.
     Entries OnDisk() const
@@ -43,7 +44,8 @@ protected:
         auto table = db::PhoneBookTable::Open(folder.Path());
         Entries entries;
         for (int r = 0; r < table->RecordCount(); ++r)
-            entries.emplace_back(table->FieldText(r, table->NameField()), table->FieldText(r, table->NumberField()));
+            entries.emplace_back(
+                table->FieldText(r, table->NameField()), table->FieldText(r, table->NumberField()));
         return entries;
     }
 

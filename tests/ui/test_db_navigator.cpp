@@ -34,8 +34,8 @@ TEST_F(DBNavigatorTest, TenGlyphButtonsOfFiftyPixelsInBarOrder)
 {
     TDBNavigator bar;
     bar.setGeometry(104, 16, 500, 25);
-    const std::vector<const char*> names = {"FirstBtn",  "PriorBtn", "NextBtn", "LastBtn",   "InsertBtn",
-                                            "DeleteBtn", "EditBtn",  "PostBtn", "CancelBtn", "RefreshBtn"};
+    const std::vector<const char*> names = { "FirstBtn", "PriorBtn", "NextBtn", "LastBtn", "InsertBtn",
+        "DeleteBtn", "EditBtn", "PostBtn", "CancelBtn", "RefreshBtn" };
     for (int i = 0; i < TDBNavigator::ButtonCount; ++i) {
         auto* button = bar.Button(static_cast<TDBNavigator::NavigateBtn>(i));
         SCOPED_TRACE(names[i]);
@@ -60,24 +60,25 @@ TEST_F(DBNavigatorTest, ButtonsFollowTheTableState)
         std::function<void(db::Dataset&)> arrange;
         const char* enabled; // F P N L I D E P C R
     };
-    const Entries three = {{"Alice", "111"}, {"Bob", "222"}, {"Carol", "333"}};
+    const Entries three = { { "Alice", "111" }, { "Bob", "222" }, { "Carol", "333" } };
     const auto nothing = [](db::Dataset&) {};
     const std::vector<Case> cases = {
-        {"closed table", three, false, nothing, "0000000000"},
-        {"empty table", {}, true, nothing, "0000101001"},
-        {"one record", {{"Alice", "111"}}, true, nothing, "0000111001"},
-        {"first record", three, true, nothing, "0011111001"},
-        {"middle record", three, true, [](db::Dataset& d) { d.Next(); }, "1111111001"},
-        {"last record", three, true, [](db::Dataset& d) { d.Last(); }, "1100111001"},
-        {"edit open", three, true, [](db::Dataset& d) {
-             d.Next();
-             d.Edit();
-         },
-         "1111110111"},
-        {"typed into the first record", three, true,
-         [](db::Dataset& d) { d.SetFieldText(d.NameField(), "Alicia"); }, "0011110111"},
-        {"insert open in an empty table", {}, true, [](db::Dataset& d) { d.Insert(); }, "0000110111"},
-        {"closed again", three, true, [](db::Dataset& d) { d.Close(); }, "0000000000"},
+        { "closed table", three, false, nothing, "0000000000" },
+        { "empty table", {}, true, nothing, "0000101001" },
+        { "one record", { { "Alice", "111" } }, true, nothing, "0000111001" },
+        { "first record", three, true, nothing, "0011111001" },
+        { "middle record", three, true, [](db::Dataset& d) { d.Next(); }, "1111111001" },
+        { "last record", three, true, [](db::Dataset& d) { d.Last(); }, "1100111001" },
+        { "edit open", three, true,
+            [](db::Dataset& d) {
+                d.Next();
+                d.Edit();
+            },
+            "1111110111" },
+        { "typed into the first record", three, true,
+            [](db::Dataset& d) { d.SetFieldText(d.NameField(), "Alicia"); }, "0011110111" },
+        { "insert open in an empty table", {}, true, [](db::Dataset& d) { d.Insert(); }, "0000110111" },
+        { "closed again", three, true, [](db::Dataset& d) { d.Close(); }, "0000000000" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
@@ -86,7 +87,8 @@ TEST_F(DBNavigatorTest, ButtonsFollowTheTableState)
         db::PhoneBookTable::Create(caseFolder.Path());
         auto table = db::PhoneBookTable::Open(caseFolder.Path());
         for (const auto& [name, number] : c.entries)
-            table->InsertRecord(table->RecordCount(), {{table->NameField(), name}, {table->NumberField(), number}});
+            table->InsertRecord(
+                table->RecordCount(), { { table->NameField(), name }, { table->NumberField(), number } });
         if (c.open)
             caseDataset.Open(std::move(table));
         TDBNavigator bar;
@@ -113,7 +115,7 @@ TEST_F(DBNavigatorTest, ReadOnlyTableOnlyMoves)
         GTEST_SKIP() << "running as root: the files stay writable whatever their permissions";
     OpenThree();
     dataset.Close();
-    for (const char* name : {db::PhoneBookTable::DataFileName, db::PhoneBookTable::IndexFileName})
+    for (const char* name : { db::PhoneBookTable::DataFileName, db::PhoneBookTable::IndexFileName })
         std::filesystem::permissions(folder.File(name), std::filesystem::perms::owner_read);
     dataset.Open(folder.Path());
     ASSERT_FALSE(dataset.CanModify());
@@ -136,11 +138,15 @@ TEST_F(DBNavigatorTest, ClicksMoveAndChangeTheDataset)
         int rows;
     };
     const std::vector<Click> clicks = {
-        {TDBNavigator::nbLast, 2, DatasetState::Browse, 3},   {TDBNavigator::nbPrior, 1, DatasetState::Browse, 3},
-        {TDBNavigator::nbFirst, 0, DatasetState::Browse, 3},  {TDBNavigator::nbNext, 1, DatasetState::Browse, 3},
-        {TDBNavigator::nbEdit, 1, DatasetState::Edit, 3},     {TDBNavigator::nbCancel, 1, DatasetState::Browse, 3},
-        {TDBNavigator::nbInsert, 1, DatasetState::Insert, 4}, {TDBNavigator::nbCancel, 1, DatasetState::Browse, 3},
-        {TDBNavigator::nbRefresh, 1, DatasetState::Browse, 3},
+        { TDBNavigator::nbLast, 2, DatasetState::Browse, 3 },
+        { TDBNavigator::nbPrior, 1, DatasetState::Browse, 3 },
+        { TDBNavigator::nbFirst, 0, DatasetState::Browse, 3 },
+        { TDBNavigator::nbNext, 1, DatasetState::Browse, 3 },
+        { TDBNavigator::nbEdit, 1, DatasetState::Edit, 3 },
+        { TDBNavigator::nbCancel, 1, DatasetState::Browse, 3 },
+        { TDBNavigator::nbInsert, 1, DatasetState::Insert, 4 },
+        { TDBNavigator::nbCancel, 1, DatasetState::Browse, 3 },
+        { TDBNavigator::nbRefresh, 1, DatasetState::Browse, 3 },
     };
     for (const auto& click : clicks) {
         auto* button = bar.Button(click.button);
@@ -176,10 +182,10 @@ TEST_F(DBNavigatorTest, AFailedPostShowsTheErrorAndKeepsTheEdit)
     QTest::mouseClick(bar.Button(TDBNavigator::nbInsert), Qt::LeftButton);
     dataset.SetFieldText(dataset.NameField(), "Alice");
     dataset.SetFieldText(dataset.NumberField(), "111");
-    for (auto button : {TDBNavigator::nbPost, TDBNavigator::nbNext}) {
+    for (auto button : { TDBNavigator::nbPost, TDBNavigator::nbNext }) {
         boxes.errors.clear();
         bar.BtnClick(button);
-        EXPECT_EQ(boxes.errors, std::vector<std::string> {"Key violation."});
+        EXPECT_EQ(boxes.errors, std::vector<std::string> { "Key violation." });
         EXPECT_EQ(dataset.State(), DatasetState::Insert);
         EXPECT_FALSE(bar.Button(button)->isDown());
     }
@@ -195,8 +201,8 @@ TEST_F(DBNavigatorTest, DeleteAsksAndDeletesUnlessCancelled)
         Entries left;
     };
     const std::vector<Case> cases = {
-        {ModalResult::OK, {{"Alice", "111"}, {"Carol", "333"}}},
-        {ModalResult::Cancel, {{"Alice", "111"}, {"Bob", "222"}, {"Carol", "333"}}},
+        { ModalResult::OK, { { "Alice", "111" }, { "Carol", "333" } } },
+        { ModalResult::Cancel, { { "Alice", "111" }, { "Bob", "222" }, { "Carol", "333" } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer == ModalResult::OK ? "OK" : "Cancel");
@@ -205,8 +211,10 @@ TEST_F(DBNavigatorTest, DeleteAsksAndDeletesUnlessCancelled)
         FakeMessageBoxes caseBoxes;
         db::PhoneBookTable::Create(caseFolder.Path());
         auto table = db::PhoneBookTable::Open(caseFolder.Path());
-        for (const auto& [name, number] : Entries {{"Alice", "111"}, {"Bob", "222"}, {"Carol", "333"}})
-            table->InsertRecord(table->RecordCount(), {{table->NameField(), name}, {table->NumberField(), number}});
+        for (const auto& [name, number] :
+            Entries { { "Alice", "111" }, { "Bob", "222" }, { "Carol", "333" } })
+            table->InsertRecord(
+                table->RecordCount(), { { table->NameField(), name }, { table->NumberField(), number } });
         caseDataset.Open(std::move(table));
         TDBNavigator bar;
         bar.SetDataset(&caseDataset, &caseBoxes);
@@ -224,7 +232,7 @@ TEST_F(DBNavigatorTest, DeleteAsksAndDeletesUnlessCancelled)
         Entries shown;
         for (int r = 0; r < caseDataset.RecordCount(); ++r)
             shown.emplace_back(caseDataset.RowText(r, caseDataset.NameField()),
-                               caseDataset.RowText(r, caseDataset.NumberField()));
+                caseDataset.RowText(r, caseDataset.NumberField()));
         EXPECT_EQ(shown, c.left);
         auto disk = db::PhoneBookTable::Open(caseFolder.Path());
         EXPECT_EQ(disk->RecordCount(), static_cast<int>(c.left.size()));
@@ -233,7 +241,7 @@ TEST_F(DBNavigatorTest, DeleteAsksAndDeletesUnlessCancelled)
 
 TEST_F(DBNavigatorTest, DeletingTheLastRecordLeavesAnEmptyBar)
 {
-    OpenBook({{"Alice", "111"}});
+    OpenBook({ { "Alice", "111" } });
     TDBNavigator bar;
     bar.SetDataset(&dataset, &boxes);
     bar.BtnClick(TDBNavigator::nbDelete);

@@ -111,37 +111,42 @@ TEST_F(PhoneBookModelTest, FollowsTheDatasetThroughEveryKindOfChange)
         DatasetState state;
     };
     const std::vector<Step> steps = {
-        {"move to the last record", [](db::Dataset& d) { d.Last(); }, 3, DatasetState::Browse},
-        {"insert before it", [](db::Dataset& d) { d.Insert(); }, 4, DatasetState::Insert},
-        {"type a name into the new record", [&](db::Dataset& d) { d.SetFieldText(name, "Bert"); }, 4,
-         DatasetState::Insert},
-        {"type its number", [&](db::Dataset& d) { d.SetFieldText(number, "444"); }, 4, DatasetState::Insert},
-        {"post it (it takes its place by key)", [](db::Dataset& d) { d.Post(); }, 4, DatasetState::Browse},
-        {"edit the first record", [&](db::Dataset& d) {
-             d.First();
-             d.SetFieldText(name, "Alicia");
-         },
-         4, DatasetState::Edit},
-        {"cancel the edit", [](db::Dataset& d) { d.Cancel(); }, 4, DatasetState::Browse},
-        {"append, then cancel", [](db::Dataset& d) {
-             d.Append();
-             d.Cancel();
-         },
-         4, DatasetState::Browse},
-        {"append", [](db::Dataset& d) { d.Append(); }, 5, DatasetState::Insert},
-        {"drop the appended record by delete", [](db::Dataset& d) { d.Delete(); }, 4, DatasetState::Browse},
-        {"delete a record in the middle", [](db::Dataset& d) {
-             d.MoveTo(2);
-             d.Delete();
-         },
-         3, DatasetState::Browse},
-        {"edit and post a number", [&](db::Dataset& d) {
-             d.SetFieldText(number, "999");
-             d.Post();
-         },
-         3, DatasetState::Browse},
-        {"refresh from disk", [](db::Dataset& d) { d.Refresh(); }, 3, DatasetState::Browse},
-        {"close", [](db::Dataset& d) { d.Close(); }, 0, DatasetState::Inactive},
+        { "move to the last record", [](db::Dataset& d) { d.Last(); }, 3, DatasetState::Browse },
+        { "insert before it", [](db::Dataset& d) { d.Insert(); }, 4, DatasetState::Insert },
+        { "type a name into the new record", [&](db::Dataset& d) { d.SetFieldText(name, "Bert"); }, 4,
+            DatasetState::Insert },
+        { "type its number", [&](db::Dataset& d) { d.SetFieldText(number, "444"); }, 4,
+            DatasetState::Insert },
+        { "post it (it takes its place by key)", [](db::Dataset& d) { d.Post(); }, 4, DatasetState::Browse },
+        { "edit the first record",
+            [&](db::Dataset& d) {
+                d.First();
+                d.SetFieldText(name, "Alicia");
+            },
+            4, DatasetState::Edit },
+        { "cancel the edit", [](db::Dataset& d) { d.Cancel(); }, 4, DatasetState::Browse },
+        { "append, then cancel",
+            [](db::Dataset& d) {
+                d.Append();
+                d.Cancel();
+            },
+            4, DatasetState::Browse },
+        { "append", [](db::Dataset& d) { d.Append(); }, 5, DatasetState::Insert },
+        { "drop the appended record by delete", [](db::Dataset& d) { d.Delete(); }, 4, DatasetState::Browse },
+        { "delete a record in the middle",
+            [](db::Dataset& d) {
+                d.MoveTo(2);
+                d.Delete();
+            },
+            3, DatasetState::Browse },
+        { "edit and post a number",
+            [&](db::Dataset& d) {
+                d.SetFieldText(number, "999");
+                d.Post();
+            },
+            3, DatasetState::Browse },
+        { "refresh from disk", [](db::Dataset& d) { d.Refresh(); }, 3, DatasetState::Browse },
+        { "close", [](db::Dataset& d) { d.Close(); }, 0, DatasetState::Inactive },
     };
     for (const auto& step : steps) {
         step.run(dataset);
@@ -209,12 +214,13 @@ TEST_F(PhoneBookModelTest, SetDataRefusesWhatTheFieldCannotHold)
     PhoneBookModel model;
     model.SetDataset(&dataset, &boxes);
     const std::vector<std::pair<const char*, std::string>> cases = {
-        {"longer than the field", std::string(db::PhoneBookTable::CreatedNumberLength + 1, '7')},
-        {"a character the code page lacks", "12\u03A934"},
+        { "longer than the field", std::string(db::PhoneBookTable::CreatedNumberLength + 1, '7') },
+        { "a character the code page lacks", "12\u03A934" },
     };
     for (const auto& [what, text] : cases) {
         boxes.errors.clear();
-        EXPECT_FALSE(model.setData(model.index(0, dataset.NumberField()), QString::fromStdString(text))) << what;
+        EXPECT_FALSE(model.setData(model.index(0, dataset.NumberField()), QString::fromStdString(text)))
+            << what;
         EXPECT_EQ(Text(model, 0, dataset.NumberField()), "111") << what;
         EXPECT_EQ(boxes.errors.size(), 1u) << what;
     }
@@ -231,7 +237,7 @@ TEST_F(PhoneBookModelTest, AFailedPostWhenMovingStaysOnTheRecord)
     dataset.SetFieldText(dataset.NumberField(), "111");
 
     EXPECT_FALSE(model.setData(model.index(2, dataset.NameField()), "Caroline"));
-    EXPECT_EQ(boxes.errors, std::vector<std::string> {"Key violation."});
+    EXPECT_EQ(boxes.errors, std::vector<std::string> { "Key violation." });
     EXPECT_EQ(dataset.CurrentRow(), 1);
     EXPECT_EQ(dataset.State(), DatasetState::Edit);
     EXPECT_EQ(Text(model, 2, dataset.NameField()), "Carol");
@@ -242,9 +248,9 @@ TEST_F(PhoneBookModelTest, AReadOnlyTableHasNoEditableCells)
 {
     if (RunningAsRoot())
         GTEST_SKIP() << "running as root: the files stay writable whatever their permissions";
-    OpenBook({{"Alice", "111"}});
+    OpenBook({ { "Alice", "111" } });
     dataset.Close();
-    for (const char* name : {db::PhoneBookTable::DataFileName, db::PhoneBookTable::IndexFileName})
+    for (const char* name : { db::PhoneBookTable::DataFileName, db::PhoneBookTable::IndexFileName })
         std::filesystem::permissions(folder.File(name), std::filesystem::perms::owner_read);
     dataset.Open(folder.Path());
     ASSERT_FALSE(dataset.CanModify());
