@@ -23,27 +23,17 @@ TDBEdit::TDBEdit(QWidget* parent)
 
 TDBEdit::~TDBEdit()
 {
-    Unbind();
-}
-
-void TDBEdit::Unbind()
-{
-    if (m_dataset && m_subscription >= 0)
-        m_dataset->Unsubscribe(m_subscription);
-    m_subscription = -1;
+    // The dataset may be gone already (it is touched no more).
+    m_link.Detach();
     m_dataset = nullptr;
-    m_boxes = nullptr;
-    m_field = -1;
 }
 
 void TDBEdit::SetDataset(db::Dataset* dataset, int field, IMessageBoxes* boxes)
 {
-    Unbind();
+    m_link.Bind(dataset, [this](db::DatasetEvent) { UpdateFromDataset(); });
     m_dataset = dataset;
     m_boxes = boxes;
     m_field = field;
-    if (m_dataset)
-        m_subscription = m_dataset->Subscribe([this](db::DatasetEvent) { UpdateFromDataset(); });
     UpdateFromDataset();
 }
 

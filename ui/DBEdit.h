@@ -1,12 +1,9 @@
 #pragma once
 
 #include "core/MessageBoxes.h"
+#include "ui/DatasetLink.h"
 
 #include <QLineEdit>
-
-namespace tellaro::db {
-class Dataset;
-}
 
 namespace tellaro::ui {
 
@@ -25,12 +22,10 @@ public:
     ~TDBEdit() override;
 
     // Binds the edit to one field of the dataset (nullptr: unbound, disabled).
-    // The dataset must outlive the binding.
     void SetDataset(db::Dataset* dataset, int field, IMessageBoxes* boxes);
     int Field() const { return m_field; }
 
 private:
-    void Unbind();
     bool Bound() const;
     void UpdateFromDataset();
     void ShowFieldText();
@@ -39,7 +34,7 @@ private:
     db::Dataset* m_dataset = nullptr;
     IMessageBoxes* m_boxes = nullptr;
     int m_field = -1;
-    int m_subscription = -1;
+    DatasetLink m_link;
     // Set while the edit hands its own text to the dataset.
     bool m_writing = false;
 };

@@ -75,6 +75,16 @@ public:
         QStyledItemDelegate::setEditorData(editor, index);
     }
 
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        // A line editor has handed over every change as it was typed; handing
+        // it over again when the cell closes (on focus loss, also while the
+        // window is torn down) would only repeat it.
+        if (qobject_cast<QLineEdit*>(editor))
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
@@ -132,8 +142,10 @@ TDBGrid::TDBGrid(QWidget* parent)
 
 TDBGrid::~TDBGrid()
 {
-    // The model lets go of the dataset before the view goes.
-    m_model->SetDataset(nullptr, nullptr);
+    // The dataset may be gone already: neither the model nor a closing cell
+    // editor touches it any more.
+    m_dataset = nullptr;
+    m_model->Detach();
 }
 
 void TDBGrid::SetDataset(db::Dataset* dataset, IMessageBoxes* boxes)

@@ -30,8 +30,7 @@ public:
     explicit TDBGrid(QWidget* parent = nullptr);
     ~TDBGrid() override;
 
-    // Binds the control to the dataset (nullptr: unbound, disabled). The
-    // dataset must outlive the binding.
+    // Binds the control to the dataset (nullptr: unbound, disabled).
     void SetDataset(db::Dataset* dataset, IMessageBoxes* boxes);
     PhoneBookModel* Model() const { return m_model; }
 

@@ -122,25 +122,16 @@ TDBNavigator::TDBNavigator(QWidget* parent)
 
 TDBNavigator::~TDBNavigator()
 {
-    Unbind();
-}
-
-void TDBNavigator::Unbind()
-{
-    if (m_dataset && m_subscription >= 0)
-        m_dataset->Unsubscribe(m_subscription);
-    m_subscription = -1;
+    // The dataset may be gone already (it is touched no more).
+    m_link.Detach();
     m_dataset = nullptr;
-    m_boxes = nullptr;
 }
 
 void TDBNavigator::SetDataset(db::Dataset* dataset, IMessageBoxes* boxes)
 {
-    Unbind();
+    m_link.Bind(dataset, [this](db::DatasetEvent) { UpdateButtons(); });
     m_dataset = dataset;
     m_boxes = boxes;
-    if (m_dataset)
-        m_subscription = m_dataset->Subscribe([this](db::DatasetEvent) { UpdateButtons(); });
     UpdateButtons();
 }
 

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "core/MessageBoxes.h"
+#include "ui/DatasetLink.h"
 
 #include <QWidget>
 
 #include <array>
 
 class QToolButton;
-
-namespace tellaro::db {
-class Dataset;
-}
 
 namespace tellaro::ui {
 
@@ -44,8 +41,7 @@ public:
     explicit TDBNavigator(QWidget* parent = nullptr);
     ~TDBNavigator() override;
 
-    // Binds the control to the dataset (nullptr: unbound, disabled). The
-    // dataset must outlive the binding.
+    // Binds the control to the dataset (nullptr: unbound, disabled).
     void SetDataset(db::Dataset* dataset, IMessageBoxes* boxes);
 
     QToolButton* Button(NavigateBtn button) const { return m_buttons[button]; }
@@ -58,7 +54,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void Unbind();
     bool Bound() const;
     void UpdateButtons();
     void PlaceButtons();
@@ -66,7 +61,7 @@ private:
     std::array<QToolButton*, ButtonCount> m_buttons {};
     db::Dataset* m_dataset = nullptr;
     IMessageBoxes* m_boxes = nullptr;
-    int m_subscription = -1;
+    DatasetLink m_link;
 };
 
 } // namespace tellaro::ui

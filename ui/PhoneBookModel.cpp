@@ -10,28 +10,25 @@ PhoneBookModel::PhoneBookModel(QObject* parent)
     : QAbstractTableModel(parent)
 { }
 
-PhoneBookModel::~PhoneBookModel()
-{
-    Unbind();
-}
+PhoneBookModel::~PhoneBookModel() = default;
 
-void PhoneBookModel::Unbind()
+void PhoneBookModel::Detach()
 {
-    if (m_dataset && m_subscription >= 0)
-        m_dataset->Unsubscribe(m_subscription);
-    m_subscription = -1;
+    beginResetModel();
+    m_link.Detach();
     m_dataset = nullptr;
     m_boxes = nullptr;
+    m_rows = m_columns = 0;
+    m_markedRow = -1;
+    endResetModel();
 }
 
 void PhoneBookModel::SetDataset(db::Dataset* dataset, IMessageBoxes* boxes)
 {
     beginResetModel();
-    Unbind();
+    m_link.Bind(dataset, [this](db::DatasetEvent event) { OnDatasetEvent(event); });
     m_dataset = dataset;
     m_boxes = boxes;
-    if (m_dataset)
-        m_subscription = m_dataset->Subscribe([this](db::DatasetEvent event) { OnDatasetEvent(event); });
     m_rows = m_dataset ? m_dataset->RowCount() : 0;
     m_columns = m_dataset ? m_dataset->FieldCount() : 0;
     m_markedRow = m_dataset ? m_dataset->CurrentRow() : -1;

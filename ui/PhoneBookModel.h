@@ -2,6 +2,7 @@
 
 #include "core/MessageBoxes.h"
 #include "db/Dataset.h"
+#include "ui/DatasetLink.h"
 
 #include <QAbstractTableModel>
 
@@ -30,9 +31,11 @@ public:
     ~PhoneBookModel() override;
 
     // Binds the model to a dataset (nullptr: unbound, no rows or columns).
-    // The boxes show the errors of cell changes; the dataset must outlive the
-    // binding.
+    // The boxes show the errors of cell changes.
     void SetDataset(db::Dataset* dataset, IMessageBoxes* boxes);
+    // Lets go of the dataset without touching it (it may be gone already):
+    // no rows, no columns, no more events.
+    void Detach();
     db::Dataset* Dataset() const { return m_dataset; }
     IMessageBoxes* Boxes() const { return m_boxes; }
 
@@ -49,14 +52,13 @@ signals:
 
 private:
     void OnDatasetEvent(db::DatasetEvent event);
-    void Unbind();
     bool ShapeChanged() const;
     void Reset();
     void MarkRow(int row);
 
     db::Dataset* m_dataset = nullptr;
     IMessageBoxes* m_boxes = nullptr;
-    int m_subscription = -1;
+    DatasetLink m_link;
     // The shape the views know; changed only inside a reset.
     int m_rows = 0;
     int m_columns = 0;

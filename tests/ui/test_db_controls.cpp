@@ -2,6 +2,7 @@
 
 #include "ui/DBEdit.h"
 #include "ui/DBGrid.h"
+#include "ui/DBNavigator.h"
 #include "ui/PhoneBookModel.h"
 
 #include <QHeaderView>
@@ -390,6 +391,34 @@ TEST_F(DBControlsTest, ReadOnlyTableCannotBeTypedInto)
     QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(dataset.State(), DatasetState::Browse);
     EXPECT_EQ(name->text(), "Carol");
+}
+
+// A window's members (the dataset) go before its child widgets: the controls
+// must not touch a dataset that is gone, not even with a cell open.
+TEST_F(DBControlsTest, ControlsMayOutliveTheirDataset)
+{
+    OpenThree();
+    dataset.Close();
+    auto book = std::make_unique<db::Dataset>();
+    book->Open(folder.Path());
+    auto* bar = new ui::TDBNavigator(window.get());
+    bar->SetDataset(book.get(), &boxes);
+    grid->SetDataset(book.get(), &boxes);
+    name->SetDataset(book.get(), book->NameField(), &boxes);
+    number->SetDataset(book.get(), book->NumberField(), &boxes);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, book->NameField()));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit* editor = CellEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClicks(editor, "x");
+    ASSERT_EQ(book->State(), DatasetState::Edit);
+
+    book->DiscardOnClose();
+    book.reset();
+    window.reset(); // must not crash
+    EXPECT_TRUE(boxes.errors.empty());
 }
 
 } // namespace
