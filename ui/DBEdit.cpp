@@ -47,14 +47,18 @@ void TDBEdit::UpdateFromDataset()
     if (!Bound()) {
         setEnabled(false);
         setReadOnly(true);
-        setMaxLength(UnlimitedLength);
+        if (maxLength() != UnlimitedLength)
+            setMaxLength(UnlimitedLength);
         if (!text().isEmpty())
             setText(QString());
         return;
     }
     const int length = m_dataset->MaxLength(m_field);
-    // The text is set after the limit so that the limit never cuts it.
-    setMaxLength(length > 0 ? length : UnlimitedLength);
+    // The text is set after the limit so that the limit never cuts it. Only a
+    // new limit is set: setting one puts the cursor at the end.
+    const int limit = length > 0 ? length : UnlimitedLength;
+    if (maxLength() != limit)
+        setMaxLength(limit);
     setReadOnly(!m_dataset->CanModify() || length <= 0);
     setEnabled(true);
     if (!m_writing)

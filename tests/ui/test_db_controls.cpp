@@ -188,6 +188,20 @@ TEST_F(DBControlsTest, TypingOpensAnEditThatTheFieldsShowBeforeItIsPosted)
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(DBControlsTest, TypingInTheMiddleKeepsTheCursorThere)
+{
+    OpenThree();
+    Bind();
+    dataset.Next();
+    name->setFocus();
+    name->setCursorPosition(1);
+    QTest::keyClicks(name, "xy");
+    QTest::keyClick(name, Qt::Key_Delete);
+    EXPECT_EQ(name->text(), "Bxyb");
+    EXPECT_EQ(name->cursorPosition(), 3);
+    EXPECT_EQ(dataset.FieldText(dataset.NameField()), "Bxyb");
+}
+
 TEST_F(DBControlsTest, PastingIsCutAtTheFieldLength)
 {
     OpenThree();
