@@ -1,0 +1,360 @@
+// The figures measured inside one process, each with its floor:
+//   BigBook    FormCreate on the 100,000-record book to the grid's first
+//              screen drawn / pxlib alone reading every record
+//   Scrolling  paging through that grid from the first row to the last,
+//              each page drawn / the same pxlib floor
+//   LongLog    the call window shown and the call finished with a 50 MB
+//              "Log.txt" (load, append, atomic rewrite) / cp and fsync
+//   Dial       Dial pressed to the first byte readable at a pseudo-terminal
+//              modem linked as "COM3" (no floor: an absolute figure)
+#include "bench/BenchWindows.h"
+#include "bench/BenchSupport.h"
+#include "bench/PaintCounter.h"
+#include "ui/DBGrid.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tellaro::bench {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr auto kPaintLimit = std::chrono::seconds(30);
+
+// Runs the event loop until the counter has seen more paints than before;
+// false when that does not happen within the limit.
+bool ProcessUntilPainted(const PaintCounter& counter, int before)
+{
+    const auto deadline = SteadyClock::now() + kPaintLimit;
+    while (counter.Paints() <= before) {
+        if (SteadyClock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+// Deletes what the windows left for later (deleteLater) between iterations.
+void Settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+ui::TDBGrid* Grid(const BenchWindows& windows)
+{
+    return windows.main->findChild<ui::TDBGrid*>(QStringLiteral("DBGrid"));
+}
+
+// A work folder under the data folder holding copies of the files of
+// another, made once per process.
+std::string CopyOfFolder(const std::string& name, const std::string& from)
+{
+    const std::string folder = Folder(name);
+    if (!fs::exists(folder + "VQ.DB")) {
+        fs::create_directories(folder);
+        for (const char* file : { "VQ.DB", "VQ.PX", "rates.dat", "rates2.dat" })
+            fs::copy_file(Folder(from) + file, folder + file, fs::copy_options::overwrite_existing);
+    }
+    return folder;
+}
+
+// ---------------------------------------------------------------- big book
+
+void BigBook_PxlibFloor(benchmark::State& state)
+{
+    const std::string path = Folder("big") + "VQ.DB";
+    const auto source = static_cast<PxlibSource>(state.range(0));
+    int records = 0;
+    for (auto _ : state) {
+        const auto start = SteadyClock::now();
+        records = ReadAllRecordsWithPxlib(path, source);
+        state.SetIterationTime(Seconds(SteadyClock::now() - start));
+    }
+    state.counters["records"] = records;
+}
+
+void BigBook_Tellaro(benchmark::State& state)
+{
+    const std::string folder = Folder("big");
+    int records = 0;
+    for (auto _ : state) {
+        BenchWindows windows(folder);
+        PaintCounter paints(Grid(windows)->viewport());
+        const auto start = SteadyClock::now();
+        windows.main->FormCreate();
+        windows.main->show();
+        const bool painted = ProcessUntilPainted(paints, 0);
+        const auto end = SteadyClock::now();
+        state.SetIterationTime(Seconds(end - start));
+        records = windows.main->PhoneBook().RecordCount();
+        if (!painted || !windows.boxes.lastError.empty() || records == 0) {
+            state.SkipWithError(("the book did not open: " + windows.boxes.lastError).c_str());
+            break;
+        }
+        windows.main.reset();
+        windows.response.reset();
+        Settle();
+    }
+    state.counters["records"] = records;
+}
+
+// --------------------------------------------------------------- scrolling
+
+void Scrolling_Tellaro(benchmark::State& state)
+{
+    const std::string folder = Folder("big");
+    BenchWindows windows(folder);
+    windows.main->FormCreate();
+    windows.main->show();
+    ui::TDBGrid* grid = Grid(windows);
+    PaintCounter paints(grid->viewport());
+    if (!ProcessUntilPainted(paints, 0) || !windows.boxes.lastError.empty()) {
+        state.SkipWithError(("the book did not open: " + windows.boxes.lastError).c_str());
+        return;
+    }
+    grid->setFocus();
+    db::Dataset& book = windows.main->PhoneBook();
+    const int last = book.RowCount() - 1;
+    int pages = 0;
+    long long reads = 0;
+    int paintsSeen = 0;
+    for (auto _ : state) {
+        book.First();
+        const int before = paints.Paints();
+        ProcessUntilPainted(paints, before);
+        pages = 0;
+        const int paintsBefore = paints.Paints();
+        const long long readsBefore = ReadSyscalls();
+        const auto start = SteadyClock::now();
+        // Page Down until the last row is current; each page is drawn before
+        // the next key, as a user holding the key sees it.
+        while (book.CurrentRow() < last && pages < 1000000) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid, &release);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            ++pages;
+        }
+        const auto end = SteadyClock::now();
+        reads = ReadSyscalls() - readsBefore;
+        paintsSeen = paints.Paints() - paintsBefore;
+        state.SetIterationTime(Seconds(end - start));
+        if (book.CurrentRow() != last || !windows.boxes.lastError.empty()) {
+            state.SkipWithError(("paging did not reach the last row: " + windows.boxes.lastError).c_str());
+            break;
+        }
+    }
+    state.counters["rows"] = last + 1;
+    state.counters["pages"] = pages;
+    state.counters["paints"] = paintsSeen;
+    // read() calls of the whole process while paging: far fewer than the
+    // rows means no row is read from the file.
+    state.counters["read_calls"] = static_cast<double>(reads);
+}
+
+// ---------------------------------------------------------------- long log
+
+void LongLog_CopyFloor(benchmark::State& state)
+{
+    const std::string folder = Folder("longlog");
+    fs::create_directories(folder);
+    if (!fs::exists(folder + "Log.txt"))
+        fs::copy_file(DataFolder() + "Log.txt", folder + "Log.txt");
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto start = SteadyClock::now();
+        bytes = CopyAndSync(folder + "Log.txt", folder + "Log.copy");
+        state.SetIterationTime(Seconds(SteadyClock::now() - start));
+        fs::remove(folder + "Log.copy");
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void LongLog_Tellaro(benchmark::State& state)
+{
+    const std::string folder = Folder("longlog");
+    fs::create_directories(folder);
+    if (!fs::exists(folder + "Log.txt"))
+        fs::copy_file(DataFolder() + "Log.txt", folder + "Log.txt");
+    BenchWindows windows(folder);
+    // A call as the dial request leaves it: not connected (the timer stays
+    // stopped), 2 minutes 30 seconds at 6 with a minimum charge of 20.
+    windows.data.DialResult.clear();
+    windows.data.CurrentRate = 6;
+    windows.data.MinimumCharge = "20";
+    windows.data.LogNumber = "0123456789";
+    windows.data.CallName = "Benchmark";
+    windows.data.StartDate = "15/12/26";
+    // The window's first showing makes its platform window: not part of a call.
+    windows.response->show();
+    windows.response->hide();
+    Settle();
+    for (auto _ : state) {
+        windows.boxes.lastError.clear();
+        const auto start = SteadyClock::now();
+        windows.response->show(); // FormShow loads the log
+        windows.data.Secs = 30;
+        windows.data.Mins = 2;
+        windows.response->ReturnBtnClick(); // FinishCall: append, rewrite, message
+        const auto end = SteadyClock::now();
+        state.SetIterationTime(Seconds(end - start));
+        if (!windows.boxes.lastError.empty() || windows.response->isVisible()) {
+            state.SkipWithError(("the call did not finish: " + windows.boxes.lastError).c_str());
+            break;
+        }
+        Settle();
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(folder + "Log.txt"));
+}
+
+// -------------------------------------------------------------------- dial
+
+// A pseudo-terminal standing in for the modem, its port end linked as
+// "COM3" in the program folder.
+class Modem
+{
+public:
+    explicit Modem(const std::string& folder)
+        : m_link(folder + "COM3")
+    {
+        char name[256] = {};
+        if (::openpty(&m_modem, &m_port, name, nullptr, nullptr) != 0)
+            return;
+        termios settings {};
+        ::tcgetattr(m_port, &settings);
+        ::cfmakeraw(&settings);
+        ::tcsetattr(m_port, TCSANOW, &settings);
+        ::fcntl(m_modem, F_SETFL, ::fcntl(m_modem, F_GETFL) | O_NONBLOCK);
+        ::unlink(m_link.c_str());
+        if (::symlink(name, m_link.c_str()) != 0) {
+            ::close(m_modem);
+            m_modem = -1;
+        }
+    }
+    ~Modem()
+    {
+        ::unlink(m_link.c_str());
+        if (m_modem >= 0)
+            ::close(m_modem);
+        if (m_port >= 0)
+            ::close(m_port);
+    }
+    Modem(const Modem&) = delete;
+    Modem& operator=(const Modem&) = delete;
+
+    bool Ready() const { return m_modem >= 0; }
+    int Fd() const { return m_modem; }
+
+    // Reads and drops what the modem has received.
+    std::size_t Drain()
+    {
+        std::size_t total = 0;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(m_modem, buffer, sizeof buffer)) > 0)
+            total += static_cast<std::size_t>(n);
+        return total;
+    }
+
+private:
+    std::string m_link;
+    int m_modem = -1;
+    int m_port = -1;
+};
+
+void Dial_Tellaro(benchmark::State& state)
+{
+    const std::string folder = CopyOfFolder("dial", "small");
+    {
+        // No carrier, port COM3.
+        std::FILE* settings = std::fopen((folder + "settings.dat").c_str(), "wb");
+        if (settings) {
+            std::fputs("\r\nNTL\r\nF\r\nCOM3\r\n", settings);
+            std::fclose(settings);
+        }
+    }
+    Modem modem(folder);
+    if (!modem.Ready()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    BenchWindows windows(folder);
+    windows.main->FormCreate();
+    windows.main->show();
+    Settle();
+    if (!windows.boxes.lastError.empty()) {
+        state.SkipWithError(("start-up failed: " + windows.boxes.lastError).c_str());
+        return;
+    }
+    auto* dial = windows.main->findChild<QPushButton*>(QStringLiteral("Dial"));
+    auto* timer = windows.response->findChild<QTimer*>(QStringLiteral("Timer"));
+    std::size_t received = 0;
+    for (auto _ : state) {
+        // The watcher waits for the first byte at the modem end.
+        std::atomic<bool> watching { false };
+        SteadyClock::time_point firstByte {};
+        bool arrived = false;
+        std::thread watcher([&] {
+            watching = true;
+            pollfd pfd { modem.Fd(), POLLIN, 0 };
+            arrived = ::poll(&pfd, 1, 5000) == 1;
+            firstByte = SteadyClock::now();
+        });
+        while (!watching)
+            std::this_thread::yield();
+        const auto start = SteadyClock::now();
+        dial->click();
+        watcher.join();
+        if (!arrived || windows.data.DialResult != "OK") {
+            state.SkipWithError(
+                ("nothing reached the modem: " + windows.boxes.lastError + " " + windows.data.DialResult)
+                    .c_str());
+            break;
+        }
+        state.SetIterationTime(Seconds(firstByte - start));
+        // Back to the main window for the next dial, without logging a call.
+        if (timer)
+            timer->stop();
+        windows.response->hide();
+        windows.main->show();
+        Settle();
+        received = modem.Drain();
+    }
+    state.counters["bytes_per_dial"] = static_cast<double>(received);
+}
+
+} // namespace
+
+// Argument: 1 = the file read into memory first (the floor), 0 = a plain FILE.
+BENCHMARK(BigBook_PxlibFloor)
+    ->Arg(static_cast<int>(PxlibSource::Memory))
+    ->Arg(static_cast<int>(PxlibSource::File))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BigBook_Tellaro)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Scrolling_Tellaro)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(LongLog_CopyFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(LongLog_Tellaro)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Dial_Tellaro)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+} // namespace tellaro::bench
