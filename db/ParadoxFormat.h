@@ -23,11 +23,13 @@ inline constexpr std::size_t OffFirstBlock = 0x0E;
 inline constexpr std::size_t OffLastBlock = 0x10;
 inline constexpr std::size_t OffNumFields = 0x21;
 inline constexpr std::size_t OffKeyFields = 0x23;
+inline constexpr std::size_t OffEncryption1 = 0x25;
 inline constexpr std::size_t OffSortOrder = 0x29;
 inline constexpr std::size_t OffFileVersion = 0x39;
 inline constexpr std::size_t OffAutoInc = 0x49;
 inline constexpr std::size_t OffFirstFreeBlock = 0x4D;
 inline constexpr std::size_t OffRefIntegrity = 0x55;
+inline constexpr std::size_t OffEncryption2 = 0x5C; // data files of version 4 and later
 inline constexpr std::size_t OffCodePage = 0x6A; // data files of version 4 and later
 inline constexpr std::size_t BlockHeaderSize = 6;
 

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "db/ParadoxFormat.h"
+#include "db/PhoneBookTable.h"
+#include "support/TempFolder.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <paradox.h>
+}
+
+// Helpers the phone-book tests share: the sample tables, phone books made on
+// the fly, and looks at the files that do not go through the table layer.
+namespace tellaro::test {
+
+inline std::string SampleFolder()
+{
+    return std::string(TELLARO_SOURCE_DIR) + "/../shared/testdata/paradox/teverett-paradoxReader/";
+}
+
+// The samples live outside the repository when it is checked out alone.
+inline std::string SamplePath(const std::string& name)
+{
+    for (const std::string& base :
+        { std::string("/work/shared/testdata/paradox/teverett-paradoxReader/"), SampleFolder() })
+        if (std::filesystem::exists(base + name))
+            return base + name;
+    return {};
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Renames fields in a data file's header. The names stand one after the
+// other, each ended by NUL; what follows them moves along and the header
+// keeps its size.
+inline std::string RenameFields(std::string bytes, const std::map<std::string, std::string>& renames)
+{
+    using namespace tellaro::db::paradox;
+    const Header h = CheckDataFile(bytes, "sample");
+    const std::size_t fieldsAt = h.version >= 5 ? 0x78 : 0x58;
+    const std::size_t start
+        = fieldsAt + 2 * h.fields.size() + 4 + 4 * h.fields.size() + (h.version >= 12 ? 261 : 79);
+    std::size_t end = start;
+    std::string names;
+    for (const FieldDesc& f : h.fields) {
+        const auto it = renames.find(f.name);
+        names += (it != renames.end() ? it->second : f.name);
+        names += '\0';
+        end += f.name.size() + 1;
+    }
+    const std::size_t headerSize = static_cast<std::size_t>(h.headerSize);
+    std::string header = bytes.substr(0, start) + names + bytes.substr(end, headerSize - end);
+    if (header.size() > headerSize) {
+        // Room comes from the unused zeros at the end of the header.
+        if (header.find_first_not_of('\0', headerSize) != std::string::npos)
+            throw std::runtime_error("the new names do not fit the header");
+    }
+    header.resize(headerSize, '\0');
+    return header + bytes.substr(headerSize);
+}
+
+// The sample customer table as a phone book: FirstName becomes `Name` and
+// LastName `Number`; an autoincrement key, a memo (with its .MB), a date and
+// more alpha fields stay as they are.
+inline void MakeCustomerPhoneBook(const TempFolder& folder)
+{
+    WriteFile(folder.File("VQ.DB"),
+        RenameFields(
+            ReadFile(SamplePath("CUSTOMER.DB")), { { "FirstName", "Name" }, { "LastName", "Number" } }));
+    WriteFile(folder.File("VQ.PX"), ReadFile(SamplePath("CUSTOMER.PX")));
+    WriteFile(folder.File("VQ.MB"), ReadFile(SamplePath("CUSTOMER.MB")));
+}
+
+// The sample contact list (no key, code page 437) as a phone book.
+inline void MakeContactsPhoneBook(const TempFolder& folder)
+{
+    WriteFile(folder.File("VQ.DB"),
+        RenameFields(
+            ReadFile(SamplePath("CONTACTS.DB")), { { "Last Name", "Name" }, { "Phone", "Number" } }));
+    WriteFile(folder.File("VQ.PX"), std::string());
+}
+
+// A new phone book with entries "Person 0000001" / "0000001", ... added in
+// one rewrite.
+inline void MakePhoneBook(const TempFolder& folder, int entries)
+{
+    tellaro::db::PhoneBookTable::Create(folder.Path());
+    if (entries == 0)
+        return;
+    auto table = tellaro::db::PhoneBookTable::Open(folder.Path());
+    std::vector<tellaro::db::FieldChanges> records;
+    for (int i = 1; i <= entries; ++i) {
+        char name[32], number[32];
+        std::snprintf(name, sizeof name, "Person %07d", i);
+        std::snprintf(number, sizeof number, "%07d", i);
+        records.push_back({ { 0, name }, { 1, number } });
+    }
+    table->InsertRecords(records);
+}
+
+// What pxlib reads from a primary index: the records its lowest level
+// counts, or -1 when it cannot read it.
+inline long long IndexRecordCount(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return -1;
+    pxdoc_t* doc = PX_new3([](pxdoc_t*, int, const char*, void*) {}, nullptr, nullptr, nullptr, nullptr);
+    long long counted = -1;
+    if (PX_open_fp(doc, f) == 0) {
+        if (PX_read_primary_index(doc) == 0) {
+            counted = 0;
+            const auto* entries = static_cast<const pxpindex_t*>(doc->px_data);
+            for (int i = 0; i < doc->px_datalen; ++i)
+                if (entries[i].level == 1)
+                    counted += entries[i].numrecords;
+        }
+        PX_close(doc);
+    }
+    PX_delete(doc);
+    std::fclose(f);
+    return counted;
+}
+
+// Every record of a data file as pxlib reads it (raw bytes), or nothing.
+inline std::vector<std::string> PxlibRecords(const std::string& path)
+{
+    std::vector<std::string> records;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return records;
+    pxdoc_t* doc = PX_new3([](pxdoc_t*, int, const char*, void*) {}, nullptr, nullptr, nullptr, nullptr);
+    if (PX_open_fp(doc, f) == 0) {
+        std::string buffer(static_cast<std::size_t>(PX_get_recordsize(doc)), '\0');
+        for (int i = 0; i < PX_get_num_records(doc); ++i)
+            if (PX_get_record(doc, i, buffer.data()) != nullptr)
+                records.push_back(buffer);
+        PX_close(doc);
+    }
+    PX_delete(doc);
+    std::fclose(f);
+    return records;
+}
+
+// Files in the folder whose name has this part (temporary files left over).
+inline std::vector<std::string> FilesContaining(const TempFolder& folder, const std::string& part)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        if (entry.path().filename().string().find(part) != std::string::npos)
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
+} // namespace tellaro::test
