@@ -233,10 +233,17 @@ void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
     QTableView::closeEditor(editor, hint);
 }
 
-bool TDBGrid::MoveDatasetTo(int row)
+bool TDBGrid::MoveDatasetTo(int row, int step)
 {
     CloseOpenEditor();
-    const bool ok = RunHandler(*m_boxes, [&] { m_dataset->MoveTo(row); });
+    const bool ok = RunHandler(*m_boxes, [&] {
+        if (step < 0)
+            m_dataset->Prior();
+        else if (step > 0)
+            m_dataset->Next();
+        else
+            m_dataset->MoveTo(row);
+    });
     SyncCurrent();
     return ok;
 }
@@ -322,7 +329,10 @@ QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modif
     if (!Bound() || !target.isValid() || target.row() == m_dataset->CurrentRow())
         return target;
     const int column = target.column();
-    if (!MoveDatasetTo(target.row()))
+    // Up and down step from the record itself: a posted record may have
+    // moved to its place by key, and the step is taken from there.
+    const int step = action == MoveUp ? -1 : action == MoveDown ? 1 : 0;
+    if (!MoveDatasetTo(target.row(), step))
         return currentIndex();
     const int row = m_dataset->CurrentRow();
     if (row < 0 || row >= m_model->rowCount())

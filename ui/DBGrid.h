@@ -47,7 +47,9 @@ private:
     bool HandleKey(QKeyEvent* event);
     void EditorOpened(QWidget* editor, const QModelIndex& index, const QString& text);
     void CloseOpenEditor();
-    bool MoveDatasetTo(int row);
+    // Moves the dataset to row, or by step (-1, +1) from its record when
+    // step is not 0; false when the open edit could not be posted.
+    bool MoveDatasetTo(int row, int step = 0);
     void DeleteWithConfirmation();
     void SyncCurrent();
     void SizeColumns();

@@ -288,6 +288,22 @@ TEST_F(DBControlsTest, MovingDownFromAnOpenCellPostsItsText)
     EXPECT_EQ(CellEditor(), nullptr);
 }
 
+TEST_F(DBControlsTest, ArrowKeysStepFromWhereThePostedRecordWent)
+{
+    OpenThree();
+    Bind();
+    dataset.Next();
+    name->selectAll();
+    QTest::keyClicks(name, "Aaron"); // Bob becomes Aaron: first by key once posted
+    ASSERT_EQ(dataset.FieldText(dataset.NameField()), "Aaron");
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(dataset.State(), DatasetState::Browse);
+    EXPECT_EQ(dataset.CurrentRow(), 1);
+    EXPECT_EQ(GridRow(), 1);
+    EXPECT_EQ(name->text(), "Alice");
+    EXPECT_EQ(Text(*grid->model(), 0, dataset.NameField()), "Aaron");
+}
+
 TEST_F(DBControlsTest, InsertKeyAndDownOnTheLastRowMakeNewRecords)
 {
     OpenThree();
