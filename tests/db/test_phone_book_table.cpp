@@ -1,0 +1,446 @@
+// The phone book's table: round trips through rewrites, keys, text checks,
+// fields kept byte for byte, read-only files, two programs on one folder,
+// and writes that fail half-way.
+
+#include "db/ParadoxTable.h"
+#include "db/PhoneBookTable.h"
+#include "db/PhoneBookTestFiles.h"
+#include "db/TableErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tellaro::db {
+namespace {
+
+using test::TempFolder;
+using Entry = std::pair<std::string, std::string>;
+
+std::vector<Entry> Entries(const PhoneBookTable& t)
+{
+    std::vector<Entry> out;
+    for (int r = 0; r < t.RecordCount(); ++r)
+        out.emplace_back(t.FieldText(r, t.NameField()), t.FieldText(r, t.NumberField()));
+    return out;
+}
+
+std::string PersonName(int i)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "Person %07d", i);
+    return buf;
+}
+
+std::string PersonNumber(int i)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%07d", i);
+    return buf;
+}
+
+// Reopens the folder and checks the table against the expected entries,
+// and that pxlib reads the same number of records from the data file
+// and from the primary index.
+void ExpectTable(const TempFolder& folder, std::vector<Entry> expected)
+{
+    std::sort(expected.begin(), expected.end());
+    auto table = PhoneBookTable::Open(folder.Path());
+    EXPECT_EQ(Entries(*table), expected);
+    EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")).size(), expected.size());
+    EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), static_cast<long long>(expected.size()));
+    EXPECT_TRUE(test::FilesContaining(folder, ".tmp-").empty());
+}
+
+class RoundTrip : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(RoundTrip, InsertEditDeleteSurviveReopening)
+{
+    const int size = GetParam();
+    TempFolder folder;
+    test::MakePhoneBook(folder, size);
+    std::vector<Entry> expected;
+    for (int i = 1; i <= size; ++i)
+        expected.emplace_back(PersonName(i), PersonNumber(i));
+    ExpectTable(folder, expected);
+
+    auto table = PhoneBookTable::Open(folder.Path());
+    // Insert: it takes its place by key.
+    const int at = table->InsertRecord(0, { { 0, "Person 0000001a" }, { 1, "+49 (0) 30 1234,,5" } });
+    expected.emplace_back("Person 0000001a", "+49 (0) 30 1234,,5");
+    EXPECT_EQ(at, size >= 1 ? 1 : 0);
+    ExpectTable(folder, expected);
+
+    // Edit: a key change moves the record to its new place.
+    const int moved = table->UpdateRecord(0, { { 0, "Zoe" } });
+    std::sort(expected.begin(), expected.end());
+    expected.front().first = "Zoe";
+    EXPECT_EQ(moved, table->RecordCount() - 1);
+    EXPECT_EQ(table->FieldText(moved, 0), "Zoe");
+    ExpectTable(folder, expected);
+
+    // Delete.
+    table->DeleteRecord(moved);
+    std::sort(expected.begin(), expected.end());
+    expected.pop_back();
+    ExpectTable(folder, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RoundTrip, ::testing::Values(0, 1, 31, 100, 3000));
+
+TEST(PhoneBookTable, NewTableHasNameAndNumberAndKeepsTwoEntriesOfOneName)
+{
+    TempFolder folder;
+    PhoneBookTable::Create(folder.Path());
+    auto table = PhoneBookTable::Open(folder.Path());
+    ASSERT_EQ(table->FieldCount(), 2);
+    EXPECT_EQ(table->Field(0).name, "Name");
+    EXPECT_EQ(table->Field(1).name, "Number");
+    EXPECT_EQ(table->NameLength(), PhoneBookTable::CreatedNameLength);
+    EXPECT_EQ(table->NumberLength(), PhoneBookTable::CreatedNumberLength);
+    EXPECT_TRUE(table->IsKeyed());
+    EXPECT_FALSE(table->IsReadOnly());
+    EXPECT_EQ(table->CodePage(), 1252);
+
+    table->InsertRecord(0, { { 0, "Anna" }, { 1, "111" } });
+    table->InsertRecord(0, { { 0, "Anna" }, { 1, "222" } });
+    ExpectTable(folder, { { "Anna", "111" }, { "Anna", "222" } });
+    // A table Tellaro made needs no copy of the original.
+    EXPECT_FALSE(folder.Exists("VQ.DB.orig"));
+    EXPECT_THROW(PhoneBookTable::Create(folder.Path()), TableError);
+}
+
+TEST(PhoneBookTable, KeyViolationChangesNothing)
+{
+    TempFolder folder;
+    test::MakePhoneBook(folder, 3);
+    const std::string data = folder.Read("VQ.DB"), index = folder.Read("VQ.PX");
+    auto table = PhoneBookTable::Open(folder.Path());
+    try {
+        table->InsertRecord(0, { { 0, PersonName(2) }, { 1, PersonNumber(2) } });
+        FAIL() << "inserted a taken key";
+    } catch (const KeyViolation& e) {
+        EXPECT_STREQ(e.what(), "Key violation");
+    }
+    EXPECT_THROW(table->UpdateRecord(0, { { 0, PersonName(3) }, { 1, PersonNumber(3) } }), KeyViolation);
+    EXPECT_THROW(table->InsertRecords(
+                     { { { 0, "New" }, { 1, "1" } }, { { 0, "New" }, { 1, "1" } } }, { "line 2", "line 3" }),
+        KeyViolation);
+    EXPECT_EQ(folder.Read("VQ.DB"), data);
+    EXPECT_EQ(folder.Read("VQ.PX"), index);
+    EXPECT_EQ(table->RecordCount(), 3);
+}
+
+struct TextCase
+{
+    const char* what;
+    std::string text;
+    const char* error; // nullptr: stored as given
+};
+
+TEST(PhoneBookTable, TextIsStoredWholeOrRefused)
+{
+    TempFolder folder;
+    test::MakePhoneBook(folder, 1);
+    const std::vector<TextCase> cases = {
+        { "exactly the field's length", std::string(40, 'x'), nullptr },
+        { "one character too long", std::string(41, 'x'),
+            "is too long for field 'Name' (at most 40 characters)" },
+        { "accented letters of code page 1252", "Ren\xC3\xA9 \xE2\x82\xAC", nullptr },
+        { "40 accented letters (80 bytes of UTF-8)",
+            [] {
+                std::string s;
+                for (int i = 0; i < 40; ++i)
+                    s += "\xC3\xA9";
+                return s;
+            }(),
+            nullptr },
+        { "a character code page 1252 lacks", "\xE6\x97\xA5", "cannot be stored in field 'Name'" },
+        { "a NUL character", std::string("a\0b", 3), "cannot be stored" },
+        { "text that is not UTF-8", "\xC3", "is not valid text" },
+    };
+    auto table = PhoneBookTable::Open(folder.Path());
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = folder.Read("VQ.DB");
+        if (c.error == nullptr) {
+            const int row = table->UpdateRecord(0, { { 0, c.text } });
+            EXPECT_EQ(table->FieldText(row, 0), c.text);
+            EXPECT_EQ(PhoneBookTable::Open(folder.Path())->FieldText(0, 0), c.text);
+            continue;
+        }
+        try {
+            table->UpdateRecord(0, { { 0, c.text } });
+            ADD_FAILURE() << "stored";
+        } catch (const FieldValueError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(folder.Read("VQ.DB"), before);
+    }
+}
+
+TEST(PhoneBookTable, OtherFieldsAndTheMemoFileStayByteForByte)
+{
+    if (test::SamplePath("CUSTOMER.DB").empty())
+        GTEST_SKIP() << "the sample tables are not there";
+    TempFolder folder;
+    test::MakeCustomerPhoneBook(folder);
+    const std::string data = folder.Read("VQ.DB"), index = folder.Read("VQ.PX"), memo = folder.Read("VQ.MB");
+    const ParadoxTable before = ParadoxTable::Load(folder.File("VQ.DB"), "", "VQ.DB", "");
+
+    auto table = PhoneBookTable::Open(folder.Path());
+    ASSERT_EQ(table->NameField(), 1);
+    ASSERT_EQ(table->NumberField(), 2);
+    EXPECT_EQ(table->NameLength(), 51);
+    EXPECT_EQ(table->FieldText(0, 1), "Luke");
+    const int comments = table->FindField("comments");
+    ASSERT_EQ(comments, 8);
+    EXPECT_TRUE(table->FieldText(0, comments) == "(MEMO)" || table->FieldText(0, comments) == "(Memo)");
+
+    table->UpdateRecord(3, { { 1, "Changed" } });
+
+    const ParadoxTable after
+        = ParadoxTable::Load(folder.File("VQ.DB"), folder.File("VQ.PX"), "VQ.DB", "VQ.PX");
+    ASSERT_EQ(after.Records().size(), before.Records().size());
+    for (std::size_t r = 0; r < before.Records().size(); ++r) {
+        for (int f = 0; f < static_cast<int>(before.Fields().size()); ++f) {
+            if (r == 3 && f == 1)
+                continue;
+            EXPECT_EQ(after.FieldBytes(after.Records()[r], f), before.FieldBytes(before.Records()[r], f))
+                << "record " << r << " field " << f;
+        }
+    }
+    EXPECT_EQ(after.FieldText(3, 1), "Changed");
+    EXPECT_EQ(folder.Read("VQ.MB"), memo);
+    EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), 20);
+
+    // The originals are kept beside the table, once.
+    EXPECT_EQ(folder.Read("VQ.DB.orig"), data);
+    EXPECT_EQ(folder.Read("VQ.PX.orig"), index);
+    EXPECT_EQ(folder.Read("VQ.MB.orig"), memo);
+    folder.Write("VQ.DB.orig", "kept");
+    table->UpdateRecord(4, { { 2, "Also changed" } });
+    EXPECT_EQ(folder.Read("VQ.DB.orig"), "kept");
+}
+
+TEST(PhoneBookTable, NewRecordTakesTheNextAutoincrementValue)
+{
+    if (test::SamplePath("CUSTOMER.DB").empty())
+        GTEST_SKIP() << "the sample tables are not there";
+    TempFolder folder;
+    test::MakeCustomerPhoneBook(folder);
+    auto table = PhoneBookTable::Open(folder.Path());
+    // The header says 44 was given out (records 21 to 44 are gone).
+    const int first = table->InsertRecord(0, { { 1, "New" }, { 2, "1" } });
+    const int second = table->InsertRecord(0, { { 1, "Newer" }, { 2, "2" } });
+    EXPECT_EQ(table->FieldText(first, 0), "45");
+    EXPECT_EQ(table->FieldText(second, 0), "46");
+    EXPECT_EQ(second, 21); // keyed on the number: at the end
+    const ParadoxTable back
+        = ParadoxTable::Load(folder.File("VQ.DB"), folder.File("VQ.PX"), "VQ.DB", "VQ.PX");
+    EXPECT_EQ(back.AutoInc(), 46);
+    EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), 22);
+}
+
+TEST(PhoneBookTable, OnlyAlphaFieldsCanBeEdited)
+{
+    if (test::SamplePath("CUSTOMER.DB").empty())
+        GTEST_SKIP() << "the sample tables are not there";
+    TempFolder folder;
+    test::MakeCustomerPhoneBook(folder);
+    auto table = PhoneBookTable::Open(folder.Path());
+    for (int field : { 0, 8, 9 }) { // autoincrement, memo, date
+        EXPECT_EQ(table->MaxLength(field), 0);
+        try {
+            table->UpdateRecord(0, { { field, "1" } });
+            ADD_FAILURE() << "field " << field << " edited";
+        } catch (const FieldValueError& e) {
+            EXPECT_STREQ(e.what(), "This field cannot be edited here");
+        }
+    }
+}
+
+TEST(PhoneBookTable, TableWithoutKeyKeepsItsOrderAndCodePage437)
+{
+    if (test::SamplePath("CONTACTS.DB").empty())
+        GTEST_SKIP() << "the sample tables are not there";
+    TempFolder folder;
+    test::MakeContactsPhoneBook(folder);
+    auto table = PhoneBookTable::Open(folder.Path());
+    EXPECT_FALSE(table->IsKeyed());
+    EXPECT_EQ(table->CodePage(), 437);
+    EXPECT_EQ(
+        table->InsertRecord(1, { { 0, "B\xC3\xA9la" }, { 3, "1" } }), 1); // "Béla" before the second record
+    EXPECT_THROW(table->UpdateRecord(0, { { 0, "\xE2\x82\xAC" } }), FieldValueError); // € is not in 437
+    auto back = PhoneBookTable::Open(folder.Path());
+    ASSERT_EQ(back->RecordCount(), 56);
+    EXPECT_EQ(back->FieldText(0, 0), "Pan");
+    EXPECT_EQ(back->FieldText(1, 0), "B\xC3\xA9la");
+    EXPECT_EQ(back->FieldText(2, 0), "Dealy");
+    const ParadoxTable raw = ParadoxTable::Load(folder.File("VQ.DB"), "", "VQ.DB", "");
+    EXPECT_EQ(raw.FieldBytes(raw.Records()[1], 0).substr(0, 4), "B\x82la");
+    // A table without key has no index to write.
+    EXPECT_EQ(folder.Read("VQ.PX"), "");
+}
+
+struct ReadOnlyCase
+{
+    const char* what;
+    const char* path; // made read-only (relative to the folder, "" = the folder)
+};
+
+// Permission bits are looked at, not only access(): they make the table
+// read-only for every user, the administrator included.
+TEST(PhoneBookTable, ReadOnlyFilesOrFolderOpenReadOnly)
+{
+    const std::vector<ReadOnlyCase> cases
+        = { { "data file", "VQ.DB" }, { "index", "VQ.PX" }, { "folder", "" } };
+    for (const ReadOnlyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        test::MakePhoneBook(folder, 2);
+        const std::string target = folder.Path() + c.path;
+        std::filesystem::permissions(target,
+            std::filesystem::perms::owner_write | std::filesystem::perms::group_write
+                | std::filesystem::perms::others_write,
+            std::filesystem::perm_options::remove);
+        const std::string data = folder.Read("VQ.DB");
+        auto table = PhoneBookTable::Open(folder.Path());
+        EXPECT_TRUE(table->IsReadOnly());
+        EXPECT_EQ(table->RecordCount(), 2);
+        EXPECT_THROW(table->InsertRecord(0, { { 0, "X" } }), DatasetStateError);
+        EXPECT_THROW(table->UpdateRecord(0, { { 0, "X" } }), DatasetStateError);
+        EXPECT_THROW(table->DeleteRecord(0), DatasetStateError);
+        EXPECT_EQ(folder.Read("VQ.DB"), data);
+    }
+}
+
+TEST(PhoneBookTable, TwoProgramsKeepEachOthersRecords)
+{
+    TempFolder folder;
+    test::MakePhoneBook(folder, 3);
+    auto first = PhoneBookTable::Open(folder.Path());
+    auto second = PhoneBookTable::Open(folder.Path());
+
+    first->InsertRecord(0, { { 0, "From first" } });
+    const std::uint64_t generation = second->Generation();
+    second->InsertRecord(0, { { 0, "From second" } });
+    EXPECT_GT(second->Generation(), generation + 1); // read again, then written
+    ExpectTable(folder,
+        { { PersonName(1), PersonNumber(1) }, { PersonName(2), PersonNumber(2) },
+            { PersonName(3), PersonNumber(3) }, { "From first", "" }, { "From second", "" } });
+
+    // The second changes a record the first changed meanwhile: refused,
+    // and the second now holds the first's version.
+    first->UpdateRecord(0, { { 1, "111" } });
+    second->Reload();
+    first->UpdateRecord(1, { { 1, "by first" } });
+    try {
+        second->UpdateRecord(1, { { 1, "by second" } });
+        FAIL() << "overwrote the other program's change";
+    } catch (const TableError& e) {
+        EXPECT_NE(std::string(e.what()).find("changed or deleted by another user"), std::string::npos);
+    }
+    EXPECT_EQ(second->FieldText(1, 1), "by first");
+
+    // Deleting a record the other program already deleted is no error.
+    second->Reload();
+    first->DeleteRecord(2);
+    second->DeleteRecord(2);
+    EXPECT_EQ(PhoneBookTable::Open(folder.Path())->RecordCount(), 4);
+}
+
+TEST(PhoneBookTable, WriteWaitsForTheLockAndGivesUp)
+{
+    TempFolder folder;
+    test::MakePhoneBook(folder, 1);
+    auto table = PhoneBookTable::Open(folder.Path());
+    const std::string data = folder.Read("VQ.DB");
+    const int fd = ::open(folder.File("VQ.tellaro.lock").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_THROW(table->InsertRecord(0, { { 0, "Blocked" } }), TableError);
+    EXPECT_EQ(folder.Read("VQ.DB"), data);
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    table->InsertRecord(0, { { 0, "Free" } });
+    EXPECT_EQ(PhoneBookTable::Open(folder.Path())->RecordCount(), 2);
+}
+
+// A full disk: the child may write files of at most `limit` bytes (the
+// write fails with EFBIG once SIGXFSZ is ignored). Its change must fail
+// and leave every file as it was.
+struct FullDiskCase
+{
+    const char* what;
+    bool customer; // the sample table (first rewrite keeps copies) or a new one
+    long long limit; // bytes; negative: that much below the new data file's size
+};
+
+enum ChildResult
+{
+    ChildRefused = 10,
+    ChildWrote = 11,
+    ChildOtherError = 12
+};
+
+int InsertWithFileSizeLimit(const std::string& folder, long long limit)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        auto table = PhoneBookTable::Open(folder);
+        rlimit rl { static_cast<rlim_t>(limit), static_cast<rlim_t>(limit) };
+        ::setrlimit(RLIMIT_FSIZE, &rl);
+        try {
+            table->InsertRecord(0, { { table->NameField(), "Zz new" }, { table->NumberField(), "1" } });
+            ::_exit(ChildWrote);
+        } catch (const TableError&) {
+            ::_exit(ChildRefused);
+        } catch (...) {
+            ::_exit(ChildOtherError);
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+TEST(PhoneBookTable, WriteFailingHalfWayLeavesTheOldTable)
+{
+    const std::vector<FullDiskCase> cases = {
+        { "new data file cannot start", false, 1024 },
+        { "new data file ends short", false, -100 },
+        { "copy of the original cannot be kept", true, 4096 },
+    };
+    for (const FullDiskCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.customer && test::SamplePath("CUSTOMER.DB").empty())
+            continue;
+        TempFolder folder;
+        if (c.customer)
+            test::MakeCustomerPhoneBook(folder);
+        else
+            test::MakePhoneBook(folder, 3000);
+        const std::string data = folder.Read("VQ.DB"), index = folder.Read("VQ.PX");
+        const long long limit = c.limit > 0 ? c.limit : static_cast<long long>(data.size()) + c.limit;
+        EXPECT_EQ(InsertWithFileSizeLimit(folder.Path(), limit), ChildRefused);
+        EXPECT_EQ(folder.Read("VQ.DB"), data);
+        EXPECT_EQ(folder.Read("VQ.PX"), index);
+        EXPECT_TRUE(test::FilesContaining(folder, ".tmp-").empty());
+        EXPECT_FALSE(folder.Exists("VQ.DB.orig") && folder.Read("VQ.DB.orig") != data);
+        // With room again the same change goes through.
+        EXPECT_EQ(InsertWithFileSizeLimit(folder.Path(), 1LL << 30), ChildWrote);
+    }
+}
+
+} // namespace
+} // namespace tellaro::db
