@@ -19,14 +19,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 namespace tellaro::bench {
@@ -307,23 +305,23 @@ void Dial_Tellaro(benchmark::State& state)
     }
     auto* dial = windows.main->findChild<QPushButton*>(QStringLiteral("Dial"));
     auto* timer = windows.response->findChild<QTimer*>(QStringLiteral("Timer"));
+    // The pick-up box comes right after the dial string was written: there
+    // the modem end is looked at, on the same thread, so no thread wake-up
+    // is timed. Should the bytes not be there yet, it waits for them.
+    SteadyClock::time_point firstByte {};
+    bool arrived = false;
+    windows.boxes.onMessageDlg = [&] {
+        if (arrived)
+            return;
+        pollfd pfd { modem.Fd(), POLLIN, 0 };
+        arrived = ::poll(&pfd, 1, 5000) == 1;
+        firstByte = SteadyClock::now();
+    };
     std::size_t received = 0;
     for (auto _ : state) {
-        // The watcher waits for the first byte at the modem end.
-        std::atomic<bool> watching { false };
-        SteadyClock::time_point firstByte {};
-        bool arrived = false;
-        std::thread watcher([&] {
-            watching = true;
-            pollfd pfd { modem.Fd(), POLLIN, 0 };
-            arrived = ::poll(&pfd, 1, 5000) == 1;
-            firstByte = SteadyClock::now();
-        });
-        while (!watching)
-            std::this_thread::yield();
+        arrived = false;
         const auto start = SteadyClock::now();
         dial->click();
-        watcher.join();
         if (!arrived || windows.data.DialResult != "OK") {
             state.SkipWithError(
                 ("nothing reached the modem: " + windows.boxes.lastError + " " + windows.data.DialResult)

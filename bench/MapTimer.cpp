@@ -1,6 +1,7 @@
 // Starts a program and reports, on one line of standard output:
 //   map_ms=<time from just before fork to the MapNotify of its first
 //           top-level window, in milliseconds>
+//   cpu_at_map_ms=<CPU time the program had used by then>
 // and with --hold SECONDS, after waiting that long with the window up:
 //   hwm_kb=<peak resident memory, VmHWM>
 //   cpu_ms=<CPU time (all threads, from schedstat) spent between --settle
@@ -197,7 +198,7 @@ int main(int argc, char** argv)
         ::poll(&pfd, 1, static_cast<int>(left < 50 ? left + 1 : 50));
     }
 
-    std::printf("map_ms=%.3f", mapMs);
+    std::printf("map_ms=%.3f cpu_at_map_ms=%.3f", mapMs, ReadCpuNs(pid) / 1e6);
     if (hold > 0) {
         const Clock::time_point mapped = Clock::now();
         const auto at = [&](double seconds) {

@@ -2,6 +2,7 @@
 
 #include "core/MessageBoxes.h"
 
+#include <functional>
 #include <string>
 
 namespace tellaro::bench {
@@ -17,12 +18,16 @@ public:
         if (type == MsgDlgType::Error)
             lastError = text;
         lastMessage = text;
+        if (onMessageDlg)
+            onMessageDlg();
         return DefaultAnswer(buttons);
     }
     void ShowError(const std::string& text) override { lastError = text; }
 
     std::string lastMessage;
     std::string lastError;
+    // Called when a typed box is shown, before it is answered.
+    std::function<void()> onMessageDlg;
 };
 
 } // namespace tellaro::bench

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Measures what a user of Tellaro feels, each figure against its floor on the
+# same machine in the same run, and prints one table of medians and ratios.
+#
+#   bench/run.sh
+#
+# Builds in Release (folder: $TELLARO_BENCH_BUILD, default build-bench),
+# prepares the inputs in a temporary folder, runs every benchmark several
+# times alternating with its floor, and prints the table. The machine may be
+# shared and noisy: only ratios to floors measured alongside are compared.
+# Knobs (environment): STARTUP_RUNS (15), MEMORY_RUNS (5), REPETITIONS (5),
+# IDLE_SECONDS (60), KEEP=1 keeps the temporary folder.
+set -euo pipefail
+
+REPO=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${TELLARO_BENCH_BUILD:-$REPO/build-bench}
+STARTUP_RUNS=${STARTUP_RUNS:-15}
+MEMORY_RUNS=${MEMORY_RUNS:-5}
+REPETITIONS=${REPETITIONS:-5}
+IDLE_SECONDS=${IDLE_SECONDS:-60}
+IDLE_PROCESSES=3
+
+log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
+
+WORK=$(mktemp -d /tmp/tellaro-bench.XXXXXX)
+XVFB_PID=
+IDLE_PIDS=()
+cleanup() {
+    local pid
+    for pid in "${IDLE_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    if [ "${KEEP:-0}" = 1 ]; then log "inputs and raw results kept in $WORK"; else rm -rf "$WORK"; fi
+}
+trap cleanup EXIT
+
+# ------------------------------------------------------------------ build
+log "building in Release ($BUILD)"
+cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTELLARO_BENCH=ON -DTELLARO_BUILD_TESTS=OFF \
+    -DTELLARO_BUILD_UI=ON >"$WORK/build.log" 2>&1 ||
+    { tail -n 30 "$WORK/build.log" >&2; exit 1; }
+cmake --build "$BUILD" -j2 --target tellaro tellaro-phonebook tellaro_bench bench_bare_window bench_map_timer \
+    >>"$WORK/build.log" 2>&1 || { grep -E 'error|Error' "$WORK/build.log" | head -n 30 >&2; exit 1; }
+BIN=$BUILD/bin
+PHONEBOOK=$BUILD/tools/tellaro-phonebook
+
+# ----------------------------------------------------------------- inputs
+log "preparing the inputs in $WORK"
+"$REPO/bench/make_inputs.sh" csv 200 "$WORK/small.csv"
+"$REPO/bench/make_inputs.sh" csv 100000 "$WORK/big.csv"
+"$REPO/bench/make_inputs.sh" log 50 "$WORK/Log.txt"
+for book in small big; do
+    mkdir -p "$WORK/$book"
+    "$PHONEBOOK" create "$WORK/$book" >/dev/null
+    "$PHONEBOOK" import "$WORK/$book" "$WORK/$book.csv" >/dev/null
+    # A program folder as the user has it: program, tariffs, the book.
+    cmake --install "$BUILD" --prefix "$WORK/$book" >>"$WORK/build.log" 2>&1
+done
+BOOK_BYTES=$(stat -c %s "$WORK/big/VQ.DB")
+
+# ---------------------------------------------------------------- display
+export XDG_RUNTIME_DIR=$WORK/xdg
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || { log "Xvfb did not start"; cat "$WORK/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(head -n 1 "$WORK/display")
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+# Runs the map timer; appends its line to a results file.
+timed() {
+    local out=$1
+    shift
+    "$BIN/bench_map_timer" "$@" 2>>"$WORK/programs.log" >>"$out"
+}
+
+# ----------------------------------------------------------------- start-up
+log "start-up: $STARTUP_RUNS runs each, Tellaro (200-entry book) alternating with the bare window"
+for ((i = 0; i < STARTUP_RUNS; i++)); do
+    if ((i % 2 == 0)); then
+        timed "$WORK/startup.tellaro" -- "$WORK/small/tellaro"
+        timed "$WORK/startup.bare" -- "$BIN/bench_bare_window"
+    else
+        timed "$WORK/startup.bare" -- "$BIN/bench_bare_window"
+        timed "$WORK/startup.tellaro" -- "$WORK/small/tellaro"
+    fi
+done
+
+# ------------------------------------------------------------------- memory
+log "memory: $MEMORY_RUNS runs each, Tellaro (100,000-record book) alternating with the bare window"
+for ((i = 0; i < MEMORY_RUNS; i++)); do
+    timed "$WORK/memory.tellaro" --hold 2 -- "$WORK/big/tellaro"
+    timed "$WORK/memory.bare" --hold 2 -- "$BIN/bench_bare_window"
+done
+
+# --------------------------------------------------- idle, while in-process
+# The idle programs only tick their clocks; they run beside the in-process
+# benchmarks (which draw off screen), each measuring its own CPU time.
+log "idle: $IDLE_PROCESSES Tellaro processes for ${IDLE_SECONDS}s each, in the background"
+for ((i = 0; i < IDLE_PROCESSES; i++)); do
+    timed "$WORK/idle.$i" --hold $((IDLE_SECONDS + 2)) --settle 2 -- "$WORK/small/tellaro" &
+    IDLE_PIDS+=($!)
+done
+
+log "big book, scrolling, long log, dial: $REPETITIONS repetitions, interleaved with the floors"
+QT_QPA_PLATFORM=offscreen "$BIN/tellaro_bench" --data="$WORK" --benchmark_repetitions="$REPETITIONS" \
+    --benchmark_enable_random_interleaving=true --benchmark_out="$WORK/inprocess.json" \
+    --benchmark_out_format=json >"$WORK/inprocess.txt" 2>>"$WORK/programs.log" ||
+    { cat "$WORK/inprocess.txt" >&2; exit 1; }
+
+for pid in "${IDLE_PIDS[@]}"; do wait "$pid" || true; done
+IDLE_PIDS=()
+cat "$WORK"/idle.* >"$WORK/idle" 2>/dev/null || true
+
+# -------------------------------------------------------------------- table
+python3 "$REPO/bench/summarize.py" "$WORK" "$BOOK_BYTES" "$IDLE_SECONDS"

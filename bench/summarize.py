@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Prints the table of bench/run.sh from the raw results in its work folder.
+
+usage: summarize.py WORK BOOK_BYTES IDLE_SECONDS
+Every figure is the median of its runs; a ratio is the median of the figure
+divided by the median of its floor, both measured in the same run.
+"""
+import json
+import statistics
+import sys
+from pathlib import Path
+
+work = Path(sys.argv[1])
+book_bytes = int(sys.argv[2])
+idle_seconds = float(sys.argv[3])
+
+
+def lines(name):
+    """Key=value lines of a map-timer results file, errors left out."""
+    path = work / name
+    if not path.exists():
+        return []
+    rows = []
+    for line in path.read_text().splitlines():
+        fields = dict(item.split("=", 1) for item in line.split() if "=" in item)
+        if "error" not in fields and fields:
+            rows.append({k: float(v) for k, v in fields.items()})
+    return rows
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def inprocess():
+    """Google Benchmark repetitions by benchmark name, in milliseconds."""
+    path = work / "inprocess.json"
+    runs, counters = {}, {}
+    if not path.exists():
+        return runs, counters
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    for b in json.loads(path.read_text())["benchmarks"]:
+        if b.get("run_type") != "iteration" or b.get("error_occurred"):
+            continue
+        name = b["run_name"].split("/iterations:")[0]
+        runs.setdefault(name, []).append(b["real_time"] * scale[b["time_unit"]])
+        counters[name] = {k: v for k, v in b.items() if isinstance(v, (int, float))}
+    return runs, counters
+
+
+rows = []  # figure, measured, floor, ratio text, target, met
+
+
+def add(figure, measured, floor, ratio, target, met):
+    rows.append((figure, measured, floor, ratio, target, "yes" if met else "NO"))
+
+
+# Start-up
+t = [r["map_ms"] for r in lines("startup.tellaro")]
+b = [r["map_ms"] for r in lines("startup.bare")]
+ratio = median(t) / median(b)
+add("start-up", f"{median(t):.0f} ms ({len(t)} runs)", f"{median(b):.0f} ms bare window", f"{ratio:.2f}x",
+    "<= 1.3x", ratio <= 1.3)
+tc = [r["cpu_at_map_ms"] for r in lines("startup.tellaro")]
+bc = [r["cpu_at_map_ms"] for r in lines("startup.bare")]
+add("  (CPU to the map)", f"{median(tc):.0f} ms", f"{median(bc):.0f} ms", f"{median(tc) / median(bc):.2f}x",
+    "-", True)
+
+runs, counters = inprocess()
+floor = runs.get("BigBook_PxlibFloor/1", [])
+
+# Big book
+big = runs.get("BigBook_Tellaro", [])
+ratio = median(big) / median(floor)
+add("big book", f"{median(big):.0f} ms ({len(big)} runs)", f"{median(floor):.0f} ms pxlib", f"{ratio:.2f}x",
+    "<= 1.5x", ratio <= 1.5)
+plain = runs.get("BigBook_PxlibFloor/0", [])
+if plain:
+    add("  (pxlib on a plain FILE)", "-", f"{median(plain):.0f} ms", f"{median(big) / median(plain):.2f}x", "-",
+        True)
+
+# Scrolling
+scroll = runs.get("Scrolling_Tellaro", [])
+c = counters.get("Scrolling_Tellaro", {})
+rows_count = c.get("rows", 0)
+reads = c.get("read_calls", 0)
+pages = c.get("pages", 0)
+per_page = median(scroll) / pages if pages else float("nan")
+add("scrolling", f"{median(scroll):.0f} ms, {pages:.0f} pages ({per_page:.2f} ms/page)",
+    f"{median(floor):.0f} ms pxlib", f"{median(scroll) / median(floor):.1f}x",
+    "no per-row file access", rows_count > 0 and reads < rows_count / 10)
+add("  (read() calls while paging)", f"{reads:.0f} for {rows_count:.0f} rows", "-", "-", "-", True)
+
+# Long log
+log = runs.get("LongLog_Tellaro", [])
+cp = runs.get("LongLog_CopyFloor", [])
+ratio = median(log) / median(cp)
+add("long log", f"{median(log):.0f} ms ({len(log)} runs)", f"{median(cp):.0f} ms cp+fsync", f"{ratio:.2f}x",
+    "<= 2x", ratio <= 2)
+
+# Idle
+idle = [r["cpu_ms"] for r in lines("idle")]
+share = [100.0 * r["cpu_ms"] / r["wall_ms"] for r in lines("idle")]
+add("idle", f"{median(idle):.0f} ms CPU in {idle_seconds:.0f} s ({len(idle)} runs)", "-",
+    f"{median(share):.3f}% of a core", "<= 0.1%", bool(share) and median(share) <= 0.1)
+
+# Dial
+dial = runs.get("Dial_Tellaro", [])
+add("dial", f"{median(dial) * 1000:.0f} us ({len(dial)} runs)", "-", f"{median(dial):.2f} ms", "<= 5 ms",
+    bool(dial) and median(dial) <= 5)
+
+# Memory
+mt = [r["hwm_kb"] for r in lines("memory.tellaro")]
+mb = [r["hwm_kb"] for r in lines("memory.bare")]
+floor_kb = book_bytes / 1024 + median(mb)
+ratio = median(mt) / floor_kb
+add("memory", f"{median(mt) / 1024:.1f} MB ({len(mt)} runs)",
+    f"{floor_kb / 1024:.1f} MB = {book_bytes / 1048576:.1f} file + {median(mb) / 1024:.1f} bare", f"{ratio:.2f}x",
+    "<= 2x", ratio <= 2)
+
+headers = ("figure", "Tellaro (median)", "floor (median)", "ratio", "target", "met")
+widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]
+print("| " + " | ".join(h.ljust(w) for h, w in zip(headers, widths)) + " |")
+print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+for r in rows:
+    print("| " + " | ".join(str(v).ljust(w) for v, w in zip(r, widths)) + " |")
