@@ -364,6 +364,53 @@ TEST_F(DBControlsTest, CtrlDeleteAsksLikeTheNavigator)
     EXPECT_EQ(OnDisk().size(), 2u);
 }
 
+TEST_F(DBControlsTest, GridKeysWorkFromAnOpenCell)
+{
+    OpenThree();
+    Bind();
+    const auto openCell = [&](int row) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, dataset.NameField()));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QLineEdit* editor = CellEditor();
+        EXPECT_NE(editor, nullptr);
+        if (editor)
+            editor->setFocus();
+        return editor;
+    };
+
+    QLineEdit* editor = openCell(1);
+    ASSERT_NE(editor, nullptr);
+    boxes.answers = { ModalResult::OK };
+    QTest::keyClick(editor, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Delete record?");
+    EXPECT_EQ(OnDisk(), (Entries { { "Alice", "111" }, { "Carol", "333" } }));
+
+    editor = openCell(0);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Insert);
+    EXPECT_EQ(dataset.State(), DatasetState::Insert);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(CellEditor(), nullptr);
+
+    editor = openCell(dataset.CurrentRow());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "Ann");
+    QTest::keyClick(editor, Qt::Key_Down); // posts Ann (row 1 by key), steps on
+    EXPECT_EQ(dataset.State(), DatasetState::Browse);
+    EXPECT_EQ(OnDisk(), (Entries { { "Alice", "111" }, { "Ann", "" }, { "Carol", "333" } }));
+    EXPECT_EQ(dataset.CurrentRow(), 2);
+
+    editor = openCell(2);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Down); // the last row: appends
+    EXPECT_EQ(dataset.State(), DatasetState::Insert);
+    EXPECT_EQ(dataset.CurrentRow(), 3);
+    EXPECT_EQ(GridRow(), 3);
+    EXPECT_TRUE(boxes.errors.empty());
+}
+
 TEST_F(DBControlsTest, AFailedPostKeepsTheGridOnItsRow)
 {
     OpenThree();
