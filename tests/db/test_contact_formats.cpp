@@ -1,0 +1,166 @@
+// CSV (RFC 4180) and vCard 3.0/4.0 contacts files: what they read as, the
+// line each bad input names, and writing them back.
+
+#include "db/CsvFormat.h"
+#include "db/TableErrors.h"
+#include "db/VCardFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace tellaro::db {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+struct ReadCase
+{
+    const char* what;
+    std::string text;
+    Rows rows;
+    std::vector<int> lines;
+};
+
+TEST(Csv, ReadsRecords)
+{
+    const std::vector<ReadCase> cases = {
+        { "plain, CR LF", "Name,Number\r\nAnna,555\r\nBob,666\r\n", { { "Anna", "555" }, { "Bob", "666" } },
+            { 2, 3 } },
+        { "LF only, no final line end", "Name,Number\nAnna,555", { { "Anna", "555" } }, { 2 } },
+        { "quotes, commas, doubled quotes", "Name,Number\n\"Smith, \"\"Jo\"\"\",\"1,2\"\n",
+            { { "Smith, \"Jo\"", "1,2" } }, { 2 } },
+        { "line break inside quotes", "Name,Number\n\"Two\nlines\",1\nNext,2\n",
+            { { "Two\nlines", "1" }, { "Next", "2" } }, { 2, 4 } },
+        { "byte order mark and UTF-8", "\xEF\xBB\xBFName,Number\nZo\xC3\xAB,1\n", { { "Zo\xC3\xAB", "1" } },
+            { 2 } },
+        { "empty fields and empty lines", "Name,Number\n\n,\nA,\n\n", { { "", "" }, { "A", "" } }, { 3, 4 } },
+        { "header only", "Name,Number\r\n", {}, {} },
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExchangeData data = ParseCsv(c.text);
+        EXPECT_EQ(data.columns, (std::vector<std::string> { "Name", "Number" }));
+        EXPECT_EQ(data.rows, c.rows);
+        EXPECT_EQ(data.lines, c.lines);
+    }
+}
+
+struct BadCase
+{
+    const char* what;
+    std::string text;
+    const char* message;
+};
+
+void ExpectBad(const std::vector<BadCase>& cases, ExchangeData (*parse)(std::string_view))
+{
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            parse(c.text);
+            ADD_FAILURE() << "read";
+        } catch (const ExchangeFileError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(Csv, BadInputNamesTheLine)
+{
+    ExpectBad(
+        {
+            { "too few fields", "Name,Number\nA,1\nB\n", "line 3: 1 field, the header has 2" },
+            { "too many fields", "Name,Number\nA,1,x\n", "line 2: 3 fields, the header has 2" },
+            { "quote never closed", "Name,Number\nA,1\n\"B,2\nC,3\n",
+                "line 3: a quoted field is never closed" },
+            { "text after a closing quote", "Name,Number\n\"A\"x,1\n",
+                "line 2: a quoted field must be followed" },
+            { "quote inside a field", "Name,Number\nA\"b,1\n", "line 2: a quote inside a field" },
+            { "not UTF-8", "Name,Number\nA,1\n\xFF,2\n", "line 3: the text is not valid UTF-8" },
+            { "empty file", "", "line 1: the file is empty" },
+            { "line after a quoted line break", "Name,Number\n\"a\nb\",1\nB\n", "line 4: 1 field" },
+        },
+        &ParseCsv);
+}
+
+TEST(Csv, WritesWhatItReads)
+{
+    ExchangeData data;
+    data.columns = { "Name", "Number", "Note" };
+    data.rows = { { "Smith, \"Jo\"", "1,2", " padded " }, { "Two\r\nlines", "", "plain" }, { "", "", "" } };
+    const std::string text = FormatCsv(data);
+    EXPECT_EQ(text.substr(0, 18), "Name,Number,Note\r\n");
+    const ExchangeData back = ParseCsv(text);
+    EXPECT_EQ(back.columns, data.columns);
+    EXPECT_EQ(back.rows, data.rows);
+}
+
+TEST(VCard, ReadsCards)
+{
+    const std::vector<ReadCase> cases = {
+        { "3.0 with FN and TEL",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna "
+            "Smith\r\nN:Smith;Anna;;;\r\nTEL;TYPE=HOME:555-1\r\nEND:VCARD\r\n",
+            { { "Anna Smith", "555-1" } }, { 1 } },
+        { "4.0, tel: address, preferred number",
+            "BEGIN:VCARD\nVERSION:4.0\nFN:Bob\nTEL;TYPE=work:111\nTEL;PREF=1;VALUE=uri:tel:+1-222\nEND:"
+            "VCARD\n",
+            { { "Bob", "+1-222" } }, { 1 } },
+        { "no FN: the parts of N", "BEGIN:VCARD\nVERSION:3.0\nN:Smith;Jo;Q;Dr.;Jr.\nEND:VCARD\n",
+            { { "Dr. Jo Q Smith Jr.", "" } }, { 1 } },
+        { "folded lines, escapes, groups, lower case",
+            "begin:vcard\nversion:3.0\nfn:Very long\n  name\\, with comma\nitem1.TEL:1\\,2\nend:vcard\n",
+            { { "Very long name, with comma", "1,2" } }, { 1 } },
+        { "two cards and blank lines",
+            "BEGIN:VCARD\nVERSION:3.0\nFN:A\nEND:VCARD\n\nBEGIN:VCARD\nVERSION:3.0\nFN:B\nTEL:2\nEND:VCARD\n",
+            { { "A", "" }, { "B", "2" } }, { 1, 6 } },
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExchangeData data = ParseVCards(c.text);
+        EXPECT_EQ(data.rows, c.rows);
+        EXPECT_EQ(data.lines, c.lines);
+    }
+}
+
+TEST(VCard, BadInputNamesTheLine)
+{
+    ExpectBad(
+        {
+            { "text before a card", "hello\nBEGIN:VCARD\n", "line 1: a vCard line must have a colon" },
+            { "other line before a card", "FN:A\n", "line 1: expected BEGIN:VCARD" },
+            { "version 2.1", "BEGIN:VCARD\nVERSION:2.1\nEND:VCARD\n",
+                "line 2: vCard version 2.1 is not supported" },
+            { "no version", "BEGIN:VCARD\nFN:A\nEND:VCARD\n",
+                "line 1: the vCard that starts here has no VERSION" },
+            { "no end", "BEGIN:VCARD\nVERSION:3.0\nFN:A\nBEGIN:VCARD\n",
+                "line 4: BEGIN:VCARD inside a vCard" },
+            { "cut off", "BEGIN:VCARD\nVERSION:3.0\nFN:A\n",
+                "line 1: the vCard that starts here has no END" },
+            { "line without colon", "BEGIN:VCARD\nVERSION:3.0\nFN A\nEND:VCARD\n",
+                "line 3: a vCard line must" },
+            { "not UTF-8", "BEGIN:VCARD\nVERSION:3.0\nFN:\xC3\nEND:VCARD\n",
+                "line 3: the text is not valid" },
+        },
+        &ParseVCards);
+}
+
+TEST(VCard, WritesWhatItReads)
+{
+    ExchangeData data;
+    data.columns = { "Name", "Number" };
+    std::string longName;
+    for (int i = 0; i < 30; ++i)
+        longName += "\xC3\xA9t\xC3\xA9 ";
+    data.rows = { { "Smith; Jo, Jr.", "+49 30,,123" }, { longName, "" }, { "Back\\slash", "1" } };
+    const std::string text = FormatVCards(data);
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - start, 75u);
+        start = end + 2;
+    }
+    EXPECT_EQ(ParseVCards(text).rows, data.rows);
+}
+
+} // namespace
+} // namespace tellaro::db
