@@ -33,8 +33,7 @@ public:
     }
     ~PseudoModem()
     {
-        if (m_modem >= 0)
-            ::close(m_modem);
+        ::close(m_modem);
         ::close(m_port);
     }
     PseudoModem(const PseudoModem&) = delete;
@@ -43,11 +42,17 @@ public:
     // The device path to link as "COMn".
     const std::string& PortPath() const { return m_portPath; }
 
-    // The modem goes away: writes to the port fail from now on.
-    void Vanish()
+    // The modem stops taking bytes, as one holding its clear-to-send line
+    // low does: the port honours flow control and the modem sends XOFF.
+    void HoldSending()
     {
-        ::close(m_modem);
-        m_modem = -1;
+        termios settings {};
+        ::tcgetattr(m_port, &settings);
+        settings.c_iflag |= IXON;
+        ::tcsetattr(m_port, TCSANOW, &settings);
+        const char xoff = 0x13;
+        if (::write(m_modem, &xoff, 1) != 1)
+            throw std::runtime_error("XOFF not sent");
     }
 
     // Everything the modem has received so far, waiting (at most 5 s) until
@@ -55,7 +60,7 @@ public:
     const std::string& Received(std::size_t atLeast = 0)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (m_modem >= 0) {
+        for (;;) {
             char buffer[4096];
             const ssize_t n = ::read(m_modem, buffer, sizeof buffer);
             if (n > 0) {

@@ -30,25 +30,25 @@ namespace tellaro::test {
 class WindowsFixture : public ::testing::Test
 {
 protected:
-    WindowsFixture() { clock.now = {2026, 12, 15, 14, 5, 9, 250}; }
+    WindowsFixture() { clock.now = { 2026, 12, 15, 14, 5, 9, 250 }; }
 
     // A phone book made by Tellaro, holding these (name, number) entries.
-    void MakeBook(const std::vector<std::pair<std::string, std::string>>& entries = {{"Alice", "555"}})
+    void MakeBook(const std::vector<std::pair<std::string, std::string>>& entries = { { "Alice", "555" } })
     {
         db::PhoneBookTable::Create(folder.Path());
         auto table = db::PhoneBookTable::Open(folder.Path());
         for (const auto& [name, number] : entries)
-            table->InsertRecord(table->RecordCount(),
-                                {{table->NameField(), name}, {table->NumberField(), number}});
+            table->InsertRecord(
+                table->RecordCount(), { { table->NameField(), name }, { table->NumberField(), number } });
     }
 
     // Creates both windows and runs the main window's start-up sequence.
     void Start()
     {
         main = std::make_unique<ui::TMainForm>(
-            ui::TMainForm::Services {folder.Path(), &boxes, &clock, &regional, &data});
+            ui::TMainForm::Services { folder.Path(), &boxes, &clock, &regional, &data });
         response = std::make_unique<ui::TResponseForm>(
-            ui::TResponseForm::Services {folder.Path(), &boxes, &regional, &data});
+            ui::TResponseForm::Services { folder.Path(), &boxes, &regional, &data });
         main->SetResponseForm(response.get());
         response->SetMainForm(main.get());
         main->FormCreate();
@@ -56,16 +56,14 @@ protected:
             main->show();
     }
 
-    template <typename T>
-    T* Main(const char* name) const
+    template <typename T> T* Main(const char* name) const
     {
         T* control = main->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(control, nullptr) << name;
         return control;
     }
 
-    template <typename T>
-    T* Call(const char* name) const
+    template <typename T> T* Call(const char* name) const
     {
         T* control = response->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(control, nullptr) << name;

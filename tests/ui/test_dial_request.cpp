@@ -21,7 +21,7 @@ protected:
         folder.Write("rates.dat", "6\r\n3\r\n2\r\n12\r\n0\r\n");
         folder.Write("rates2.dat", "4\r\n2\r\n1\r\n9\r\n0\r\n");
         folder.Write("settings.dat", "1234\r\nNTL\r\nF\r\nCOM3\r\n");
-        MakeBook({{"Alice", "555"}});
+        MakeBook({ { "Alice", "555" } });
         Start();
         // What the modem had received when the pick-up box was shown.
         boxes.onShow = [this](const auto& box) {
@@ -53,7 +53,7 @@ TEST_F(DialRequestTest, TheEntryIsDialledAndTheCallWindowTakesOver)
     EXPECT_EQ(main->StatusText(), QStringLiteral("Dialing... 555"));
     EXPECT_TRUE(Switched());
     EXPECT_TRUE(response->Counting());
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string> {"Pick up phone and click OK"});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "Pick up phone and click OK" });
 }
 
 TEST_F(DialRequestTest, TheCarrierPrefixGoesInFrontOfTheDialledAndTheLoggedNumber)
@@ -123,23 +123,21 @@ TEST_P(DialRefusalTest, NothingIsDialled)
     EXPECT_TRUE(main->StatusText().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Refusals, DialRefusalTest,
-    ::testing::Values(
-        Refusal {"rate not a number", "6x\r\n6x\r\n6x\r\n6x\r\n0\r\n", "555", "COM3", false, 0,
-                 {"'6x' is not a valid floating point value."},
-                 {"'6x' is not a valid floating point value."}, false},
-        Refusal {"rate zero", "0\r\n0\r\n0\r\n0\r\n0\r\n", "555", "COM3", false, 0,
-                 {"Phone Rate Not Specified, Please Report Error"}, {}, false},
-        Refusal {"empty number", nullptr, "", "COM3", false, 0, {}, {}, false},
-        Refusal {"weekend and mobile, no earlier rate", nullptr, "555", "COM3", true, 0,
-                 {"You cannot have ", "Phone Rate Not Specified, Please Report Error"}, {}, false},
-        Refusal {"number equal to the prefix", nullptr, "1234", "COM3", false, 0, {"No Phone Number Found"}, {},
-                 false},
-        Refusal {"port in lower case", nullptr, "555", "com3", false, 0, {"Com Port Not Set Correctly"}, {},
-                 false},
-        Refusal {"port not one of the four", nullptr, "555", "COM9", false, 0, {"Com Port Not Set Correctly"},
-                 {}, false}),
+INSTANTIATE_TEST_SUITE_P(Refusals, DialRefusalTest,
+    ::testing::Values(Refusal { "rate not a number", "6x\r\n6x\r\n6x\r\n6x\r\n0\r\n", "555", "COM3", false, 0,
+                          { "'6x' is not a valid floating point value." },
+                          { "'6x' is not a valid floating point value." }, false },
+        Refusal { "rate zero", "0\r\n0\r\n0\r\n0\r\n0\r\n", "555", "COM3", false, 0,
+            { "Phone Rate Not Specified, Please Report Error" }, {}, false },
+        Refusal { "empty number", nullptr, "", "COM3", false, 0, {}, {}, false },
+        Refusal { "weekend and mobile, no earlier rate", nullptr, "555", "COM3", true, 0,
+            { "You cannot have ", "Phone Rate Not Specified, Please Report Error" }, {}, false },
+        Refusal { "number equal to the prefix", nullptr, "1234", "COM3", false, 0,
+            { "No Phone Number Found" }, {}, false },
+        Refusal { "port in lower case", nullptr, "555", "com3", false, 0, { "Com Port Not Set Correctly" },
+            {}, false },
+        Refusal { "port not one of the four", nullptr, "555", "COM9", false, 0,
+            { "Com Port Not Set Correctly" }, {}, false }),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)
@@ -157,7 +155,7 @@ TEST_F(DialRequestTest, WeekendAndMobileTogetherDialAtThePreviousRate)
     weekend->blockSignals(false);
     data.CurrentRate = 7.5;
     Dial();
-    EXPECT_EQ(boxes.Texts(), (std::vector<std::string> {"You cannot have ", "Pick up phone and click OK"}));
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string> { "You cannot have ", "Pick up phone and click OK" }));
     EXPECT_EQ(data.CurrentRate, 7.5);
     EXPECT_EQ(modem.Received(14), "ATDT555\r\nATH\r\n");
 }
@@ -177,9 +175,9 @@ TEST_F(DialRequestTest, APortThatCannotBeOpenedStillOpensTheCallWindowStopped)
     EXPECT_FALSE(response->Counting());
 }
 
-TEST_F(DialRequestTest, AWriteThatFailsGivesDialErrorAndTheCallWindowStopped)
+TEST_F(DialRequestTest, AModemThatTakesNothingGivesDialErrorAndTheCallWindowStopped)
 {
-    modem.Vanish();
+    modem.HoldSending();
     Dial();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Unable to dial number");

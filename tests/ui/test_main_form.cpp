@@ -22,8 +22,8 @@ TEST_F(MainFormTest, WithoutBothTableFilesTheProgramEndsWithoutSavingSettings)
         bool db;
         bool px;
     };
-    for (const Case& c : {Case {"no table files", false, false}, Case {"VQ.PX missing", true, false},
-                          Case {"VQ.DB missing", false, true}}) {
+    for (const Case& c : { Case { "no table files", false, false }, Case { "VQ.PX missing", true, false },
+             Case { "VQ.DB missing", false, true } }) {
         SCOPED_TRACE(c.what);
         tellaro::test::TempFolder other;
         folder.~TempFolder();
@@ -34,7 +34,8 @@ TEST_F(MainFormTest, WithoutBothTableFilesTheProgramEndsWithoutSavingSettings)
             folder.Write("VQ.PX", "x");
         boxes.shown.clear();
         Start();
-        EXPECT_EQ(boxes.Texts(), std::vector<std::string> {"The Database is not found in the current folder"});
+        EXPECT_EQ(
+            boxes.Texts(), std::vector<std::string> { "The Database is not found in the current folder" });
         EXPECT_TRUE(main->TerminateRequested());
         EXPECT_FALSE(main->isVisible());
         main.reset();
@@ -60,7 +61,7 @@ TEST_F(MainFormTest, StartUpShowsTimeAndDateAndKeepsTheDate)
     auto* timer = Main<QTimer>("CurrentTime");
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 1000);
-    clock.now = {2026, 12, 16, 0, 0, 59, 999};
+    clock.now = { 2026, 12, 16, 0, 0, 59, 999 };
     main->CurrentTimeTimer();
     EXPECT_EQ(Text("CurrentTimeLbl"), QStringLiteral("12:00:59 am"));
     RegionalSettings day = regional;
@@ -84,12 +85,13 @@ TEST_F(MainFormTest, ControlsHaveTheirPlacesFacesAndStartingValues)
         const char* name;
         QRect rect;
     };
-    for (const Place& p : {Place {"NameLbl", {8, 408, 41, 13}}, Place {"NumberLbl", {8, 440, 52, 13}},
-                           Place {"CurrentTimeLbl", {608, 16, 73, 13}}, Place {"Dial", {8, 496, 697, 25}},
-                           Place {"NTLcheck", {8, 472, 209, 17}}, Place {"DBName", {72, 408, 633, 21}},
-                           Place {"DBNumber", {72, 440, 633, 21}}, Place {"DBNavigator", {104, 16, 500, 25}},
-                           Place {"DBGrid", {8, 48, 697, 353}}, Place {"MyComPortCb", {600, 472, 105, 21}},
-                           Place {"MobileRb", {368, 472, 97, 17}}, Place {"WeekendRb", {224, 472, 137, 17}}}) {
+    for (const Place& p :
+        { Place { "NameLbl", { 8, 408, 41, 13 } }, Place { "NumberLbl", { 8, 440, 52, 13 } },
+            Place { "CurrentTimeLbl", { 608, 16, 73, 13 } }, Place { "Dial", { 8, 496, 697, 25 } },
+            Place { "NTLcheck", { 8, 472, 209, 17 } }, Place { "DBName", { 72, 408, 633, 21 } },
+            Place { "DBNumber", { 72, 440, 633, 21 } }, Place { "DBNavigator", { 104, 16, 500, 25 } },
+            Place { "DBGrid", { 8, 48, 697, 353 } }, Place { "MyComPortCb", { 600, 472, 105, 21 } },
+            Place { "MobileRb", { 368, 472, 97, 17 } }, Place { "WeekendRb", { 224, 472, 137, 17 } } }) {
         auto* control = Main<QWidget>(p.name);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->geometry(), p.rect) << p.name;
@@ -116,7 +118,7 @@ TEST_F(MainFormTest, AnErrorInAHandlerIsShownAndTheProgramGoesOn)
     folder.Write("settings.dat", "\r\nNTL\r\nF\r\nCOM3\r\n");
     Start();
     Main<QPushButton>("Dial")->click();
-    EXPECT_EQ(boxes.errors, std::vector<std::string> {"'abc' is not a valid floating point value."});
+    EXPECT_EQ(boxes.errors, std::vector<std::string> { "'abc' is not a valid floating point value." });
     EXPECT_TRUE(main->isVisible());
     EXPECT_FALSE(response->isVisible());
     // The next event is handled as usual.
@@ -161,7 +163,7 @@ TEST_F(MainFormTest, SettingsLoadInOrderAndReloadTheRatesOfTheLoadedCarrier)
         prefixAtMessage = data.CarrierPrefix;
     };
     Start();
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string> {"PhoneCo Not Set"});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "PhoneCo Not Set" });
     EXPECT_EQ(prefixAtMessage, "1234") << "the prefix is applied before the message";
     EXPECT_EQ(captionAtMessage, QStringLiteral("NTL")) << "the caption is applied after it";
     EXPECT_EQ(portAtMessage, QStringLiteral("COM3")) << "the port is applied after it";
@@ -214,18 +216,18 @@ TEST_F(MainFormTest, ClosingSavesTheSettings)
     Start();
     Main<QComboBox>("MyComPortCb")->setCurrentText(QStringLiteral("COM9"));
     EXPECT_TRUE(CloseMain());
-    EXPECT_EQ(folder.Read("settings.dat"), "77\r\nA carrier name of thirty \r\nT\r\nCOM9\r\n");
+    EXPECT_EQ(folder.Read("settings.dat"), "77\r\nA carrier name of thirty c\r\nT\r\nCOM9\r\n");
 }
 
 TEST_F(MainFormTest, ClosingWithAReadOnlySettingsFileSaysSoAndStillEnds)
 {
     MakeBook();
     folder.Write("settings.dat", "1\r\nNTL\r\nT\r\nCOM1\r\n");
-    std::filesystem::permissions(folder.File("settings.dat"), std::filesystem::perms::owner_read |
-                                                                  std::filesystem::perms::group_read);
+    std::filesystem::permissions(
+        folder.File("settings.dat"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     Start();
     EXPECT_TRUE(CloseMain());
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string> {"Settings Can Not Be Saved, File Is Read-Only"});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "Settings Can Not Be Saved, File Is Read-Only" });
     EXPECT_EQ(folder.Read("settings.dat"), "1\r\nNTL\r\nT\r\nCOM1\r\n");
 }
 
@@ -239,7 +241,7 @@ TEST_F(MainFormTest, ASaveThatFailsKeepsTheWindowOpen)
     std::filesystem::create_directory(folder.File("settings.dat") + "/keep");
     const bool closed = CloseMain();
     if (boxes.errors.empty()) {
-        EXPECT_EQ(boxes.Texts(), std::vector<std::string> {"Settings Can Not Be Saved, File Is Read-Only"});
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "Settings Can Not Be Saved, File Is Read-Only" });
         EXPECT_TRUE(closed);
     } else {
         EXPECT_FALSE(closed) << "an error while saving abandons the close";

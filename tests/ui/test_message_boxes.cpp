@@ -56,20 +56,22 @@ TEST(TypedMessageBox, AnswersByButtonKeyAndCloseBox)
     const auto key = [](int k) { return [k](QMessageBox* box) { PressKey(box, k); }; };
     const auto closeBox = [](QMessageBox* box) { box->close(); };
     const BoxCase cases[] = {
-        {"Yes clicked", mbYes | mbNo, click("YesBtn"), ModalResult::Yes},
-        {"No clicked", mbYes | mbNo, click("NoBtn"), ModalResult::No},
-        {"Esc with Yes and No answers No", mbYes | mbNo, key(Qt::Key_Escape), ModalResult::No},
-        {"Esc with OK and Cancel answers Cancel", mbOK | mbCancel, key(Qt::Key_Escape), ModalResult::Cancel},
-        {"Esc with OK alone answers OK", mbOK, key(Qt::Key_Escape), ModalResult::OK},
-        {"the close box answers Cancel even without a Cancel button", mbYes | mbNo, closeBox,
-         ModalResult::Cancel},
-        {"the close box of an OK box answers Cancel", mbOK, closeBox, ModalResult::Cancel},
-        {"Enter presses OK when present", mbOK | mbCancel, key(Qt::Key_Return), ModalResult::OK},
-        {"Enter presses Yes without OK", mbYes | mbNo, key(Qt::Key_Return), ModalResult::Yes},
+        { "Yes clicked", mbYes | mbNo, click("YesBtn"), ModalResult::Yes },
+        { "No clicked", mbYes | mbNo, click("NoBtn"), ModalResult::No },
+        { "Esc with Yes and No answers No", mbYes | mbNo, key(Qt::Key_Escape), ModalResult::No },
+        { "Esc with OK and Cancel answers Cancel", mbOK | mbCancel, key(Qt::Key_Escape),
+            ModalResult::Cancel },
+        { "Esc with OK alone answers OK", mbOK, key(Qt::Key_Escape), ModalResult::OK },
+        { "the close box answers Cancel even without a Cancel button", mbYes | mbNo, closeBox,
+            ModalResult::Cancel },
+        { "the close box of an OK box answers Cancel", mbOK, closeBox, ModalResult::Cancel },
+        { "Enter presses OK when present", mbOK | mbCancel, key(Qt::Key_Return), ModalResult::OK },
+        { "Enter presses Yes without OK", mbYes | mbNo, key(Qt::Key_Return), ModalResult::Yes },
     };
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ui::TypedMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("Sure?"), c.buttons);
+        ui::TypedMessageBox box(
+            QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("Sure?"), c.buttons);
         WhenBoxOpens(c.act);
         EXPECT_EQ(box.Run(), c.answer);
     }
@@ -78,8 +80,8 @@ TEST(TypedMessageBox, AnswersByButtonKeyAndCloseBox)
 TEST(TypedMessageBox, ButtonsStandInTheirFixedOrderWithTheirCaptions)
 {
     ui::TypedMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("?"),
-                            mbCancel | mbOK | mbNo | mbYes);
-    EXPECT_EQ(Captions(&box), (QStringList {"&Yes", "&No", "OK", "Cancel"}));
+        mbCancel | mbOK | mbNo | mbYes);
+    EXPECT_EQ(Captions(&box), (QStringList { "&Yes", "&No", "OK", "Cancel" }));
     EXPECT_EQ(box.defaultButton()->text(), QStringLiteral("OK"));
 }
 
@@ -94,14 +96,14 @@ TEST(QtMessageBoxes, TitlesAndIconsByKind)
         QStringList captions;
     };
     const Case cases[] = {
-        {[&] { boxes.ShowMessage("plain"); }, QStringLiteral("Tellaro+"), QMessageBox::NoIcon, {"OK"}},
-        {[&] { boxes.ShowError("broken."); }, QStringLiteral("Tellaro+"), QMessageBox::Critical, {"OK"}},
-        {[&] { boxes.MessageDlg("e", MsgDlgType::Error, mbOK); }, QStringLiteral("Error"), QMessageBox::Critical,
-         {"OK"}},
-        {[&] { boxes.MessageDlg("i", MsgDlgType::Information, mbOK); }, QStringLiteral("Information"),
-         QMessageBox::Information, {"OK"}},
-        {[&] { boxes.MessageDlg("c", MsgDlgType::Confirm, mbYes | mbNo); }, QStringLiteral("Confirm"),
-         QMessageBox::Question, {"&Yes", "&No"}},
+        { [&] { boxes.ShowMessage("plain"); }, QStringLiteral("Tellaro+"), QMessageBox::NoIcon, { "OK" } },
+        { [&] { boxes.ShowError("broken."); }, QStringLiteral("Tellaro+"), QMessageBox::Critical, { "OK" } },
+        { [&] { boxes.MessageDlg("e", MsgDlgType::Error, mbOK); }, QStringLiteral("Error"),
+            QMessageBox::Critical, { "OK" } },
+        { [&] { boxes.MessageDlg("i", MsgDlgType::Information, mbOK); }, QStringLiteral("Information"),
+            QMessageBox::Information, { "OK" } },
+        { [&] { boxes.MessageDlg("c", MsgDlgType::Confirm, mbYes | mbNo); }, QStringLiteral("Confirm"),
+            QMessageBox::Question, { "&Yes", "&No" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title.toStdString());
@@ -146,9 +148,12 @@ TEST(RegionalSettingsReader, ReadsTheLocalesSeparatorsCurrencyAndClock)
         bool twentyFour;
     };
     const Case cases[] = {
-        {QLocale(QLocale::English, QLocale::UnitedKingdom), ".", ",", "£", CurrencyPlacement::Before, "/", true},
-        {QLocale(QLocale::English, QLocale::UnitedStates), ".", ",", "$", CurrencyPlacement::Before, "/", false},
-        {QLocale(QLocale::German, QLocale::Germany), ",", ".", "€", CurrencyPlacement::AfterWithSpace, ".", true},
+        { QLocale(QLocale::English, QLocale::UnitedKingdom), ".", ",", "£", CurrencyPlacement::Before, "/",
+            true },
+        { QLocale(QLocale::English, QLocale::UnitedStates), ".", ",", "$", CurrencyPlacement::Before, "/",
+            false },
+        { QLocale(QLocale::German, QLocale::Germany), ",", ".", "€", CurrencyPlacement::AfterWithSpace, ".",
+            true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());

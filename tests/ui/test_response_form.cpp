@@ -32,7 +32,8 @@ protected:
 
     std::vector<QString> Elapsed() const
     {
-        return {Call<QLabel>("HrsLbl")->text(), Call<QLabel>("MinsLbl")->text(), Call<QLabel>("SecsLbl")->text()};
+        return { Call<QLabel>("HrsLbl")->text(), Call<QLabel>("MinsLbl")->text(),
+            Call<QLabel>("SecsLbl")->text() };
     }
 
     void Tick(int times)
@@ -45,7 +46,7 @@ protected:
 using Hms = std::vector<QString>;
 Hms H(const char* h, const char* m, const char* s)
 {
-    return {QString::fromLatin1(h), QString::fromLatin1(m), QString::fromLatin1(s)};
+    return { QString::fromLatin1(h), QString::fromLatin1(m), QString::fromLatin1(s) };
 }
 
 TEST_F(ResponseFormTest, HasItsControlsAndStartsHidden)
@@ -89,8 +90,8 @@ TEST_F(ResponseFormTest, TicksCarryIntoMinutesAndHours)
         int hrs, mins, secs;
         Hms after;
     };
-    for (const Case& c : {Case {0, 0, 59, H("0", "1", "0")}, Case {0, 59, 59, H("1", "0", "0")},
-                          Case {1, 2, 4, H("1", "2", "5")}, Case {99, 59, 59, H("100", "0", "0")}}) {
+    for (const Case& c : { Case { 0, 0, 59, H("0", "1", "0") }, Case { 0, 59, 59, H("1", "0", "0") },
+             Case { 1, 2, 4, H("1", "2", "5") }, Case { 99, 59, 59, H("100", "0", "0") } }) {
         data.Hrs = c.hrs;
         data.Mins = c.mins;
         data.Secs = c.secs;
@@ -109,7 +110,7 @@ TEST_F(ResponseFormTest, ReturningLogsTheCallShowsTheCostAndBringsTheMainWindowB
     EXPECT_FALSE(response->Counting());
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->StatusText().isEmpty());
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string> {"The Call Cost 0.150"});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "The Call Cost 0.150" });
     EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.150,12/15/26\r\n");
 }
 
@@ -119,7 +120,7 @@ TEST_F(ResponseFormTest, ReturningWithoutStartingChargesTheMinimum)
     main->LoadRates();
     ShowCall("DIALERROR");
     Call<QPushButton>("ReturnBtn")->click();
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string> {"The Call Cost 0.200"});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "The Call Cost 0.200" });
     EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.200,12/15/26\r\n");
 }
 
@@ -137,7 +138,7 @@ TEST_F(ResponseFormTest, TheCloseBoxFinishesTheCallLikeTheReturnButton)
     EXPECT_EQ(Elapsed(), H("0", "0", "1"));
     Call<QPushButton>("ReturnBtn")->click();
     EXPECT_EQ(folder.Read("Log.txt"),
-              "Number,Name,Cost,Date\r\n555,Alice,0.005,12/15/26\r\n555,Alice,0.001,12/15/26\r\n");
+        "Number,Name,Cost,Date\r\n555,Alice,0.005,12/15/26\r\n555,Alice,0.001,12/15/26\r\n");
 }
 
 TEST_F(ResponseFormTest, AMinimumThatIsNotANumberStopsTheFinishAndTheCloseBoxStillLeads)
@@ -146,7 +147,7 @@ TEST_F(ResponseFormTest, AMinimumThatIsNotANumberStopsTheFinishAndTheCloseBoxSti
     main->LoadRates();
     ShowCall("OK");
     Call<QPushButton>("ReturnBtn")->click();
-    EXPECT_EQ(boxes.errors, std::vector<std::string> {"'' is not a valid floating point value."});
+    EXPECT_EQ(boxes.errors, std::vector<std::string> { "'' is not a valid floating point value." });
     EXPECT_TRUE(response->isVisible()) << "the call window stays with the count stopped";
     EXPECT_FALSE(response->Counting());
     EXPECT_FALSE(folder.Exists("Log.txt"));
