@@ -7,9 +7,11 @@ namespace tellaro::ui {
 QFont Face(const QString& family, int pixelSize, bool bold)
 {
     QFont font;
-    // Substitutes where the face is missing: the same metrics family first.
-    font.setFamilies({family, QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
-                      QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
+    // Substitutes where the face is missing, narrowest first, so that the
+    // captions fit the controls' fixed sizes.
+    font.setFamilies({family, QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Sans Serif")});
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;

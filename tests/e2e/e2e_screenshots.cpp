@@ -1,0 +1,100 @@
+// Takes the screenshots shown in the README: the main window with a phone
+// book, the call window counting, and the pick-up box. Run by
+// docs/screenshots.sh under Xvfb.
+#include "core/CallData.h"
+#include "core/Clock.h"
+#include "db/PhoneBookTable.h"
+#include "ui/Application.h"
+#include "ui/MainForm.h"
+#include "ui/QtMessageBoxes.h"
+#include "ui/ResponseForm.h"
+#include "ui/TypedMessageBox.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <fstream>
+
+using namespace tellaro;
+
+namespace {
+
+// Boxes that nobody answers: the screenshots are taken without them.
+class SilentBoxes : public IMessageBoxes
+{
+public:
+    void ShowMessage(const std::string&) override {}
+    ModalResult MessageDlg(const std::string&, MsgDlgType, unsigned buttons) override
+    {
+        return DefaultAnswer(buttons);
+    }
+    void ShowError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
+};
+
+void Write(const QString& path, const char* bytes)
+{
+    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+bool Save(QWidget* window, const QString& path)
+{
+    QApplication::processEvents();
+    const bool saved = window->grab().save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
+        return 2;
+    }
+    SilentBoxes boxes;
+    ui::TApplication app(argc, argv, boxes);
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    db::PhoneBookTable::Create(folder);
+    {
+        auto table = db::PhoneBookTable::Open(folder);
+        const std::pair<const char*, const char*> entries[] = {
+            {"Ada Lovelace", "02079460001"}, {"Alan Turing", "01619460002"}, {"Grace Hopper", "0012025550103"},
+            {"Home", "01234567890"},         {"Office", "02079460999"},      {"Taxi", "08005550100"},
+        };
+        for (const auto& [name, number] : entries)
+            table->InsertRecord(table->RecordCount(), {{table->NameField(), name}, {table->NumberField(), number}});
+    }
+    Write(dir.filePath(QStringLiteral("rates.dat")), "8\r\n4\r\n3\r\n15\r\n10\r\n");
+    Write(dir.filePath(QStringLiteral("settings.dat")), "1280\r\nCheapCall\r\nF\r\nCOM3\r\n");
+
+    RegionalSettings regional;
+    SystemClock clock;
+    TCallData data;
+    ui::TMainForm mainForm({folder, &boxes, &clock, &regional, &data});
+    mainForm.FormCreate();
+    ui::TResponseForm responseForm({folder, &boxes, &regional, &data});
+    mainForm.SetResponseForm(&responseForm);
+    responseForm.SetMainForm(&mainForm);
+    mainForm.show();
+    bool ok = Save(&mainForm, out + QStringLiteral("/main-window.png"));
+
+    data.DialResult = "OK";
+    responseForm.show();
+    for (int i = 0; i < 83; ++i)
+        responseForm.TimerTimer();
+    ok = Save(&responseForm, out + QStringLiteral("/call-window.png")) && ok;
+    responseForm.hide();
+
+    ui::TypedMessageBox box(QMessageBox::Information, QStringLiteral("Information"),
+                            QStringLiteral("Pick up phone and click OK"), mbOK);
+    box.show();
+    ok = Save(&box, out + QStringLiteral("/pick-up-box.png")) && ok;
+    return ok ? 0 : 1;
+}
