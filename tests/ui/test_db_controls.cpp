@@ -268,6 +268,25 @@ TEST_F(DBControlsTest, GridCellTypingShowsInTheFieldsAtOnce)
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(DBControlsTest, ACellRefusesWhatTheFieldCannotHold)
+{
+    OpenThree();
+    Bind();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(2, dataset.NumberField()));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit* editor = CellEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->maxLength(), db::PhoneBookTable::CreatedNumberLength);
+    editor->end(false);
+    QKeyEvent omega(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\u03A9"));
+    QApplication::sendEvent(editor, &omega);
+    EXPECT_EQ(boxes.errors.size(), 1u);
+    EXPECT_EQ(editor->text(), "333");
+    EXPECT_EQ(number->text(), "333");
+    EXPECT_EQ(dataset.State(), DatasetState::Browse);
+}
+
 TEST_F(DBControlsTest, MovingDownFromAnOpenCellPostsItsText)
 {
     OpenThree();
