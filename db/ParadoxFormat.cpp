@@ -42,15 +42,18 @@ void CheckCommon(std::string_view file, const std::string& label, Header& h)
     if (maxTableSize < 1 || maxTableSize > 32)
         Damaged(label, "block size " + std::to_string(maxTableSize) + "K is not valid");
     h.blockSize = maxTableSize * 1024;
+
+    if (h.headerSize < 0x58 || static_cast<std::size_t>(h.headerSize) > file.size())
+        Damaged(label, "header size " + std::to_string(h.headerSize) + " does not fit the file");
     // Password-protected tables: pxlib's decryption frees memory twice.
     // Paradox 4 and later mark the first field 0xFF00FF00 and keep the real
     // one in the longer header.
     const std::uint32_t encryption1 = Get32(file, OffEncryption1);
     const bool longHeader = h.version >= 5 && h.fileType != PrimaryIndex;
+    if (longHeader && h.headerSize < 0x78)
+        Damaged(label, "header size " + std::to_string(h.headerSize) + " is too small for its version");
     if ((encryption1 != 0 && encryption1 != 0xFF00FF00u) || (longHeader && Get32(file, OffEncryption2) != 0))
         throw TableError(label + " is encrypted (password-protected); Tellaro cannot read it");
-    if (h.headerSize < 0x58 || static_cast<std::size_t>(h.headerSize) > file.size())
-        Damaged(label, "header size " + std::to_string(h.headerSize) + " does not fit the file");
     if (h.recordSize < 1 || h.recordSize + static_cast<int>(BlockHeaderSize) > h.blockSize)
         Damaged(label, "record size " + std::to_string(h.recordSize) + " does not fit a block");
     // Index files written by Paradox 4 may end right after the used part of

@@ -328,6 +328,9 @@ void ParadoxTable::Verify(const std::string& dataPath, const std::string& indexP
     for (int i = 0; i < n && entries != nullptr; ++i)
         if (entries[i].level == 1)
             counted += static_cast<std::uint64_t>(entries[i].numrecords);
+    // pxlib does not free the keys it read.
+    for (int i = 0; i < n && entries != nullptr; ++i)
+        doc.Get()->free(doc.Get(), entries[i].data);
     if (counted != m_records.size())
         throw TableError(what + "the primary index counts " + std::to_string(counted) + " records instead of "
             + std::to_string(m_records.size()));

@@ -133,6 +133,8 @@ inline long long IndexRecordCount(const std::string& path)
             for (int i = 0; i < doc->px_datalen; ++i)
                 if (entries[i].level == 1)
                     counted += entries[i].numrecords;
+            for (int i = 0; i < doc->px_datalen; ++i)
+                doc->free(doc, entries[i].data); // pxlib leaves the keys it read
         }
         PX_close(doc);
     }

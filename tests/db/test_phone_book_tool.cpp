@@ -154,8 +154,9 @@ TEST_F(PhoneBookTool, WrongUseExitsTwoAndFailuresOne)
         SCOPED_TRACE(shown);
         const ToolRun r = Do(args);
         EXPECT_EQ(r.status, status) << r.err;
-        if (status != 0)
+        if (status != 0) {
             EXPECT_EQ(r.err.rfind("tellaro-phonebook: ", 0), 0u) << r.err;
+        }
     }
 }
 
