@@ -1,8 +1,16 @@
 // The floor of the start-up and memory figures: the least a Qt Widgets
 // program does to put a window on the screen. One empty window of the main
 // window's size, shown at once, then the event loop.
+//
+// With --label the window also shows one line of text, which brings up the
+// font machinery (fontconfig, FreeType, HarfBuzz) that any window with text
+// needs: bench/run.sh reports it beside the floor, to tell the cost of
+// drawing text from the cost of Tellaro's own work.
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
+
+#include <cstring>
 
 int main(int argc, char** argv)
 {
@@ -10,6 +18,10 @@ int main(int argc, char** argv)
     QWidget window;
     window.setWindowTitle(QStringLiteral("Bare window"));
     window.resize(714, 549);
+    if (argc > 1 && std::strcmp(argv[1], "--label") == 0) {
+        auto* label = new QLabel(QStringLiteral("Current Time"), &window);
+        label->move(608, 16);
+    }
     window.show();
     return app.exec();
 }

@@ -75,15 +75,15 @@ timed() {
 }
 
 # ----------------------------------------------------------------- start-up
-log "start-up: $STARTUP_RUNS runs each, Tellaro (200-entry book) alternating with the bare window"
+log "start-up: $STARTUP_RUNS runs each, Tellaro (200-entry book), the bare window and the bare window with a label, in turn"
+programs=("$WORK/small/tellaro" "$BIN/bench_bare_window" "$BIN/bench_bare_window --label")
+results=(startup.tellaro startup.bare startup.label)
 for ((i = 0; i < STARTUP_RUNS; i++)); do
-    if ((i % 2 == 0)); then
-        timed "$WORK/startup.tellaro" -- "$WORK/small/tellaro"
-        timed "$WORK/startup.bare" -- "$BIN/bench_bare_window"
-    else
-        timed "$WORK/startup.bare" -- "$BIN/bench_bare_window"
-        timed "$WORK/startup.tellaro" -- "$WORK/small/tellaro"
-    fi
+    for ((k = 0; k < 3; k++)); do
+        j=$(((i + k) % 3)) # each run starts with another program
+        # shellcheck disable=SC2086 # the program's words are meant to split
+        timed "$WORK/${results[$j]}" -- ${programs[$j]}
+    done
 done
 
 # ------------------------------------------------------------------- memory

@@ -61,6 +61,10 @@ b = [r["map_ms"] for r in lines("startup.bare")]
 ratio = median(t) / median(b)
 add("start-up", f"{median(t):.0f} ms ({len(t)} runs)", f"{median(b):.0f} ms bare window", f"{ratio:.2f}x",
     "<= 1.3x", ratio <= 1.3)
+lb = [r["map_ms"] for r in lines("startup.label")]
+if lb:
+    add("  (vs a bare window with one label)", "-", f"{median(lb):.0f} ms", f"{median(t) / median(lb):.2f}x", "-",
+        True)
 tc = [r["cpu_at_map_ms"] for r in lines("startup.tellaro")]
 bc = [r["cpu_at_map_ms"] for r in lines("startup.bare")]
 add("  (CPU to the map)", f"{median(tc):.0f} ms", f"{median(bc):.0f} ms", f"{median(tc) / median(bc):.2f}x",
