@@ -237,6 +237,70 @@ Header CheckDataFile(std::string_view file, const std::string& label)
     return h;
 }
 
+namespace {
+
+// Index numbers are stored like Paradox short fields: big-endian with
+// the sign bit flipped.
+int IndexShort(std::string_view b, std::size_t at)
+{
+    const int v = (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
+    return v ^ 0x8000;
+}
+
+long long WalkIndex(std::string_view file, const Header& h, const std::string& label, int block, int level,
+    std::set<int>& seen, std::vector<IndexLeaf>& leaves)
+{
+    if (block < 1 || block > h.fileBlocks)
+        Damaged(label, "index block " + std::to_string(block) + " lies outside the file");
+    if (!seen.insert(block).second)
+        Damaged(label, "index block " + std::to_string(block) + " is used twice");
+    const std::size_t pos
+        = static_cast<std::size_t>(h.headerSize) + static_cast<std::size_t>(block - 1) * h.blockSize;
+    if (pos + BlockHeaderSize > file.size())
+        Damaged(label, "index block " + std::to_string(block) + " lies outside the file");
+    const int addData = static_cast<std::int16_t>(Get16(file, pos + 4));
+    if (addData < -h.recordSize || (addData + h.recordSize) % h.recordSize != 0)
+        Damaged(label, "index block " + std::to_string(block) + " has a count that is not valid");
+    const int entries = addData / h.recordSize + 1;
+    const std::size_t keyBytes = static_cast<std::size_t>(h.recordSize) - 6;
+    if (pos + BlockHeaderSize + static_cast<std::size_t>(entries) * h.recordSize > file.size())
+        Damaged(label, "index block " + std::to_string(block) + " runs past the end of the file");
+    long long total = 0;
+    for (int i = 0; i < entries; ++i) {
+        const std::size_t at = pos + BlockHeaderSize + static_cast<std::size_t>(i) * h.recordSize;
+        const int child = IndexShort(file, at + keyBytes);
+        const int count = IndexShort(file, at + keyBytes + 2);
+        if (level <= 1) {
+            leaves.push_back({ std::string(file.substr(at, keyBytes)), child, count });
+            total += count;
+        } else {
+            const long long below = WalkIndex(file, h, label, child, level - 1, seen, leaves);
+            if (below != count)
+                Damaged(label,
+                    "index block " + std::to_string(block) + " counts " + std::to_string(count)
+                        + " records below an entry that has " + std::to_string(below));
+            total += below;
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+std::vector<IndexLeaf> ReadIndexLeaves(std::string_view file, const Header& h, const std::string& label)
+{
+    std::vector<IndexLeaf> leaves;
+    const int root = Get16(file, OffIndexRoot);
+    const int levels = static_cast<unsigned char>(file[OffIndexLevels]);
+    if (root == 0)
+        return leaves;
+    if (levels < 1 || levels > 8)
+        Damaged(label, "the index has " + std::to_string(levels) + " levels");
+    std::set<int> seen;
+    WalkIndex(file, h, label, root, levels, seen, leaves);
+    return leaves;
+}
+
 Header CheckIndexFile(
     std::string_view file, const std::string& label, const std::vector<FieldDesc>& keyFields)
 {

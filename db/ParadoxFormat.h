@@ -12,6 +12,8 @@
 namespace tellaro::db::paradox {
 
 // Offsets in the common header.
+inline constexpr std::size_t OffIndexRoot = 0x1E; // primary index: the root block
+inline constexpr std::size_t OffIndexLevels = 0x20; // primary index: levels below the root, counting it
 inline constexpr std::size_t OffRecordSize = 0x00;
 inline constexpr std::size_t OffHeaderSize = 0x02;
 inline constexpr std::size_t OffFileType = 0x04;
@@ -109,6 +111,20 @@ Header CheckDataFile(std::string_view file, const std::string& label);
 // Checks a primary-index file against the table's key fields.
 Header CheckIndexFile(
     std::string_view file, const std::string& label, const std::vector<FieldDesc>& keyFields);
+
+// One entry of the lowest level of a primary index: the first key of a data
+// block, the block's number and its record count.
+struct IndexLeaf
+{
+    std::string key;
+    int block = 0;
+    int records = 0;
+};
+
+// Walks a checked primary index from its root down and returns its lowest
+// level in order. Throws TableError when a block lies outside the file, is
+// visited twice, or an upper entry's count is not the sum below it.
+std::vector<IndexLeaf> ReadIndexLeaves(std::string_view file, const Header& header, const std::string& label);
 
 // True when the type byte and size make a field Tellaro can keep.
 bool IsKnownFieldType(int type, int size);

@@ -18,6 +18,9 @@ namespace tellaro::db {
 namespace {
 
 constexpr char TellaroMark[] = "Tellaro phone book";
+// Blocks of new tables: 16K. pxlib writes indexes of at most two levels of 2K
+// blocks; with 16K data blocks they reach far beyond 100,000 entries.
+constexpr int NewTableBlockKilobytes = 16;
 
 struct FileCloser
 {
@@ -244,7 +247,10 @@ std::string ParadoxTable::DataFileBytes() const
 void ParadoxTable::WriteIndexFile(const std::string& dataPath, const std::string& indexPath) const
 {
     const std::string label = indexPath;
-    FilePtr data(std::fopen(dataPath.c_str(), "rb"));
+    // pxlib reads the data file record by record: from memory, not with a
+    // seek and a read for each.
+    std::string dataBytes = ReadWholeFile(dataPath, dataPath);
+    FilePtr data(::fmemopen(dataBytes.data(), dataBytes.size(), "rb"));
     if (!data)
         throw TableError("Cannot write the primary index: " + ErrnoText(errno));
     PxDoc dataDoc;
@@ -311,6 +317,36 @@ void ParadoxTable::Verify(const std::string& dataPath, const std::string& indexP
         throw TableError(what + "its header differs");
     if (!IsKeyed())
         return;
+
+    // The index from its root down: one entry per data block, in order, with
+    // the block's first key and record count. pxlib's writer stops at two
+    // levels; a table too large for that would get an index that leaves
+    // records out.
+    {
+        const std::string bytes = ReadWholeFile(indexPath, indexLabel);
+        const std::vector<paradox::FieldDesc> keys(
+            m_header.fields.begin(), m_header.fields.begin() + m_header.keyFields);
+        const paradox::Header ih = paradox::CheckIndexFile(bytes, indexLabel, keys);
+        const std::vector<paradox::IndexLeaf> leaves = paradox::ReadIndexLeaves(bytes, ih, indexLabel);
+        const std::size_t capacity = static_cast<std::size_t>(
+            (m_header.blockSize - static_cast<int>(paradox::BlockHeaderSize)) / m_header.recordSize);
+        const std::size_t blocks = (m_records.size() + capacity - 1) / capacity;
+        if (leaves.size() != blocks) {
+            if (leaves.size() < blocks)
+                throw TableError("The primary index cannot hold " + std::to_string(m_records.size())
+                    + " records with this table's block size; the table was left unchanged");
+            throw TableError(what + "the primary index lists " + std::to_string(leaves.size())
+                + " blocks instead of " + std::to_string(blocks));
+        }
+        for (std::size_t b = 0; b < blocks; ++b) {
+            const std::size_t first = b * capacity;
+            const std::size_t count = std::min(capacity, m_records.size() - first);
+            if (leaves[b].block != static_cast<int>(b + 1) || leaves[b].records != static_cast<int>(count)
+                || leaves[b].key != Key(m_records[first]))
+                throw TableError(
+                    what + "the primary index entry for block " + std::to_string(b + 1) + " is wrong");
+        }
+    }
 
     // The index, read by pxlib: its lowest level must count every record.
     FilePtr f(std::fopen(indexPath.c_str(), "rb"));
@@ -381,6 +417,7 @@ ParadoxTable ParadoxTable::NewAlphaTable(
     bytes[OffRefIntegrity] = '\0';
     bytes[OffSortOrder] = '\0'; // byte order ("ascii")
     Put16(bytes, OffCodePage, 1252);
+    bytes[OffMaxTableSize] = static_cast<char>(NewTableBlockKilobytes);
     Header header = CheckDataFile(bytes, tableName);
     bytes.resize(static_cast<std::size_t>(header.headerSize));
     const std::size_t nameAt = TableNameOffset(header);

@@ -100,10 +100,16 @@ inline void MakeContactsPhoneBook(const TempFolder& folder)
 }
 
 // A new phone book with entries "Person 0000001" / "0000001", ... added in
-// one rewrite.
-inline void MakePhoneBook(const TempFolder& folder, int entries)
+// one rewrite; blockKilobytes other than 0 gives its data file that block
+// size instead of the one new tables get (older tables often have 2K).
+inline void MakePhoneBook(const TempFolder& folder, int entries, int blockKilobytes = 0)
 {
     tellaro::db::PhoneBookTable::Create(folder.Path());
+    if (blockKilobytes != 0) {
+        std::string data = ReadFile(folder.File("VQ.DB"));
+        data[tellaro::db::paradox::OffMaxTableSize] = static_cast<char>(blockKilobytes);
+        WriteFile(folder.File("VQ.DB"), data);
+    }
     if (entries == 0)
         return;
     auto table = tellaro::db::PhoneBookTable::Open(folder.Path());

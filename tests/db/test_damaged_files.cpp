@@ -23,7 +23,7 @@ class DamagedFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        test::MakePhoneBook(m_folder, 100);
+        test::MakePhoneBook(m_folder, 100, 2);
         m_data = m_folder.Read("VQ.DB");
         m_index = m_folder.Read("VQ.PX");
         const Header h = CheckDataFile(m_data, "VQ.DB");

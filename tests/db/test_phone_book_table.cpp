@@ -58,15 +58,26 @@ void ExpectTable(const TempFolder& folder, std::vector<Entry> expected)
     EXPECT_TRUE(test::FilesContaining(folder, ".tmp-").empty());
 }
 
-class RoundTrip : public ::testing::TestWithParam<int>
+struct RoundTripCase
+{
+    int size;
+    int blockKilobytes; // 0: as new tables are made
+};
+
+std::ostream& operator<<(std::ostream& os, const RoundTripCase& c)
+{
+    return os << c.size << " entries, block " << c.blockKilobytes << "K";
+}
+
+class RoundTrip : public ::testing::TestWithParam<RoundTripCase>
 {
 };
 
 TEST_P(RoundTrip, InsertEditDeleteSurviveReopening)
 {
-    const int size = GetParam();
+    const int size = GetParam().size;
     TempFolder folder;
-    test::MakePhoneBook(folder, size);
+    test::MakePhoneBook(folder, size, GetParam().blockKilobytes);
     std::vector<Entry> expected;
     for (int i = 1; i <= size; ++i)
         expected.emplace_back(PersonName(i), PersonNumber(i));
@@ -94,7 +105,39 @@ TEST_P(RoundTrip, InsertEditDeleteSurviveReopening)
     ExpectTable(folder, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, RoundTrip, ::testing::Values(0, 1, 31, 100, 3000));
+INSTANTIATE_TEST_SUITE_P(Sizes, RoundTrip,
+    ::testing::Values(RoundTripCase { 0, 0 }, RoundTripCase { 1, 0 }, RoundTripCase { 252, 0 },
+        RoundTripCase { 3000, 0 }, RoundTripCase { 31, 2 }, RoundTripCase { 100, 2 },
+        RoundTripCase { 3000, 2 }, RoundTripCase { 3000, 1 }));
+
+// pxlib writes indexes of at most two levels: with 2K blocks about 24,000
+// entries of this key. A larger table is refused rather than given an index
+// that leaves records out; new tables (16K blocks) hold far more.
+TEST(PhoneBookTable, TableTooLargeForItsIndexIsLeftUnchanged)
+{
+    TempFolder small, large;
+    test::MakePhoneBook(small, 20000, 2);
+    const std::string data = small.Read("VQ.DB"), index = small.Read("VQ.PX");
+    auto table = PhoneBookTable::Open(small.Path());
+    std::vector<FieldChanges> more;
+    for (int i = 20001; i <= 30000; ++i)
+        more.push_back({ { 0, PersonName(i) }, { 1, PersonNumber(i) } });
+    try {
+        table->InsertRecords(more);
+        FAIL() << "wrote an index that leaves records out";
+    } catch (const TableError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot hold"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(small.Read("VQ.DB"), data);
+    EXPECT_EQ(small.Read("VQ.PX"), index);
+    EXPECT_TRUE(test::FilesContaining(small, ".tmp-").empty());
+
+    test::MakePhoneBook(large, 100000);
+    EXPECT_EQ(test::IndexRecordCount(large.File("VQ.PX")), 100000);
+    auto big = PhoneBookTable::Open(large.Path());
+    EXPECT_EQ(big->RecordCount(), 100000);
+    EXPECT_EQ(big->FieldText(99999, 0), PersonName(100000));
+}
 
 TEST(PhoneBookTable, NewTableHasNameAndNumberAndKeepsTwoEntriesOfOneName)
 {
