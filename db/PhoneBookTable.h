@@ -58,6 +58,11 @@ using FieldChanges = std::map<int, std::string>;
 // original files are copied to "VQ.DB.orig" / "VQ.PX.orig" (and ".MB.orig"
 // for a memo file); an existing copy is never overwritten.
 //
+// Keyed tables keep their records in key order (bytes compared as stored)
+// and their keys unique. A table so large that pxlib's two-level index cannot
+// list all its blocks (about 24,000 entries of a 65-byte key with 2K blocks)
+// is not rewritten: TableError says so and the files stay.
+//
 // Writers lock the file "VQ.tellaro.lock" in the folder (flock, waited for at
 // most about ten seconds); readers take it shared. When the files on disk changed
 // since they were read (another program wrote them), the change is re-applied
@@ -87,8 +92,10 @@ public:
     static std::unique_ptr<PhoneBookTable> Open(const std::string& folder);
 
     // Makes a new, empty table in folder: `Name` A40 and `Number` A25, keyed
-    // on both (so two entries may share a name), code page 1252, Paradox 7.
-    // Throws TableError when "VQ.DB" or "VQ.PX" already exists there.
+    // on both (so two entries may share a name), code page 1252, Paradox 7,
+    // 16K blocks (room for far more than 100,000 entries in a two-level
+    // index). Keys are ordered by their bytes. Throws TableError when
+    // "VQ.DB" or "VQ.PX" already exists there.
     static void Create(const std::string& folder);
 
     ~PhoneBookTable();

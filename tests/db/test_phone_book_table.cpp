@@ -334,6 +334,63 @@ TEST(PhoneBookTable, TableWithoutKeyKeepsItsOrderAndCodePage437)
     EXPECT_EQ(folder.Read("VQ.PX"), "");
 }
 
+// Tables made by Paradox 3, 4 and 7, keyed and not, rewritten with one
+// change and one new record: pxlib reads the result, the index counts every
+// record, and the untouched records keep their bytes.
+struct LegacyCase
+{
+    const char* sample; // without extension
+    std::map<std::string, std::string> renames; // to `Name` and `Number`
+    bool keyed;
+};
+
+TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
+{
+    const std::vector<LegacyCase> cases = {
+        { "AREA-PDX/AREACODE", { { "Country", "Name" }, { "Full State", "Number" } }, true }, // 4.0, 437
+        { "PCLDATA/LPI", { { "Parameter", "Name" }, { "Command", "Number" } }, false }, // 3.0, no code page
+        { "SERVER", { { "LIBRARY", "Name" }, { "HANDLER", "Number" } }, true }, // 7.0, two key fields, 1252
+    };
+    for (const LegacyCase& c : cases) {
+        SCOPED_TRACE(c.sample);
+        const std::string source = test::SamplePath(std::string(c.sample) + ".DB");
+        if (source.empty())
+            continue;
+        TempFolder folder;
+        test::WriteFile(folder.File("VQ.DB"), test::RenameFields(test::ReadFile(source), c.renames));
+        test::WriteFile(folder.File("VQ.PX"),
+            c.keyed ? test::ReadFile(test::SamplePath(std::string(c.sample) + ".PX")) : std::string());
+        const ParadoxTable before = ParadoxTable::Load(folder.File("VQ.DB"), "", "VQ.DB", "");
+
+        auto table = PhoneBookTable::Open(folder.Path());
+        EXPECT_EQ(table->IsKeyed(), c.keyed);
+        const int changed = table->UpdateRecord(2, { { table->NameField(), "Changed" } });
+        EXPECT_EQ(changed, 2);
+        table->InsertRecord(0, { { 0, "0" }, { table->NameField(), "New" } });
+
+        const ParadoxTable after = ParadoxTable::Load(folder.File("VQ.DB"), "", "VQ.DB", "");
+        const std::size_t count = before.Records().size() + 1;
+        ASSERT_EQ(after.Records().size(), count);
+        EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")), after.Records());
+        if (c.keyed)
+            EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), static_cast<long long>(count));
+        // The new record went first (key "0" or position 0); the others keep
+        // their bytes, but for the one changed field.
+        for (std::size_t r = 0; r < before.Records().size(); ++r) {
+            std::string expected = before.Records()[r];
+            if (r == 2) {
+                const int f = table->NameField();
+                std::string field(
+                    static_cast<std::size_t>(before.Fields()[static_cast<std::size_t>(f)].size), '\0');
+                field.replace(0, 7, "Changed");
+                expected.replace(static_cast<std::size_t>(before.FieldOffset(f)), field.size(), field);
+            }
+            EXPECT_EQ(after.Records()[r + 1], expected) << "record " << r;
+        }
+        EXPECT_EQ(folder.Read("VQ.DB.orig"), test::RenameFields(test::ReadFile(source), c.renames));
+    }
+}
+
 struct ReadOnlyCase
 {
     const char* what;
