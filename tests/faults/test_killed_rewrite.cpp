@@ -1,0 +1,342 @@
+// The program killed (SIGKILL: no clean-up of any kind) while it rewrites a
+// large call log or a large phone book. A forked child rewrites the file in a
+// loop; the test kills it once it sees the rewrite under way (its temporary
+// file in the folder), after a delay that differs from round to round.
+// Afterwards the file must be exactly the old content or exactly the new one,
+// never a mix, and the windows started afresh in the same folder must work
+// with whatever temporary files the killed process left behind.
+
+#include "../ui/WindowsFixture.h"
+
+#include "core/CallLog.h"
+#include "core/FinishCall.h"
+#include "ui/DBNavigator.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace tellaro;
+using tellaro::test::WindowsFixture;
+using tellaro::ui::TDBNavigator;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Milliseconds between the moment the rewrite is seen under way and the kill.
+const std::vector<int> kKillDelays = { 0, 2, 10, 40, 150, 600, 1500 };
+
+// Runs `rewriteForEver` in a forked child and kills it with SIGKILL `delay`
+// after `underWay` first holds (polled every half millisecond). False when the
+// rewrite was never seen under way within a minute or the child ended by
+// itself (it printed why).
+bool KillWhileRewriting(const std::function<void()>& rewriteForEver, const std::function<bool()>& underWay,
+    std::chrono::milliseconds delay)
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        ::alarm(120);
+        try {
+            rewriteForEver();
+            std::fprintf(stderr, "the rewrite loop ended\n");
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the rewrite failed: %s\n", e.what());
+        }
+        std::fflush(nullptr);
+        ::_exit(3);
+    }
+    bool seen = false;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < deadline) {
+        if (underWay()) {
+            seen = true;
+            break;
+        }
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    if (seen)
+        std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    return seen && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+std::vector<std::string> Names(const test::TempFolder& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// True once the folder holds a file whose name contains `part` and that was
+// not among `earlier` (temporary files a killed process left behind are).
+bool NewNameContains(
+    const test::TempFolder& folder, const std::vector<std::string>& earlier, const std::string& part)
+{
+    for (const auto& name : Names(folder))
+        if (name.find(part) != std::string::npos
+            && std::find(earlier.begin(), earlier.end(), name) == earlier.end())
+            return true;
+    return false;
+}
+
+class KilledRewriteTest : public WindowsFixture
+{
+protected:
+    void MakeRatesAndSettings()
+    {
+        folder.Write("rates.dat", "6\r\n6\r\n6\r\n6\r\n0\r\n");
+        folder.Write("settings.dat", "\r\nNTL\r\nF\r\nCOM3\r\n");
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The call log.
+
+std::string KilledCallLine(int round, int call)
+{
+    return "R" + std::to_string(round) + "-" + std::to_string(call) + ",Killed,0.001,12/15/26";
+}
+
+// A child that finishes call after call, each rewriting the whole log.
+void FinishCallsForEver(const std::string& path, int round)
+{
+    TCallData data;
+    data.LogPath = path;
+    data.CallName = "Killed";
+    data.StartDate = "12/15/26";
+    data.CurrentRate = 6;
+    data.MinimumCharge = "0";
+    data.Secs = 1;
+    RegionalSettings regional;
+    test::FakeMessageBoxes boxes;
+    CallLog log;
+    log.LoadOrStart(path);
+    for (int call = 0;; ++call) {
+        data.LogNumber = "R" + std::to_string(round) + "-" + std::to_string(call);
+        FinishCall(data, log, regional, boxes);
+    }
+}
+
+// How many of the round's calls `now` holds after `before`; -1 when it is
+// not `before` followed by whole lines of that round in order.
+int CallsAdded(const std::string& before, const std::string& now, int round)
+{
+    if (now.compare(0, before.size(), before) != 0)
+        return -1;
+    std::size_t at = before.size();
+    int calls = 0;
+    while (at < now.size()) {
+        const std::string line = KilledCallLine(round, calls) + "\r\n";
+        if (now.compare(at, line.size(), line) != 0)
+            return -1;
+        at += line.size();
+        ++calls;
+    }
+    return calls;
+}
+
+TEST_F(KilledRewriteTest, ALargeLogIsTheOldOrTheNewOneAndTheNextCallIsLogged)
+{
+    // About 20 MB of earlier calls.
+    std::string log = "Number,Name,Cost,Date\r\n";
+    for (int i = 0; log.size() < 20'000'000; ++i)
+        log += "0207" + std::to_string(1'000'000 + i) + ",Somebody with a long name " + std::to_string(i)
+            + ",12.345,11/30/26\r\n";
+    folder.Write("Log.txt", log);
+    const std::string path = folder.File("Log.txt");
+
+    for (std::size_t round = 0; round < kKillDelays.size(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed " + std::to_string(kKillDelays[round])
+            + " ms into a rewrite");
+        const std::string before = folder.Read("Log.txt");
+        const bool killed = KillWhileRewriting([&] { FinishCallsForEver(path, static_cast<int>(round)); },
+            [&, earlier = Names(folder)] { return NewNameContains(folder, earlier, ".Log.txt."); },
+            std::chrono::milliseconds(kKillDelays[round]));
+        ASSERT_TRUE(killed) << "the rewrite was never caught under way";
+        const std::string now = folder.Read("Log.txt");
+        const int added = CallsAdded(before, now, static_cast<int>(round));
+        EXPECT_GE(added, 0) << "the log is a mix: " << now.size() << " bytes, " << before.size() << " before";
+        std::printf("[ killed    ] round %zu: %d calls had been written, %zu temporary files left\n", round,
+            added, Names(folder).size() - 1);
+    }
+
+    // Started afresh in the same folder, whatever the killed process left.
+    MakeBook();
+    MakeRatesAndSettings();
+    Start();
+    const std::string before = folder.Read("Log.txt");
+    data.CurrentRate = 6;
+    data.LogNumber = "555";
+    data.CallName = "Alice";
+    data.DialResult = "OK";
+    response->show();
+    main->hide();
+    Call<QPushButton>("ReturnBtn")->click();
+    EXPECT_EQ(boxes.errors, std::vector<std::string> {});
+    EXPECT_EQ(folder.Read("Log.txt"), before + "555,Alice,0.001,12/15/26\r\n");
+    EXPECT_TRUE(main->isVisible());
+}
+
+// ---------------------------------------------------------------------------
+// The phone book.
+
+std::vector<std::string> BookNames(const std::string& folder)
+{
+    auto table = db::PhoneBookTable::Open(folder);
+    std::vector<std::string> names;
+    for (int r = 0; r < table->RecordCount(); ++r)
+        names.push_back(
+            table->FieldText(r, table->NameField()) + "|" + table->FieldText(r, table->NumberField()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string KilledEntry(int round, int entry)
+{
+    return "Killed " + std::to_string(round) + "-" + std::to_string(entry) + "|" + std::to_string(entry);
+}
+
+// A child that adds entry after entry, each rewriting the whole table.
+void AddEntriesForEver(const std::string& folder, int round)
+{
+    auto table = db::PhoneBookTable::Open(folder);
+    for (int entry = 0;; ++entry)
+        table->InsertRecord(0,
+            { { table->NameField(), "Killed " + std::to_string(round) + "-" + std::to_string(entry) },
+                { table->NumberField(), std::to_string(entry) } });
+}
+
+// How many of the round's entries `now` holds besides `before`; -1 when it is
+// not `before` plus the round's first entries.
+int EntriesAdded(const std::vector<std::string>& before, const std::vector<std::string>& now, int round)
+{
+    for (int added = 0; static_cast<std::size_t>(added) + before.size() <= now.size(); ++added) {
+        if (before.size() + static_cast<std::size_t>(added) != now.size())
+            continue;
+        std::vector<std::string> expected = before;
+        for (int e = 0; e < added; ++e)
+            expected.push_back(KilledEntry(round, e));
+        std::sort(expected.begin(), expected.end());
+        return expected == now ? added : -1;
+    }
+    return -1;
+}
+
+TEST_F(KilledRewriteTest, ALargePhoneBookIsTheOldOrTheNewTableAndTheNextPostIsWritten)
+{
+    db::PhoneBookTable::Create(folder.Path());
+    {
+        auto table = db::PhoneBookTable::Open(folder.Path());
+        std::vector<db::FieldChanges> records;
+        for (int i = 0; i < 30000; ++i)
+            records.push_back({ { table->NameField(), "Person " + std::to_string(100000 + i) },
+                { table->NumberField(), "0207" + std::to_string(1000000 + i) } });
+        table->InsertRecords(records);
+    }
+
+    for (std::size_t round = 0; round < kKillDelays.size(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed " + std::to_string(kKillDelays[round])
+            + " ms into a rewrite");
+        const std::vector<std::string> before = BookNames(folder.Path());
+        const std::string dataBefore = folder.Read("VQ.DB");
+        const bool killed
+            = KillWhileRewriting([&] { AddEntriesForEver(folder.Path(), static_cast<int>(round)); },
+                [&, earlier = Names(folder)] { return NewNameContains(folder, earlier, "VQ.DB.tmp-"); },
+                std::chrono::milliseconds(kKillDelays[round]));
+        ASSERT_TRUE(killed) << "the rewrite was never caught under way";
+        std::vector<std::string> now;
+        ASSERT_NO_THROW(now = BookNames(folder.Path())) << "the table no longer opens";
+        const int added = EntriesAdded(before, now, static_cast<int>(round));
+        EXPECT_GE(added, 0) << "the table is a mix: " << now.size() << " records, " << before.size()
+                            << " before";
+        if (added == 0) {
+            EXPECT_EQ(folder.Read("VQ.DB"), dataBefore) << "the old table must stay byte for byte";
+        }
+        std::printf("[ killed    ] round %zu: %d entries had been written, %zu files in the folder\n", round,
+            added, Names(folder).size());
+    }
+
+    // Started afresh in the same folder, whatever the killed process left.
+    MakeRatesAndSettings();
+    Start();
+    ASSERT_EQ(boxes.errors, std::vector<std::string> {});
+    const int records = main->PhoneBook().RecordCount();
+    auto* name = Main<QLineEdit>("DBName");
+    name->selectAll();
+    QTest::keyClicks(name, "After the kills");
+    Main<TDBNavigator>("DBNavigator")->BtnClick(TDBNavigator::nbPost);
+    EXPECT_EQ(boxes.errors, std::vector<std::string> {});
+    EXPECT_EQ(main->PhoneBook().State(), db::DatasetState::Browse);
+    const auto after = BookNames(folder.Path());
+    EXPECT_EQ(static_cast<int>(after.size()), records);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                  [](const std::string& n) { return n.rfind("After the kills|", 0) == 0; }),
+        1);
+}
+
+// A stop between the two renames of a rewrite leaves the new data file with
+// the old primary index. The table must read as the new one, and the next
+// change must write a matching pair again.
+TEST_F(KilledRewriteTest, NewDataFileWithTheOldIndexReadsAsTheNewTable)
+{
+    db::PhoneBookTable::Create(folder.Path());
+    {
+        auto table = db::PhoneBookTable::Open(folder.Path());
+        std::vector<db::FieldChanges> records;
+        for (int i = 0; i < 3000; ++i)
+            records.push_back({ { table->NameField(), "Person " + std::to_string(10000 + i) },
+                { table->NumberField(), std::to_string(i) } });
+        table->InsertRecords(records);
+    }
+    const std::string oldIndex = folder.Read("VQ.PX");
+    {
+        auto table = db::PhoneBookTable::Open(folder.Path());
+        table->InsertRecord(0, { { table->NameField(), "Aaron" }, { table->NumberField(), "1" } });
+    }
+    ASSERT_NE(folder.Read("VQ.PX"), oldIndex)
+        << "the insert must change the index for this case to mean anything";
+    const std::vector<std::string> newTable = BookNames(folder.Path());
+    folder.Write("VQ.PX", oldIndex);
+
+    std::vector<std::string> read;
+    ASSERT_NO_THROW(read = BookNames(folder.Path()));
+    EXPECT_EQ(read, newTable);
+
+    MakeRatesAndSettings();
+    Start();
+    ASSERT_EQ(boxes.errors, std::vector<std::string> {});
+    EXPECT_EQ(Main<QLineEdit>("DBName")->text(), QStringLiteral("Aaron"));
+    auto* number = Main<QLineEdit>("DBNumber");
+    number->selectAll();
+    QTest::keyClicks(number, "42");
+    Main<TDBNavigator>("DBNavigator")->BtnClick(TDBNavigator::nbPost);
+    EXPECT_EQ(boxes.errors, std::vector<std::string> {});
+    EXPECT_NE(folder.Read("VQ.PX"), oldIndex) << "the rewrite writes a fresh index";
+    auto expected = newTable;
+    std::replace(expected.begin(), expected.end(), std::string("Aaron|1"), std::string("Aaron|42"));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(BookNames(folder.Path()), expected);
+}
+
+} // namespace
