@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -549,6 +550,7 @@ public:
         if (readOnly)
             throw DatasetStateError("Cannot modify a read-only dataset");
         FolderLock lock(lockPath, true, true);
+        RemoveLeftovers();
         // Another program may have written the table since it was read: the
         // change is then made to the table as it is now.
         const std::string onDisk = ReadWholeFile(dataPath, DataFileName);
@@ -576,6 +578,24 @@ public:
     }
 
     std::uint64_t generation = 0;
+
+    void UpdateReadOnly()
+    {
+        readOnly = !Writable(dataPath) || !Writable(folder) || (Exists(indexPath) && !Writable(indexPath));
+    }
+
+    // Temporary files a writer left when it was stopped half-way. Only a
+    // holder of the write lock calls this, so no writer is using them.
+    void RemoveLeftovers() const
+    {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            const std::string name = entry.path().filename().string();
+            for (const char* base : { "VQ.DB.tmp-", "VQ.PX.tmp-", "VQ.DB.previous.tmp-", "backup.tmp-" })
+                if (name.rfind(base, 0) == 0 && name.size() == std::strlen(base) + 6)
+                    std::filesystem::remove(entry.path(), ec);
+        }
+    }
 };
 
 PhoneBookTable::PhoneBookTable(std::unique_ptr<Impl> impl)
@@ -604,8 +624,7 @@ std::unique_ptr<PhoneBookTable> PhoneBookTable::Open(const std::string& folderPa
     impl->memoPath = impl->folder + MemoFileName;
     impl->lockPath = impl->folder + LockFileName;
     impl->Load();
-    impl->readOnly = !Writable(impl->dataPath) || !Writable(impl->folder)
-        || (Exists(impl->indexPath) && !Writable(impl->indexPath));
+    impl->UpdateReadOnly();
     return std::unique_ptr<PhoneBookTable>(new PhoneBookTable(std::move(impl)));
 }
 
@@ -752,6 +771,7 @@ void PhoneBookTable::DeleteRecord(int record)
 void PhoneBookTable::Reload()
 {
     m_impl->Load();
+    m_impl->UpdateReadOnly();
     ++m_impl->generation;
 }
 

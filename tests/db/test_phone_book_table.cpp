@@ -391,6 +391,20 @@ TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
     }
 }
 
+TEST(PhoneBookTable, LeftoversOfAStoppedWriterGoAtTheNextWrite)
+{
+    TempFolder folder;
+    test::MakePhoneBook(folder, 1);
+    folder.Write("VQ.DB.tmp-a1B2c3", "half a table");
+    folder.Write("VQ.PX.tmp-Zz9Yy8", "half an index");
+    folder.Write("VQ.DB.tmp-notours.txt", "the user's");
+    auto table = PhoneBookTable::Open(folder.Path());
+    table->InsertRecord(0, { { 0, "Next" } });
+    EXPECT_FALSE(folder.Exists("VQ.DB.tmp-a1B2c3"));
+    EXPECT_FALSE(folder.Exists("VQ.PX.tmp-Zz9Yy8"));
+    EXPECT_TRUE(folder.Exists("VQ.DB.tmp-notours.txt"));
+}
+
 struct ReadOnlyCase
 {
     const char* what;
