@@ -372,8 +372,9 @@ TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
         const std::size_t count = before.Records().size() + 1;
         ASSERT_EQ(after.Records().size(), count);
         EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")), after.Records());
-        if (c.keyed)
+        if (c.keyed) {
             EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), static_cast<long long>(count));
+        }
         // The new record went first (key "0" or position 0); the others keep
         // their bytes, but for the one changed field.
         for (std::size_t r = 0; r < before.Records().size(); ++r) {
