@@ -32,6 +32,44 @@ std::string ReadAll(const std::string& path)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
+bool ValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= text.size())
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        const std::uint32_t least[] = { 0, 0x80, 0x800, 0x10000 };
+        if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 // The index of an empty phone book, made once per process.
 const std::string& EmptyTableIndex()
 {
@@ -83,10 +121,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(book->FindField(db::PhoneBookTable::NameFieldName) == book->NameField());
     FUZZ_CHECK(book->FindField(db::PhoneBookTable::NumberFieldName) == book->NumberField());
     FUZZ_CHECK(book->RecordCount() >= 0);
+    // Every text shown is UTF-8, whatever bytes the table holds.
     for (int record = 0; record < book->RecordCount(); ++record)
         for (int field = 0; field < fields; ++field)
-            (void)book->FieldText(record, field);
-    for (int field = 0; field < fields; ++field)
+            FUZZ_CHECK(ValidUtf8(book->FieldText(record, field)));
+    for (int field = 0; field < fields; ++field) {
+        FUZZ_CHECK(ValidUtf8(book->Field(field).name));
         FUZZ_CHECK(book->MaxLength(field) >= 0);
+    }
+
+    // Reading the unchanged files again gives the same table.
+    const int records = book->RecordCount();
+    try {
+        book->Reload();
+    } catch (const Error&) {
+        return 0;
+    }
+    FUZZ_CHECK(book->RecordCount() == records);
     return 0;
 }
