@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <stdexcept>
 #include <string>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -44,15 +45,47 @@ public:
 
     // The modem stops taking bytes, as one holding its clear-to-send line
     // low does: the port honours flow control and the modem sends XOFF.
+    // Returns once the port has taken the XOFF in, so that no byte written
+    // afterwards reaches the modem: a marker sent behind it must have arrived
+    // (and is taken out again).
     void HoldSending()
     {
         termios settings {};
         ::tcgetattr(m_port, &settings);
         settings.c_iflag |= IXON;
         ::tcsetattr(m_port, TCSANOW, &settings);
-        const char xoff = 0x13;
-        if (::write(m_modem, &xoff, 1) != 1)
+        const char xoffAndMarker[] = { 0x13, 'm' };
+        if (::write(m_modem, xoffAndMarker, sizeof xoffAndMarker)
+            != static_cast<ssize_t>(sizeof xoffAndMarker))
             throw std::runtime_error("XOFF not sent");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        int waiting = 0;
+        while (::ioctl(m_port, FIONREAD, &waiting) == 0 && waiting < 1) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw std::runtime_error("XOFF not taken in");
+            pollfd pfd { m_port, POLLIN, 0 };
+            ::poll(&pfd, 1, 10);
+        }
+        char marker;
+        if (::read(m_port, &marker, 1) != 1 || marker != 'm')
+            throw std::runtime_error("XOFF not taken in");
+    }
+
+    // The modem takes bytes again (XON), after HoldSending.
+    void ResumeSending()
+    {
+        const char xon = 0x11;
+        if (::write(m_modem, &xon, 1) != 1)
+            throw std::runtime_error("XON not sent");
+    }
+
+    // The modem goes away (unplugged, switched off): its end is closed, and
+    // the port's end is hung up. Received() keeps what came before.
+    void Vanish()
+    {
+        Received();
+        ::close(m_modem);
+        m_modem = -1;
     }
 
     // Everything the modem has received so far, waiting (at most 5 s) until
@@ -60,7 +93,7 @@ public:
     const std::string& Received(std::size_t atLeast = 0)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        for (;;) {
+        while (m_modem >= 0) {
             char buffer[4096];
             const ssize_t n = ::read(m_modem, buffer, sizeof buffer);
             if (n > 0) {
@@ -69,7 +102,7 @@ public:
             }
             if (m_received.size() >= atLeast || std::chrono::steady_clock::now() >= deadline)
                 break;
-            pollfd pfd {m_modem, POLLIN, 0};
+            pollfd pfd { m_modem, POLLIN, 0 };
             ::poll(&pfd, 1, 10);
         }
         return m_received;
