@@ -41,6 +41,9 @@ struct FullDiskCase
     const char* name;
     // Bytes the disk still takes when the action runs: 0, or part of the new file.
     std::size_t room;
+    // A file whose size is added to the room (nullptr: none): the rewrite
+    // gets that far before the disk is full. Needs a real disk-wide limit.
+    const char* roomBeyond;
     // The user's action that writes the file.
     std::function<void(FullDiskTest&)> act;
     // Checks that the window is where the failed action left it, still usable.
@@ -49,6 +52,8 @@ struct FullDiskCase
     std::function<void(FullDiskTest&)> retry;
     // The start of the error text the user sees.
     std::string error;
+    // The file the case is about is not there before (nullptr: it is).
+    const char* missing = nullptr;
 };
 
 void PrintTo(const FullDiskCase& c, std::ostream* os)
@@ -115,16 +120,25 @@ public:
 TEST_P(FullDiskTest, TheOldFileStaysTheErrorIsShownAndTheWindowGoesOn)
 {
     const FullDiskCase& c = GetParam();
+    if (c.roomBeyond && !FullDisk::MountAllowed())
+        GTEST_SKIP() << "a file size limit bounds each file, not the disk: this case needs a small tmpfs, "
+                        "and mounting is not allowed here";
     const auto outcome = test::RunInChild(
         [&] {
             FullDisk disk(folder.Path());
             std::printf("[ full disk ] %s: %s\n", c.name, disk.Describe());
             MakeProgramFolder();
+            if (c.missing)
+                std::filesystem::remove(folder.File(c.missing));
             Start();
             ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
             const auto before = Files();
 
-            disk.Fill(c.room);
+            // tmpfs hands out whole pages: the file beyond which the room
+            // lies gets all the pages it needs.
+            const std::size_t beyond
+                = c.roomBeyond ? (folder.Read(c.roomBeyond).size() + 4095) / 4096 * 4096 : 0;
+            disk.Fill(beyond + c.room);
             c.act(*this);
             ASSERT_EQ(boxes.errors.size(), 1u) << "the failed write must be shown once";
             EXPECT_EQ(boxes.errors[0].substr(0, c.error.size()), c.error) << boxes.errors[0];
@@ -149,72 +163,107 @@ TEST_P(FullDiskTest, TheOldFileStaysTheErrorIsShownAndTheWindowGoesOn)
 
 const std::string kDiskFull = "I/O error 112.";
 
+// The call log: the return button of the call window.
+void ReturnFromTheCall(FullDiskTest& t)
+{
+    if (!t.response->isVisible())
+        t.ShowCall();
+    t.CallControl<QPushButton>("ReturnBtn")->click();
+}
+
+void CallWindowWaitsForARetry(FullDiskTest& t)
+{
+    EXPECT_TRUE(t.response->isVisible()) << "the call window stays for a retry";
+    EXPECT_FALSE(t.main->isVisible());
+    EXPECT_FALSE(t.response->Counting());
+}
+
+void TheCallIsLoggedOnce(FullDiskTest& t)
+{
+    const std::string old = t.folder.Read("Log.txt");
+    t.CallControl<QPushButton>("ReturnBtn")->click();
+    EXPECT_EQ(t.folder.Read("Log.txt"), old + "555,Alice,0.001,12/15/26\r\n")
+        << "the call is logged once, after the earlier lines";
+    ASSERT_EQ(t.boxes.shown.size(), 1u);
+    EXPECT_EQ(t.boxes.shown[0].text, "The Call Cost 0.001");
+    EXPECT_FALSE(t.response->isVisible());
+    EXPECT_TRUE(t.main->isVisible());
+}
+
+// The settings: closing the main window.
+void CloseWithAnotherPort(FullDiskTest& t)
+{
+    t.MainControl<QComboBox>("MyComPortCb")->setCurrentText(QStringLiteral("COM1"));
+    EXPECT_FALSE(t.CloseMain()) << "a failed save abandons the close";
+}
+
+void MainWindowStaysOpen(FullDiskTest& t)
+{
+    EXPECT_TRUE(t.main->isVisible());
+}
+
+void TheCloseSavesAndEnds(FullDiskTest& t)
+{
+    EXPECT_TRUE(t.CloseMain());
+    EXPECT_EQ(t.folder.Read("settings.dat"), "1234\r\nNTL\r\nF\r\nCOM1\r\n");
+    EXPECT_TRUE(t.boxes.shown.empty());
+}
+
+// Without a settings file the window's own values are saved.
+void TheCloseSavesTheWindowsValuesAndEnds(FullDiskTest& t)
+{
+    EXPECT_TRUE(t.CloseMain());
+    EXPECT_EQ(t.folder.Read("settings.dat"), "\r\nNTL\r\nT\r\nCOM1\r\n");
+    EXPECT_TRUE(t.boxes.shown.empty());
+}
+
+// The phone book: a name typed into the first entry, posted with the navigator.
+void RenameAndPost(FullDiskTest& t)
+{
+    auto* name = t.MainControl<QLineEdit>("DBName");
+    if (t.main->PhoneBook().State() == db::DatasetState::Browse) {
+        name->selectAll();
+        QTest::keyClicks(name, "Zed");
+    }
+    t.Post();
+}
+
+void TheEditStaysOpen(FullDiskTest& t)
+{
+    EXPECT_EQ(t.main->PhoneBook().State(), db::DatasetState::Edit) << "the typed change is kept";
+    EXPECT_EQ(t.MainControl<QLineEdit>("DBName")->text(), QStringLiteral("Zed"));
+    EXPECT_EQ(t.main->PhoneBook().RecordCount(), 150);
+}
+
+void ThePostIsWritten(FullDiskTest& t)
+{
+    t.Post();
+    EXPECT_EQ(t.main->PhoneBook().State(), db::DatasetState::Browse);
+    auto table = db::PhoneBookTable::Open(t.folder.Path());
+    ASSERT_EQ(table->RecordCount(), 150);
+    std::set<std::string> names;
+    for (int r = 0; r < table->RecordCount(); ++r)
+        names.insert(table->FieldText(r, table->NameField()));
+    EXPECT_EQ(names.count("Zed"), 1u);
+    EXPECT_EQ(names.count("Person 1000"), 0u) << "the first entry was the one renamed";
+}
+
 INSTANTIATE_TEST_SUITE_P(Writes, FullDiskTest,
-    ::testing::Values(FullDiskCase { "call log",
-                          4096, // the new log is about 6.5 KB: it fails part-way
-                          [](FullDiskTest& t) {
-                              if (!t.response->isVisible())
-                                  t.ShowCall();
-                              t.CallControl<QPushButton>("ReturnBtn")->click();
-                          },
-                          [](FullDiskTest& t) {
-                              EXPECT_TRUE(t.response->isVisible()) << "the call window stays for a retry";
-                              EXPECT_FALSE(t.main->isVisible());
-                              EXPECT_FALSE(t.response->Counting());
-                          },
-                          [](FullDiskTest& t) {
-                              const std::string old = t.folder.Read("Log.txt");
-                              t.CallControl<QPushButton>("ReturnBtn")->click();
-                              EXPECT_EQ(t.folder.Read("Log.txt"), old + "555,Alice,0.001,12/15/26\r\n")
-                                  << "the call is logged once, after the earlier lines";
-                              ASSERT_EQ(t.boxes.shown.size(), 1u);
-                              EXPECT_EQ(t.boxes.shown[0].text, "The Call Cost 0.001");
-                              EXPECT_FALSE(t.response->isVisible());
-                              EXPECT_TRUE(t.main->isVisible());
-                          },
-                          kDiskFull },
-        FullDiskCase { "settings", 0,
-            [](FullDiskTest& t) {
-                t.MainControl<QComboBox>("MyComPortCb")->setCurrentText(QStringLiteral("COM1"));
-                EXPECT_FALSE(t.CloseMain()) << "a failed save abandons the close";
-            },
-            [](FullDiskTest& t) {
-                EXPECT_TRUE(t.main->isVisible());
-                EXPECT_EQ(t.folder.Read("settings.dat"), "1234\r\nNTL\r\nF\r\nCOM3\r\n");
-            },
-            [](FullDiskTest& t) {
-                EXPECT_TRUE(t.CloseMain());
-                EXPECT_EQ(t.folder.Read("settings.dat"), "1234\r\nNTL\r\nF\r\nCOM1\r\n");
-                EXPECT_TRUE(t.boxes.shown.empty());
-            },
-            kDiskFull },
-        FullDiskCase { "phone book",
-            4096, // the new data file is about 12 KB: it fails part-way
-            [](FullDiskTest& t) {
-                auto* name = t.MainControl<QLineEdit>("DBName");
-                if (t.main->PhoneBook().State() == db::DatasetState::Browse) {
-                    name->selectAll();
-                    QTest::keyClicks(name, "Zed");
-                }
-                t.Post();
-            },
-            [](FullDiskTest& t) {
-                EXPECT_EQ(t.main->PhoneBook().State(), db::DatasetState::Edit) << "the typed change is kept";
-                EXPECT_EQ(t.MainControl<QLineEdit>("DBName")->text(), QStringLiteral("Zed"));
-                EXPECT_EQ(t.main->PhoneBook().RecordCount(), 150);
-            },
-            [](FullDiskTest& t) {
-                t.Post();
-                EXPECT_EQ(t.main->PhoneBook().State(), db::DatasetState::Browse);
-                auto table = db::PhoneBookTable::Open(t.folder.Path());
-                ASSERT_EQ(table->RecordCount(), 150);
-                std::set<std::string> names;
-                for (int r = 0; r < table->RecordCount(); ++r)
-                    names.insert(table->FieldText(r, table->NameField()));
-                EXPECT_EQ(names.count("Zed"), 1u);
-                EXPECT_EQ(names.count("Person 1000"), 0u) << "the first entry was the one renamed";
-            },
-            "Cannot write" }),
+    ::testing::Values(
+        // The new log is about 6.5 KB: it fails part-way.
+        FullDiskCase { "call log", 4096, nullptr, ReturnFromTheCall, CallWindowWaitsForARetry,
+            TheCallIsLoggedOnce, kDiskFull },
+        FullDiskCase { "settings", 0, nullptr, CloseWithAnotherPort, MainWindowStaysOpen,
+            TheCloseSavesAndEnds, kDiskFull },
+        // A half-written new file would be read at the next start: none may appear.
+        FullDiskCase { "settings made for the first time", 0, nullptr, CloseWithAnotherPort,
+            MainWindowStaysOpen, TheCloseSavesTheWindowsValuesAndEnds, kDiskFull, "settings.dat" },
+        // The new data file is about 12 KB: it fails part-way.
+        FullDiskCase { "phone book data file", 4096, nullptr, RenameAndPost, TheEditStaysOpen,
+            ThePostIsWritten, "Cannot write" },
+        // The new data file is written whole; the new index fails.
+        FullDiskCase { "phone book index", 1024, "VQ.DB", RenameAndPost, TheEditStaysOpen, ThePostIsWritten,
+            "Cannot write the primary index" }),
     [](const auto& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sched.h>
 #include <stdexcept>
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tellaro::test {
@@ -46,6 +48,29 @@ public:
     }
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
+
+    // True when a child process here may mount a small tmpfs of its own, so
+    // that FullDisk gives a real full disk (a disk-wide limit, where a file
+    // size limit only bounds each file).
+    static bool MountAllowed()
+    {
+        char path[] = "/tmp/tellaro-mount-probe-XXXXXX";
+        if (::mkdtemp(path) == nullptr)
+            return false;
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const bool mounted = ::unshare(CLONE_NEWNS) == 0
+                && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                && ::mount("tellaro-mount-probe", path, "tmpfs", 0, "size=64k") == 0;
+            ::_exit(mounted ? 0 : 1);
+        }
+        int status = 1;
+        if (pid > 0)
+            ::waitpid(pid, &status, 0);
+        ::rmdir(path);
+        return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
 
     Kind Which() const { return m_kind; }
     const char* Describe() const
