@@ -190,6 +190,14 @@ void TheCallIsLoggedOnce(FullDiskTest& t)
     EXPECT_TRUE(t.main->isVisible());
 }
 
+// A log made for the first time: the header, then the call.
+void TheNewLogHoldsTheHeaderAndTheCallOnce(FullDiskTest& t)
+{
+    t.CallControl<QPushButton>("ReturnBtn")->click();
+    EXPECT_EQ(t.folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.001,12/15/26\r\n");
+    EXPECT_TRUE(t.main->isVisible());
+}
+
 // The settings: closing the main window.
 void CloseWithAnotherPort(FullDiskTest& t)
 {
@@ -253,6 +261,9 @@ INSTANTIATE_TEST_SUITE_P(Writes, FullDiskTest,
         // The new log is about 6.5 KB: it fails part-way.
         FullDiskCase { "call log", 4096, nullptr, ReturnFromTheCall, CallWindowWaitsForARetry,
             TheCallIsLoggedOnce, kDiskFull },
+        // A half-written new log would be loaded by the next call: none may appear.
+        FullDiskCase { "call log made for the first time", 0, nullptr, ReturnFromTheCall,
+            CallWindowWaitsForARetry, TheNewLogHoldsTheHeaderAndTheCallOnce, kDiskFull, "Log.txt" },
         FullDiskCase { "settings", 0, nullptr, CloseWithAnotherPort, MainWindowStaysOpen,
             TheCloseSavesAndEnds, kDiskFull },
         // A half-written new file would be read at the next start: none may appear.

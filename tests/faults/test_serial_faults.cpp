@@ -417,4 +417,26 @@ TEST_F(WindowDialTest, AModemThatStallsWhileTheUserPicksUpStillGivesOk)
     });
 }
 
+TEST_F(WindowDialTest, AModemUnpluggedWhileTheUserPicksUpStillGivesOk)
+{
+    // The dial string went through; the hang-up command then finds no modem,
+    // which is not looked at. In this process, so that the modem's end is
+    // closed everywhere.
+    boxes.onShow = [&](const FakeMessageBoxes::Shown& box) {
+        if (box.text == "Pick up phone and click OK") {
+            modem.Received(9);
+            modem.Vanish();
+        }
+    };
+    {
+        const HangGuard guard("unplugged before the hang-up");
+        Dial();
+    }
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "Pick up phone and click OK" });
+    EXPECT_EQ(data.DialResult, "OK");
+    EXPECT_TRUE(Switched());
+    EXPECT_TRUE(response->Counting()) << "the call is counted";
+    EXPECT_EQ(modem.Received(), "ATDT555\r\n");
+}
+
 } // namespace
