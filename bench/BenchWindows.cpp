@@ -342,15 +342,21 @@ void Dial_Tellaro(benchmark::State& state)
 
 } // namespace
 
-// Argument: 1 = the file read into memory first (the floor), 0 = a plain FILE.
+// Argument: 1 = the file read into memory first (the floor), 0 = a plain FILE
+// (shown for comparison only, and slow: one iteration).
 BENCHMARK(BigBook_PxlibFloor)
     ->Arg(static_cast<int>(PxlibSource::Memory))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BigBook_PxlibFloor)
     ->Arg(static_cast<int>(PxlibSource::File))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BigBook_Tellaro)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Scrolling_Tellaro)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Iterations(1);
+BENCHMARK(BigBook_Tellaro)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// Paging through 100,000 rows takes seconds: fewer repetitions.
+BENCHMARK(Scrolling_Tellaro)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(LongLog_CopyFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(LongLog_Tellaro)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Dial_Tellaro)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);

@@ -135,9 +135,20 @@ int main(int argc, char** argv)
     if (first >= argc)
         return Usage(argv[0]);
 
-    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(x)) {
-        std::printf("error=no X display\n");
+    // A server busy with the clients of the previous run may refuse a
+    // connection for a moment: try a few times.
+    xcb_connection_t* x = nullptr;
+    int connectError = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        x = xcb_connect(nullptr, nullptr);
+        connectError = xcb_connection_has_error(x);
+        if (connectError == 0)
+            break;
+        xcb_disconnect(x);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (connectError != 0) {
+        std::printf("error=no X display (xcb error %d)\n", connectError);
         return 1;
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;

@@ -8,7 +8,7 @@
 # prepares the inputs in a temporary folder, runs every benchmark several
 # times alternating with its floor, and prints the table. The machine may be
 # shared and noisy: only ratios to floors measured alongside are compared.
-# Knobs (environment): STARTUP_RUNS (15), MEMORY_RUNS (5), REPETITIONS (5),
+# Knobs (environment): STARTUP_RUNS (15), MEMORY_RUNS (5), REPETITIONS (7),
 # IDLE_SECONDS (60), KEEP=1 keeps the temporary folder.
 set -euo pipefail
 
@@ -16,7 +16,7 @@ REPO=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${TELLARO_BENCH_BUILD:-$REPO/build-bench}
 STARTUP_RUNS=${STARTUP_RUNS:-15}
 MEMORY_RUNS=${MEMORY_RUNS:-5}
-REPETITIONS=${REPETITIONS:-5}
+REPETITIONS=${REPETITIONS:-7}
 IDLE_SECONDS=${IDLE_SECONDS:-60}
 IDLE_PROCESSES=3
 
@@ -71,7 +71,8 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 timed() {
     local out=$1
     shift
-    "$BIN/bench_map_timer" "$@" 2>>"$WORK/programs.log" >>"$out"
+    # A failed run leaves its error line, which the table leaves out.
+    "$BIN/bench_map_timer" "$@" 2>>"$WORK/programs.log" >>"$out" || true
 }
 
 # ----------------------------------------------------------------- start-up

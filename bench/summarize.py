@@ -15,6 +15,9 @@ book_bytes = int(sys.argv[2])
 idle_seconds = float(sys.argv[3])
 
 
+failed_runs = []
+
+
 def lines(name):
     """Key=value lines of a map-timer results file, errors left out."""
     path = work / name
@@ -22,8 +25,11 @@ def lines(name):
         return []
     rows = []
     for line in path.read_text().splitlines():
+        if line.startswith("error="):
+            failed_runs.append(f"{name}: {line[6:]}")
+            continue
         fields = dict(item.split("=", 1) for item in line.split() if "=" in item)
-        if "error" not in fields and fields:
+        if fields:
             rows.append({k: float(v) for k, v in fields.items()})
     return rows
 
@@ -128,3 +134,5 @@ print("| " + " | ".join(h.ljust(w) for h, w in zip(headers, widths)) + " |")
 print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
 for r in rows:
     print("| " + " | ".join(str(v).ljust(w) for v, w in zip(r, widths)) + " |")
+for failure in failed_runs:
+    print(f"left out, a run that failed: {failure}")
