@@ -73,10 +73,12 @@ run_target() {
         echo "fuzz_$name was not built" >"$scratch/$name.log"
         return 1
     fi
-    mkdir -p "$scratch/$name" "$findings/$name"
+    mkdir -p "$scratch/$name" "$scratch/tmp-$name" "$findings/$name"
     local dirs=("$scratch/$name")
     [ -d "$seeds" ] && dirs+=("$seeds")
-    (cd "$scratch" && nice "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    # The target's own temporary folder goes inside the scratch folder, so a
+    # run that stops on a finding leaves nothing behind in /tmp.
+    (cd "$scratch" && TMPDIR="$scratch/tmp-$name" nice "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$findings/$name/" "${dirs[@]}") >"$scratch/$name.log" 2>&1
 }
 
@@ -114,7 +116,7 @@ wait_one() {
     done
 }
 
-echo "Fuzzing ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
+echo "Fuzzing ${#targets[@]} target(s) for ${seconds}s each, $jobs at a time"
 for name in "${targets[@]}"; do
     while [ ${#pids[@]} -ge "$jobs" ]; do wait_one; done
     run_target "$name" &
