@@ -57,8 +57,9 @@ def inprocess():
 rows = []  # figure, measured, floor, ratio text, target, met
 
 
-def add(figure, measured, floor, ratio, target, met):
-    rows.append((figure, measured, floor, ratio, target, "yes" if met else "NO"))
+def add(figure, measured, floor, ratio, target, met=None):
+    """A row; met is None for rows that only explain the one above."""
+    rows.append((figure, measured, floor, ratio, target, "-" if met is None else "yes" if met else "NO"))
 
 
 # Start-up
@@ -69,12 +70,10 @@ add("start-up", f"{median(t):.0f} ms ({len(t)} runs)", f"{median(b):.0f} ms bare
     "<= 1.3x", ratio <= 1.3)
 lb = [r["map_ms"] for r in lines("startup.label")]
 if lb:
-    add("  (vs a bare window with one label)", "-", f"{median(lb):.0f} ms", f"{median(t) / median(lb):.2f}x", "-",
-        True)
+    add("  (vs a bare window with one label)", "-", f"{median(lb):.0f} ms", f"{median(t) / median(lb):.2f}x", "-")
 tc = [r["cpu_at_map_ms"] for r in lines("startup.tellaro")]
 bc = [r["cpu_at_map_ms"] for r in lines("startup.bare")]
-add("  (CPU to the map)", f"{median(tc):.0f} ms", f"{median(bc):.0f} ms", f"{median(tc) / median(bc):.2f}x",
-    "-", True)
+add("  (CPU to the map)", f"{median(tc):.0f} ms", f"{median(bc):.0f} ms", f"{median(tc) / median(bc):.2f}x", "-")
 
 runs, counters = inprocess()
 floor = runs.get("BigBook_PxlibFloor/1", [])
@@ -86,8 +85,7 @@ add("big book", f"{median(big):.0f} ms ({len(big)} runs)", f"{median(floor):.0f}
     "<= 1.5x", ratio <= 1.5)
 plain = runs.get("BigBook_PxlibFloor/0", [])
 if plain:
-    add("  (pxlib on a plain FILE)", "-", f"{median(plain):.0f} ms", f"{median(big) / median(plain):.2f}x", "-",
-        True)
+    add("  (pxlib on a plain FILE)", "-", f"{median(plain):.0f} ms", f"{median(big) / median(plain):.2f}x", "-")
 
 # Scrolling
 scroll = runs.get("Scrolling_Tellaro", [])
@@ -99,7 +97,7 @@ per_page = median(scroll) / pages if pages else float("nan")
 add("scrolling", f"{median(scroll):.0f} ms, {pages:.0f} pages ({per_page:.2f} ms/page)",
     f"{median(floor):.0f} ms pxlib", f"{median(scroll) / median(floor):.1f}x",
     "no per-row file access", rows_count > 0 and reads < rows_count / 10)
-add("  (read() calls while paging)", f"{reads:.0f} for {rows_count:.0f} rows", "-", "-", "-", True)
+add("  (read() calls while paging)", f"{reads:.0f} for {rows_count:.0f} rows", "-", "-", "-")
 
 # Long log
 log = runs.get("LongLog_Tellaro", [])
