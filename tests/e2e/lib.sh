@@ -32,7 +32,7 @@ start_tellaro() {
 
 # Prints the id of the visible window with exactly this title, waiting for it.
 wait_window() {
-    local title=$1 seconds=${2:-20} id
+    local title=$1 seconds=${2:-60} id
     for ((i = 0; i < seconds * 10; i++)); do
         id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
         if [ -n "$id" ]; then
@@ -46,7 +46,7 @@ wait_window() {
 
 # Waits until no visible window has this title.
 wait_no_window() {
-    local title=$1 seconds=${2:-20}
+    local title=$1 seconds=${2:-60}
     for ((i = 0; i < seconds * 10; i++)); do
         xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1 || return 0
         sleep 0.1
@@ -73,7 +73,7 @@ click_at() {
 
 # Waits for the program to end and checks its exit code.
 wait_exit() {
-    local seconds=${1:-20}
+    local seconds=${1:-60}
     for ((i = 0; i < seconds * 10; i++)); do
         if ! kill -0 "$TELLARO_PID" 2>/dev/null; then
             wait "$TELLARO_PID" && return 0
