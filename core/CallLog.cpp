@@ -37,43 +37,23 @@ std::string ReadWholeFile(const std::string& path)
     return content;
 }
 
-// Lone carriage returns and lone line feeds become CR LF; a zero byte ends
-// the text.
-AnsiString NormaliseLineEnds(std::string_view bytes)
+// Lone carriage returns and lone line feeds become CR LF. A zero byte ends
+// the text of a loaded file; in a line being added it is left out, since it
+// would end the text when the file is loaded again.
+AnsiString NormaliseLineEnds(std::string_view bytes, bool zeroEndsText)
 {
     AnsiString text;
     text.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
-        if (c == '\0')
-            break;
+        if (c == '\0') {
+            if (zeroEndsText)
+                break;
+            continue;
+        }
         if (c == '\r') {
             text += "\r\n";
             if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            text += "\r\n";
-        } else {
-            text += c;
-        }
-    }
-    return text;
-}
-
-// A line added to the log is held as the file will read back: a carriage
-// return or a line feed inside it becomes a line end as on loading, and a
-// zero byte, which would end the text when the file is loaded, is left out.
-AnsiString NormaliseLine(std::string_view line)
-{
-    AnsiString text;
-    text.reserve(line.size());
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\0')
-            continue;
-        if (c == '\r') {
-            text += "\r\n";
-            if (i + 1 < line.size() && line[i + 1] == '\n')
                 ++i;
         } else if (c == '\n') {
             text += "\r\n";
@@ -93,7 +73,7 @@ bool EndsWithLineEnd(const AnsiString& text)
 
 void CallLog::Load(const std::string& path)
 {
-    AnsiString text = NormaliseLineEnds(ReadWholeFile(path));
+    AnsiString text = NormaliseLineEnds(ReadWholeFile(path), true);
     m_text = std::move(text);
     // Calls whose write failed are not in the file: keep them.
     for (const AnsiString& line : m_unsaved)
@@ -115,7 +95,7 @@ void CallLog::LoadOrStart(const std::string& path)
 
 void CallLog::AddLine(std::string_view raw)
 {
-    const AnsiString line = NormaliseLine(raw);
+    const AnsiString line = NormaliseLineEnds(raw, false);
     if (m_text.empty() || EndsWithLineEnd(m_text)) {
         m_text.append(line);
         m_text += "\r\n";

@@ -7,6 +7,7 @@
 #include "dialer/PosixSerialPortOpener.h"
 #include "dialer/TelUriTelephony.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/PseudoModem.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,73 +31,11 @@
 
 using namespace tellaro;
 using tellaro::test::FakeMessageBoxes;
+using tellaro::test::PortHeldByAnother;
+using tellaro::test::PseudoModem;
 using tellaro::test::TempFolder;
 
 namespace {
-
-// A pseudo-terminal pair. Its port end is set raw, as an administrator sets
-// up a modem port, and stays open in the test for the whole test.
-class PseudoModem
-{
-public:
-    PseudoModem()
-    {
-        char name[PATH_MAX] = {};
-        if (::openpty(&m_modem, &m_port, name, nullptr, nullptr) != 0)
-            throw std::runtime_error("openpty failed");
-        m_portPath = name;
-        termios settings {};
-        ::tcgetattr(m_port, &settings);
-        ::cfmakeraw(&settings);
-        ::tcsetattr(m_port, TCSANOW, &settings);
-        ::fcntl(m_modem, F_SETFL, ::fcntl(m_modem, F_GETFL) | O_NONBLOCK);
-    }
-    ~PseudoModem()
-    {
-        ::close(m_modem);
-        ::close(m_port);
-    }
-    PseudoModem(const PseudoModem&) = delete;
-    PseudoModem& operator=(const PseudoModem&) = delete;
-
-    const std::string& PortPath() const { return m_portPath; }
-
-    // Everything the modem has received so far, waiting (at most 5 s) until
-    // it is at least atLeast bytes long.
-    const std::string& Received(std::size_t atLeast = 0)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        for (;;) {
-            char buffer[4096];
-            const ssize_t n = ::read(m_modem, buffer, sizeof buffer);
-            if (n > 0) {
-                m_received.append(buffer, static_cast<std::size_t>(n));
-                continue;
-            }
-            if (m_received.size() >= atLeast || std::chrono::steady_clock::now() >= deadline)
-                return m_received;
-            pollfd pfd { m_modem, POLLIN, 0 };
-            ::poll(&pfd, 1, 10);
-        }
-    }
-
-private:
-    int m_modem = -1;
-    int m_port = -1;
-    std::string m_portPath;
-    std::string m_received;
-};
-
-// True while another open of the device holds its lock.
-bool HeldByAnother(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EBUSY;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
-}
 
 // The PID of a process that has ended.
 pid_t DeadPid()
@@ -158,7 +97,7 @@ TEST_F(SerialPortTest, ModemGetsTheDialStringAndTheHangUpOnlyAfterThePickUpBox)
     bool heldDuringBox = false;
     boxes.onShow = [&](const FakeMessageBoxes::Shown&) {
         receivedDuringBox = modem.Received(14);
-        heldDuringBox = HeldByAnother(modem.PortPath());
+        heldDuringBox = PortHeldByAnother(modem.PortPath());
     };
     AnsiString result;
     dialer.PlaceCall(result);
@@ -167,7 +106,7 @@ TEST_F(SerialPortTest, ModemGetsTheDialStringAndTheHangUpOnlyAfterThePickUpBox)
     EXPECT_EQ(receivedDuringBox, "ATDT01234567\r\n");
     EXPECT_EQ(modem.Received(19), "ATDT01234567\r\nATH\r\n");
     EXPECT_TRUE(heldDuringBox) << "the port must not be shared while dialling";
-    EXPECT_FALSE(HeldByAnother(modem.PortPath())) << "the port must be closed after the dial";
+    EXPECT_FALSE(PortHeldByAnother(modem.PortPath())) << "the port must be closed after the dial";
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Pick up phone and click OK");
 }
@@ -330,7 +269,7 @@ TEST_F(SerialPortTest, StalledDeviceGivesDialErrorInsteadOfHanging)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].type, MsgDlgType::Error);
     EXPECT_EQ(boxes.shown[0].text, "Kann die angegebene Nummer nicht erreichen !");
-    EXPECT_FALSE(HeldByAnother(modem.PortPath())) << "the port must be closed after a failed dial";
+    EXPECT_FALSE(PortHeldByAnother(modem.PortPath())) << "the port must be closed after a failed dial";
     const std::string& received = modem.Received();
     EXPECT_EQ(received.find("ATH"), std::string::npos) << "no hang-up after a failed dial";
 }

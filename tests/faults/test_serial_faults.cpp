@@ -100,17 +100,6 @@ private:
     std::thread m_thread;
 };
 
-// True while another open of the device holds its lock.
-bool HeldByAnother(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EBUSY;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
-}
-
 // ---------------------------------------------------------------------------
 // A device that disappears between the open and the write: the system's own
 // port layer opens the pseudo-terminal, then the fault strikes before the
@@ -181,7 +170,8 @@ TEST_P(DisappearingDeviceTest, GivesDialErrorAndReleasesThePort)
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].type, MsgDlgType::Error);
         EXPECT_EQ(boxes.shown[0].text, "Impossibile comporre il numero chiesto");
-        EXPECT_FALSE(HeldByAnother(modem.PortPath())) << "the port must be closed after the failed dial";
+        EXPECT_FALSE(tellaro::test::PortHeldByAnother(modem.PortPath()))
+            << "the port must be closed after the failed dial";
     }
 }
 
@@ -382,7 +372,8 @@ TEST_F(WindowDialTest, AModemStalledBeforeTheDialGivesDialErrorAndNoStaleBytesLa
         EXPECT_EQ(data.DialResult, "DIALERROR");
         EXPECT_TRUE(Switched());
         EXPECT_FALSE(response->Counting());
-        EXPECT_FALSE(HeldByAnother(modem.PortPath())) << "the port must be released after the failed dial";
+        EXPECT_FALSE(tellaro::test::PortHeldByAnother(modem.PortPath()))
+            << "the port must be released after the failed dial";
 
         // The modem takes bytes again: the next dial reaches it alone, with
         // nothing of the dial that was given up.
@@ -413,7 +404,7 @@ TEST_F(WindowDialTest, AModemThatStallsWhileTheUserPicksUpStillGivesOk)
         EXPECT_TRUE(Switched());
         EXPECT_TRUE(response->Counting()) << "the call is counted";
         EXPECT_EQ(modem.Received(), "ATDT555\r\n");
-        EXPECT_FALSE(HeldByAnother(modem.PortPath())) << "the port must be released";
+        EXPECT_FALSE(tellaro::test::PortHeldByAnother(modem.PortPath())) << "the port must be released";
     });
 }
 

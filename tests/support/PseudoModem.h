@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <pty.h>
 #include <stdexcept>
 #include <string>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -114,5 +116,16 @@ private:
     std::string m_portPath;
     std::string m_received;
 };
+
+// True while another open of the device holds its lock.
+inline bool PortHeldByAnother(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EBUSY;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
 
 } // namespace tellaro::test
