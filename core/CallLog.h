@@ -63,10 +63,11 @@ public:
 private:
     AnsiString m_text;
     std::vector<AnsiString> m_unsaved;
-    // The held text before the last call line was added, while that line is
-    // unsaved and may be replaced by finishing the same call again.
+    // The length of the held text before the last call line was added, while
+    // that line is unsaved and may be replaced by finishing the same call
+    // again (adding only ever appends, so cutting back to it takes it out).
     bool m_callPending = false;
-    AnsiString m_textBeforeCall;
+    std::size_t m_sizeBeforeCall = 0;
 };
 
 } // namespace tellaro

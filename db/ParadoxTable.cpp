@@ -75,12 +75,50 @@ std::vector<std::string> ReadRecords(std::string& bytes, const paradox::Header& 
 
 std::uint64_t ParadoxTable::Hash(std::string_view bytes)
 {
-    std::uint64_t h = 1469598103934665603ULL;
-    for (char c : bytes) {
-        h ^= static_cast<unsigned char>(c);
+    // FNV-1a over 8-byte words (then the bytes left): one multiplication per
+    // word instead of per byte, so a large table hashes in a few milliseconds.
+    std::uint64_t h = 1469598103934665603ULL ^ bytes.size();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        h ^= word;
+        h *= 1099511628211ULL;
+        h ^= h >> 32;
+    }
+    for (; i < bytes.size(); ++i) {
+        h ^= static_cast<unsigned char>(bytes[i]);
         h *= 1099511628211ULL;
     }
     return h;
+}
+
+// Reads an open file to its end into one string sized from the file, so the
+// bytes are neither copied again as the string grows nor faulted in twice.
+static std::string ReadOpenFile(FILE* f, const std::string& label)
+{
+    struct stat info
+    {
+    };
+    std::size_t expected = 0;
+    if (::fstat(::fileno(f), &info) == 0 && S_ISREG(info.st_mode))
+        expected = static_cast<std::size_t>(info.st_size);
+    std::string bytes(expected, '\0');
+    std::size_t size = 0;
+    while (size < bytes.size()) {
+        const std::size_t n = std::fread(bytes.data() + size, 1, bytes.size() - size, f);
+        if (n == 0)
+            break;
+        size += n;
+    }
+    bytes.resize(size);
+    // The file may have grown since it was measured.
+    char buf[65536];
+    for (std::size_t n; !std::ferror(f) && (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        bytes.append(buf, n);
+    if (std::ferror(f))
+        throw TableError(label + " cannot be read: " + ErrnoText(errno));
+    return bytes;
 }
 
 std::string ReadWholeFile(const std::string& path, const std::string& label)
@@ -88,18 +126,7 @@ std::string ReadWholeFile(const std::string& path, const std::string& label)
     FilePtr f(std::fopen(path.c_str(), "rb"));
     if (!f)
         throw CannotOpenFile(label, errno);
-    std::string bytes;
-    char buf[65536];
-    for (;;) {
-        const std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
-        bytes.append(buf, n);
-        if (n < sizeof buf) {
-            if (std::ferror(f.get()))
-                throw TableError(label + " cannot be read: " + ErrnoText(errno));
-            break;
-        }
-    }
-    return bytes;
+    return ReadOpenFile(f.get(), label);
 }
 
 void WriteAllAndSync(int fd, std::string_view bytes, const std::string& label)
@@ -125,19 +152,7 @@ ParadoxTable ParadoxTable::Load(const std::string& dataPath, const std::string& 
         throw CannotOpenFile(dataLabel, errno);
     // The file is read once; the checks and pxlib see the same bytes even when
     // the file is replaced meanwhile.
-    std::string bytes;
-    {
-        char buf[65536];
-        for (;;) {
-            const std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
-            bytes.append(buf, n);
-            if (n < sizeof buf) {
-                if (std::ferror(f.get()))
-                    throw TableError(dataLabel + " cannot be read: " + ErrnoText(errno));
-                break;
-            }
-        }
-    }
+    std::string bytes = ReadOpenFile(f.get(), dataLabel);
     paradox::Header header = paradox::CheckDataFile(bytes, dataLabel);
     ParadoxTable t;
     t.Build(bytes.substr(0, static_cast<std::size_t>(header.headerSize)), header, dataLabel);
@@ -334,7 +349,8 @@ void ParadoxTable::Verify(const std::string& dataPath, const std::string& indexP
         if (leaves.size() != blocks) {
             if (leaves.size() < blocks)
                 throw TableError("The primary index cannot hold " + std::to_string(m_records.size())
-                    + " records with this table's block size; the table was left unchanged");
+                    + " records with this table's block size; the table was "
+                      "left unchanged");
             throw TableError(what + "the primary index lists " + std::to_string(leaves.size())
                 + " blocks instead of " + std::to_string(blocks));
         }

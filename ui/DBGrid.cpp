@@ -10,10 +10,13 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace tellaro::ui {
 
@@ -53,7 +56,8 @@ public:
                     return;
                 auto* cellModel = const_cast<QAbstractItemModel*>(cell.model());
                 if (!cellModel->setData(cell, text, Qt::EditRole) && cell.isValid()) {
-                    // Refused (the error was shown): the field's text comes back.
+                    // Refused (the error was shown): the field's text
+                    // comes back.
                     const QString back = cell.data(Qt::EditRole).toString();
                     if (line->text() != back)
                         line->setText(back);
@@ -89,16 +93,71 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        option->font.setBold(true);
-        option->fontMetrics = QFontMetrics(option->font);
+        // One bold face for every cell, made again only when the view's face
+        // changes: a fresh bold copy per cell is looked up anew each time.
+        if (!m_bold || option->font != m_plain) {
+            m_plain = option->font;
+            QFont bold = option->font;
+            bold.setBold(true);
+            m_bold = bold;
+            m_boldMetrics.emplace(bold);
+        }
+        option->font = *m_bold;
+        option->fontMetrics = *m_boldMetrics;
     }
 
+private:
+    mutable QFont m_plain;
+    mutable std::optional<QFont> m_bold;
+    mutable std::optional<QFontMetrics> m_boldMetrics;
+
+protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress && onEditorKey && onEditorKey(static_cast<QKeyEvent*>(event)))
             return true;
         return QStyledItemDelegate::eventFilter(object, event);
     }
+};
+
+// The row indicator column. Its width follows from the three marks alone,
+// so a move of the current row (which changes two marks) never makes the
+// header measure its sections again, nor ask the model for their texts.
+class IndicatorHeader : public QHeaderView
+{
+public:
+    explicit IndicatorHeader(QWidget* parent)
+        : QHeaderView(Qt::Vertical, parent)
+    { }
+
+    QSize sizeHint() const override
+    {
+        if (!m_hint.isValid()) {
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            option.section = 0;
+            int width = 0;
+            for (const char* mark :
+                { PhoneBookModel::BrowseMarker, PhoneBookModel::EditMarker, PhoneBookModel::InsertMarker }) {
+                option.text = QString::fromUtf8(mark);
+                width = std::max(width,
+                    style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this).width());
+            }
+            m_hint = QSize(width, defaultSectionSize());
+        }
+        return m_hint;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_hint = QSize();
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    mutable QSize m_hint;
 };
 
 // Widest column the grid sizes by itself, in characters.
@@ -110,6 +169,7 @@ TDBGrid::TDBGrid(QWidget* parent)
     : QTableView(parent)
     , m_model(new PhoneBookModel(this))
 {
+    setVerticalHeader(new IndicatorHeader(this));
     auto* delegate = new CellDelegate(this);
     delegate->onEditorCreated = [this](QWidget* editor, const QModelIndex& index, const QString& text) {
         EditorOpened(editor, index, text);
