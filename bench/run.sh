@@ -13,6 +13,8 @@
 set -euo pipefail
 
 REPO=$(cd "$(dirname "$0")/.." && pwd)
+. "$REPO/scripts/deps.sh"
+tellaro_install_missing "${TELLARO_BUILD_PACKAGES[@]}" "${TELLARO_TEST_PACKAGES[@]}" libbenchmark-dev libxcb1-dev python3
 BUILD=${TELLARO_BENCH_BUILD:-$REPO/build-bench}
 STARTUP_RUNS=${STARTUP_RUNS:-15}
 MEMORY_RUNS=${MEMORY_RUNS:-5}
