@@ -51,7 +51,9 @@ bool IsReadOnly(const std::string& path, const struct stat& info)
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-void WriteAll(int fd, std::string_view bytes)
+} // namespace
+
+void WriteAllBytes(int fd, std::string_view bytes)
 {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
@@ -69,6 +71,8 @@ void WriteAll(int fd, std::string_view bytes)
     }
 }
 
+namespace {
+
 void SyncFolder(const std::string& folder)
 {
     // The rename has already put the new content in place; a folder that
@@ -84,6 +88,11 @@ void SyncFolder(const std::string& folder)
 } // namespace
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes)
+{
+    WriteFileAtomically(path, [bytes](int fd) { WriteAllBytes(fd, bytes); });
+}
+
+void WriteFileAtomically(const std::string& path, const std::function<void(int fd)>& write)
 {
     if (NameOf(path).empty())
         throw CannotCreateFile(path, ENOENT);
@@ -121,7 +130,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes)
         // A new file has the usual permissions under the process's umask.
         if (keepMode && ::fchmod(fd, mode) != 0)
             throw FileErrorFromErrno(errno);
-        WriteAll(fd, bytes);
+        write(fd);
         if (::fsync(fd) != 0)
             throw FileErrorFromErrno(errno);
         const int closed = ::close(fd);

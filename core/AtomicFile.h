@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,14 @@ namespace tellaro {
 // target path when the file cannot be created; the system's message when a
 // write, flush or rename fails).
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// The same, with the content written by `write` into the temporary file,
+// given as an open file descriptor. An exception from `write` abandons the
+// new file as any failure does, and is passed on.
+void WriteFileAtomically(const std::string& path, const std::function<void(int fd)>& write);
+
+// Writes every byte to an open file descriptor; FileError when it cannot.
+void WriteAllBytes(int fd, std::string_view bytes);
 
 // True when a file of that name could be created or replaced in its folder,
 // found out without touching an existing file.

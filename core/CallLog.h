@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CallData.h"
+#include "core/HeldFile.h"
 
 #include <string>
 #include <string_view>
@@ -18,13 +19,20 @@ namespace tellaro {
 // failed write (AddCall with no Load in between) replaces the call's unsaved
 // line instead of adding a second one, and loading the file again keeps the
 // unsaved lines after the file's own.
+//
+// A loaded file that loading would not change (every log Tellaro wrote) is
+// not copied into memory: it is kept open, and writing the log copies its
+// bytes into the new file before the lines added since. Should the file be
+// written in place by someone else in the meantime, the held text is the
+// file as it is then, with the lines added since it was loaded.
 class CallLog
 {
 public:
     // The first line of a new log.
     static constexpr std::string_view Header = "Number,Name,Cost,Date";
 
-    const AnsiString& Text() const { return m_text; }
+    // The held text as the next Save would write it.
+    AnsiString Text() const;
 
     // The whole file becomes the held text: a carriage return or a line feed
     // on its own is turned into carriage return and line feed, and a zero
@@ -61,9 +69,23 @@ public:
     const std::vector<AnsiString>& UnsavedCalls() const { return m_unsaved; }
 
 private:
+    bool HeldTextEndsWithLineEnd() const;
+    // The held text rebuilt over the file as it is now: its bytes by the
+    // load rule, then every line added since it was loaded. Sets
+    // *sizeBeforeLast to the text's size before the last added line.
+    AnsiString RebuildOverFile(std::size_t* sizeBeforeLast) const;
+    // Makes the rebuilt text the held text, no longer kept in the file.
+    void LetGoOfFile();
+
+    // The loaded file, while the held text starts with its bytes.
+    HeldFile m_file;
+    bool m_fileEndsWithLineEnd = false;
+    // Every line added since the file was loaded, as given.
+    std::vector<AnsiString> m_added;
+    // The held text after the file's bytes (all of it without a file).
     AnsiString m_text;
     std::vector<AnsiString> m_unsaved;
-    // The length of the held text before the last call line was added, while
+    // The length of m_text before the last call line was added, while
     // that line is unsaved and may be replaced by finishing the same call
     // again (adding only ever appends, so cutting back to it takes it out).
     bool m_callPending = false;

@@ -35,6 +35,7 @@ struct Step
         Show, // the call window is shown: load the log or start a new one
         Call, // a call is finished: its line is added and the log written
         Delete, // the user deletes Log.txt while the program runs
+        Rewrite, // another program writes Log.txt in place (same file, new bytes)
     } kind;
     std::string line;
 };
@@ -50,6 +51,10 @@ Step Call(std::string line)
 Step Delete()
 {
     return { Step::Delete, {} };
+}
+Step Rewrite(std::string bytes)
+{
+    return { Step::Rewrite, std::move(bytes) };
 }
 
 struct LogCase
@@ -85,6 +90,15 @@ TEST_P(LogRules, GiveTheFileByteForByte)
         case Step::Delete:
             std::filesystem::remove(path);
             break;
+        case Step::Rewrite: {
+            // Truncate and write the same file, as an editor saving in place.
+            std::FILE* file = std::fopen(path.c_str(), "r+b");
+            ASSERT_NE(file, nullptr);
+            ASSERT_EQ(::ftruncate(::fileno(file), 0), 0);
+            ASSERT_EQ(std::fwrite(step.line.data(), 1, step.line.size(), file), step.line.size());
+            std::fclose(file);
+            break;
+        }
         }
     }
     EXPECT_EQ(folder.Read("Log.txt"), c.after);
@@ -117,8 +131,100 @@ INSTANTIATE_TEST_SUITE_P(CallLog, LogRules,
             H + "\r\n1,A,0.150,2/1/26\r\n2,B,0.200,2/1/26\r\n" },
         LogCase { "LogDeletedBetweenCalls", H + "\r\n0,Old,9.000,1/1/26\r\n",
             { Show(), Call("1,A,0.150,2/1/26"), Delete(), Show(), Call("2,B,0.200,2/1/26") },
-            H + "\r\n0,Old,9.000,1/1/26\r\n1,A,0.150,2/1/26\r\n" + H + "\r\n2,B,0.200,2/1/26\r\n" }),
+            H + "\r\n0,Old,9.000,1/1/26\r\n1,A,0.150,2/1/26\r\n" + H + "\r\n2,B,0.200,2/1/26\r\n" },
+        // The log is held from the showing: deleting it during the call
+        // loses nothing.
+        LogCase { "LogDeletedDuringTheCall", H + "\r\n0,Old\r\n", { Show(), Delete(), Call("1,A") },
+            H + "\r\n0,Old\r\n1,A\r\n" },
+        // A log written in place during the call is taken as it is then.
+        LogCase { "LogGrownInPlaceDuringTheCall", H + "\r\n0,Old\r\n",
+            { Show(), Rewrite(H + "\r\n0,Old\r\n9,Other\r\n"), Call("1,A") },
+            H + "\r\n0,Old\r\n9,Other\r\n1,A\r\n" },
+        LogCase { "LogRewrittenInPlaceWithLineFeeds", H + "\r\n0,Old\r\n",
+            { Show(), Rewrite(H + "\n0,Old\n9,Other"), Call("1,A"), Call("2,B") },
+            H + "\r\n0,Old\r\n9,Other\r\n1,A\r\n2,B" },
+        LogCase { "LogEmptiedInPlaceDuringTheCall", H + "\r\n0,Old\r\n", { Show(), Rewrite(""), Call("1,A") },
+            "1,A\r\n" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Long logs are read and checked a piece at a time: the line-end rule must
+// hold across the pieces' edges, wherever a line end falls.
+TEST(CallLog, LongLogsFollowTheLoadRuleAcrossReadPieces)
+{
+    // Lines of 40 bytes plus CR LF up to past several pieces of 256 KiB.
+    std::string clean;
+    while (clean.size() < 700 * 1024)
+        clean += "0123456789,Somebody Name,0.150,15/12/26\r\n";
+    const std::size_t edge = 256 * 1024;
+    struct Case
+    {
+        const char* name;
+        std::function<std::string()> before;
+        std::function<std::string()> loaded;
+    };
+    const std::vector<Case> cases {
+        { "clean", [&] { return clean; }, [&] { return clean; } },
+        { "CR LF across an edge",
+            [&] {
+                std::string s = clean;
+                s.replace(edge - 1, 2, "\r\n");
+                return s;
+            },
+            [&] {
+                std::string s = clean;
+                s.replace(edge - 1, 2, "\r\n");
+                return s;
+            } },
+        { "lone LF first in a piece",
+            [&] {
+                std::string s = clean;
+                s[edge] = '\n';
+                return s;
+            },
+            [&] {
+                std::string s = clean;
+                s[edge] = '\n';
+                s.insert(edge, "\r");
+                return s;
+            } },
+        { "lone CR last in a piece",
+            [&] {
+                std::string s = clean;
+                s[edge - 1] = '\r';
+                return s;
+            },
+            [&] {
+                std::string s = clean;
+                s[edge - 1] = '\r';
+                s.insert(edge, "\n");
+                return s;
+            } },
+        { "zero byte in a late piece",
+            [&] {
+                std::string s = clean;
+                s[2 * edge + 7] = '\0';
+                return s;
+            },
+            [&] { return clean.substr(0, 2 * edge + 7); } },
+        { "CR at the very end", [&] { return clean + "x\r"; }, [&] { return clean + "x\r\n"; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const std::string path = folder.File("Log.txt");
+        folder.Write("Log.txt", c.before());
+        CallLog log;
+        log.Load(path);
+        const std::string loaded = c.loaded();
+        EXPECT_TRUE(log.Text() == loaded);
+        log.AddCall("1,A");
+        log.Save(path);
+        const std::string after = loaded
+            + (loaded.size() >= 2 && loaded.substr(loaded.size() - 2) == "\r\n" ? "1,A\r\n" : "\r\n1,A");
+        EXPECT_TRUE(folder.Read("Log.txt") == after);
+        EXPECT_TRUE(log.Text() == after);
+    }
+}
 
 TEST(CallLog, AddLineFollowsTheLineEndRule)
 {
