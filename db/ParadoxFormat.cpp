@@ -2,6 +2,7 @@
 
 #include "db/TableErrors.h"
 
+#include <algorithm>
 #include <set>
 
 namespace tellaro::db::paradox {
@@ -235,6 +236,24 @@ Header CheckDataFile(std::string_view file, const std::string& label)
             "the blocks hold " + std::to_string(total) + " records, the header counts "
                 + std::to_string(h.numRecords));
     return h;
+}
+
+std::vector<std::string> ReadRecords(std::string_view file, const Header& h, const std::string& label)
+{
+    std::vector<std::string> records;
+    records.reserve(h.numRecords);
+    const std::size_t recordSize = static_cast<std::size_t>(h.recordSize);
+    for (const Block& b : h.chain) {
+        const std::size_t start = static_cast<std::size_t>(h.headerSize)
+            + static_cast<std::size_t>(b.number - 1) * static_cast<std::size_t>(h.blockSize)
+            + BlockHeaderSize;
+        const std::size_t count = static_cast<std::size_t>(std::max(b.records, 0));
+        if (b.number < 1 || start + count * recordSize > file.size())
+            Damaged(label, "block " + std::to_string(b.number) + " lies outside the file");
+        for (std::size_t r = 0; r < count; ++r)
+            records.emplace_back(file.substr(start + r * recordSize, recordSize));
+    }
+    return records;
 }
 
 namespace {

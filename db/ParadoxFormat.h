@@ -108,6 +108,13 @@ void Put32(std::string& bytes, std::size_t at, std::uint32_t value);
 // table") on any inconsistency.
 Header CheckDataFile(std::string_view file, const std::string& label);
 
+// The raw records of a data file CheckDataFile accepted (header is what it
+// returned), in the order pxlib's PX_get_record gives them: along the block
+// chain from the first block, each block's records from its start. A block
+// that holds no records adds none. Throws TableError if a block does not lie
+// inside file.
+std::vector<std::string> ReadRecords(std::string_view file, const Header& header, const std::string& label);
+
 // Checks a primary-index file against the table's key fields.
 Header CheckIndexFile(
     std::string_view file, const std::string& label, const std::vector<FieldDesc>& keyFields);

@@ -43,34 +43,6 @@ std::size_t TableNameOffset(const paradox::Header& h)
     return fieldsAt + 2 * h.fields.size() + 4 + 4 * h.fields.size();
 }
 
-// Reads every record of an already checked data file through pxlib. pxlib
-// reads the very bytes that were checked, from memory: reading a record
-// from the file costs a seek and a read each, seconds for a large table.
-std::vector<std::string> ReadRecords(std::string& bytes, const paradox::Header& h, const std::string& label)
-{
-    FilePtr f(::fmemopen(bytes.data(), bytes.size(), "rb"));
-    if (!f)
-        throw TableError(label + " cannot be read: " + ErrnoText(errno));
-    PxDoc doc;
-    if (PX_open_fp(doc.Get(), f.get()) < 0)
-        throw TableError(label + " cannot be read: " + doc.LastError());
-    doc.SetOpen();
-    if (PX_get_num_records(doc.Get()) != static_cast<int>(h.numRecords)
-        || PX_get_recordsize(doc.Get()) != h.recordSize
-        || PX_get_num_fields(doc.Get()) != static_cast<int>(h.fields.size()))
-        throw TableError(label + " cannot be read: its header is not understood");
-    std::vector<std::string> records;
-    records.reserve(h.numRecords);
-    std::string buffer(static_cast<std::size_t>(h.recordSize), '\0');
-    for (std::uint32_t i = 0; i < h.numRecords; ++i) {
-        if (PX_get_record(doc.Get(), static_cast<int>(i), buffer.data()) == nullptr)
-            throw TableError(
-                label + " cannot be read: record " + std::to_string(i + 1) + ": " + doc.LastError());
-        records.push_back(buffer);
-    }
-    return records;
-}
-
 } // namespace
 
 std::uint64_t ParadoxTable::Hash(std::string_view bytes)
@@ -150,8 +122,8 @@ ParadoxTable ParadoxTable::Load(const std::string& dataPath, const std::string& 
     FilePtr f(std::fopen(dataPath.c_str(), "rb"));
     if (!f)
         throw CannotOpenFile(dataLabel, errno);
-    // The file is read once; the checks and pxlib see the same bytes even when
-    // the file is replaced meanwhile.
+    // The file is read once; the records come from the very bytes that were
+    // checked, even when the file is replaced meanwhile.
     std::string bytes = ReadOpenFile(f.get(), dataLabel);
     paradox::Header header = paradox::CheckDataFile(bytes, dataLabel);
     ParadoxTable t;
@@ -162,7 +134,7 @@ ParadoxTable ParadoxTable::Load(const std::string& dataPath, const std::string& 
             header.fields.begin(), header.fields.begin() + header.keyFields);
         paradox::CheckIndexFile(ReadWholeFile(indexPath, indexLabel), indexLabel, keys);
     }
-    t.m_records = ReadRecords(bytes, header, dataLabel);
+    t.m_records = paradox::ReadRecords(bytes, header, dataLabel);
     return t;
 }
 
@@ -269,7 +241,7 @@ void ParadoxTable::WriteIndexFile(const std::string& dataPath, const std::string
     if (!data)
         throw TableError("Cannot write the primary index: " + ErrnoText(errno));
     PxDoc dataDoc;
-    if (PX_open_fp(dataDoc.Get(), data.get()) < 0)
+    if (dataDoc.Px().open_fp(dataDoc.Get(), data.get()) < 0)
         throw TableError("Cannot write the primary index: " + dataDoc.LastError());
     dataDoc.SetOpen();
 
@@ -291,15 +263,15 @@ void ParadoxTable::WriteIndexFile(const std::string& dataPath, const std::string
             throw TableError("Cannot write the primary index: out of memory");
         for (int i = 0; i < keys; ++i) {
             const paradox::FieldDesc& d = m_header.fields[static_cast<std::size_t>(i)];
-            fields[i].px_fname = PX_strdup(x, d.name.c_str());
+            fields[i].px_fname = indexDoc.Px().strdup(x, d.name.c_str());
             fields[i].px_ftype = static_cast<char>(d.type);
             fields[i].px_flen = d.size;
             fields[i].px_fdc = 0;
         }
-        if (PX_create_fp(x, fields, keys, index.get(), pxfFileTypPrimIndex) < 0)
+        if (indexDoc.Px().create_fp(x, fields, keys, index.get(), pxfFileTypPrimIndex) < 0)
             throw TableError("Cannot write the primary index: " + indexDoc.LastError());
         indexDoc.SetOpen();
-        if (PX_write_primary_index(dataDoc.Get(), x) < 0)
+        if (indexDoc.Px().write_primary_index(dataDoc.Get(), x) < 0)
             throw TableError("Cannot write the primary index: " + indexDoc.LastError());
     } // pxlib writes the final header when the document closes
     if (std::fflush(index.get()) != 0 || std::ferror(index.get()))
@@ -369,10 +341,10 @@ void ParadoxTable::Verify(const std::string& dataPath, const std::string& indexP
     if (!f)
         throw TableError(what + "the primary index cannot be opened");
     PxDoc doc;
-    if (PX_open_fp(doc.Get(), f.get()) < 0)
+    if (doc.Px().open_fp(doc.Get(), f.get()) < 0)
         throw TableError(what + "the primary index cannot be read: " + doc.LastError());
     doc.SetOpen();
-    if (PX_read_primary_index(doc.Get()) < 0)
+    if (doc.Px().read_primary_index(doc.Get()) < 0)
         throw TableError(what + "the primary index cannot be read: " + doc.LastError());
     const auto* entries = static_cast<const pxpindex_t*>(doc.Get()->px_data);
     const int n = doc.Get()->px_datalen;
@@ -415,16 +387,16 @@ ParadoxTable ParadoxTable::NewAlphaTable(
         if (fields == nullptr)
             throw TableError("Cannot make a new table: out of memory");
         for (int i = 0; i < count; ++i) {
-            fields[i].px_fname = PX_strdup(d, fieldList[static_cast<std::size_t>(i)].first.c_str());
+            fields[i].px_fname = doc.Px().strdup(d, fieldList[static_cast<std::size_t>(i)].first.c_str());
             fields[i].px_ftype = paradox::TypeAlpha;
             fields[i].px_flen = fieldList[static_cast<std::size_t>(i)].second;
             fields[i].px_fdc = 0;
         }
-        if (PX_create_fp(d, fields, count, f.get(), pxfFileTypIndexDB) < 0)
+        if (doc.Px().create_fp(d, fields, count, f.get(), pxfFileTypIndexDB) < 0)
             throw TableError("Cannot make a new table: " + doc.LastError());
         doc.SetOpen();
-        PX_set_value(d, "numprimkeys", static_cast<float>(keyFields));
-        PX_set_tablename(d, tableName.c_str());
+        doc.Px().set_value(d, "numprimkeys", static_cast<float>(keyFields));
+        doc.Px().set_tablename(d, tableName.c_str());
     }
     std::string bytes = ReadWholeFile(path, tableName);
     if (bytes.size() < 0x80)

@@ -15,10 +15,12 @@ namespace tellaro::db {
 // rewrite, so that version, code page, sort order, table name and field names
 // stay as they were), its fields and its raw records in file order.
 //
-// Reading checks every file before pxlib is given it (ParadoxFormat.h) and
-// then reads the raw records with pxlib. Writing builds the data file from
-// the kept header and full blocks, and has pxlib write the primary index
-// from it; both are read back and checked before anyone relies on them.
+// Reading checks the data file (ParadoxFormat.h) and takes the raw records
+// from the checked bytes itself, in the order pxlib would give them; pxlib is
+// not needed to read. Writing builds the data file from the kept header and
+// full blocks, and has pxlib (loaded on first use, PxLibrary.h) write the
+// primary index from it; both are read back and checked before anyone relies
+// on them.
 class ParadoxTable
 {
 public:

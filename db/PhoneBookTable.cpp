@@ -2,6 +2,7 @@
 
 #include "db/FieldFormat.h"
 #include "db/ParadoxTable.h"
+#include "db/PxLibrary.h"
 #include "db/TableErrors.h"
 
 #include <algorithm>
@@ -570,6 +571,10 @@ public:
         const std::optional<int> index = ApplyTo(next, op);
         if (!index)
             return std::nullopt;
+        // pxlib writes a keyed table's index: when it cannot be loaded the
+        // write stops here, before even the copies of the originals are made.
+        if (next.IsKeyed())
+            PxLibrary::Active().Functions();
         KeepOriginals(*table);
         WriteFiles(next, false);
         table.emplace(std::move(next));

@@ -1,15 +1,13 @@
 #include "db/PxDoc.h"
 
-#include <mutex>
 #include <new>
 
 namespace tellaro::db {
 
 PxDoc::PxDoc()
+    : m_px(&PxLibrary::Active().Functions())
 {
-    static std::once_flag booted;
-    std::call_once(booted, [] { PX_boot(); });
-    m_doc = PX_new3(&PxDoc::OnError, nullptr, nullptr, nullptr, this);
+    m_doc = m_px->new3(&PxDoc::OnError, nullptr, nullptr, nullptr, this);
     if (m_doc == nullptr)
         throw std::bad_alloc();
 }
@@ -17,8 +15,8 @@ PxDoc::PxDoc()
 PxDoc::~PxDoc()
 {
     if (m_open)
-        PX_close(m_doc);
-    PX_delete(m_doc);
+        m_px->close(m_doc);
+    m_px->delete_(m_doc);
 }
 
 std::string PxDoc::LastError() const

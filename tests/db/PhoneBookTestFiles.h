@@ -2,6 +2,7 @@
 
 #include "db/ParadoxFormat.h"
 #include "db/PhoneBookTable.h"
+#include "db/PxLibrary.h"
 #include "support/TempFolder.h"
 
 #include <cstdint>
@@ -13,10 +14,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-extern "C" {
-#include <paradox.h>
-}
 
 // Helpers the phone-book tests share: the sample tables, phone books made on
 // the fly, and looks at the files that do not go through the table layer.
@@ -127,13 +124,14 @@ inline void MakePhoneBook(const TempFolder& folder, int entries, int blockKiloby
 // counts, or -1 when it cannot read it.
 inline long long IndexRecordCount(const std::string& path)
 {
+    const auto& px = tellaro::db::PxLibrary::Active().Functions();
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr)
         return -1;
-    pxdoc_t* doc = PX_new3([](pxdoc_t*, int, const char*, void*) {}, nullptr, nullptr, nullptr, nullptr);
+    pxdoc_t* doc = px.new3([](pxdoc_t*, int, const char*, void*) {}, nullptr, nullptr, nullptr, nullptr);
     long long counted = -1;
-    if (PX_open_fp(doc, f) == 0) {
-        if (PX_read_primary_index(doc) == 0) {
+    if (px.open_fp(doc, f) == 0) {
+        if (px.read_primary_index(doc) == 0) {
             counted = 0;
             const auto* entries = static_cast<const pxpindex_t*>(doc->px_data);
             for (int i = 0; i < doc->px_datalen; ++i)
@@ -142,29 +140,31 @@ inline long long IndexRecordCount(const std::string& path)
             for (int i = 0; i < doc->px_datalen; ++i)
                 doc->free(doc, entries[i].data); // pxlib leaves the keys it read
         }
-        PX_close(doc);
+        px.close(doc);
     }
-    PX_delete(doc);
+    px.delete_(doc);
     std::fclose(f);
     return counted;
 }
 
-// Every record of a data file as pxlib reads it (raw bytes), or nothing.
+// Every record of a data file as pxlib's PX_get_record reads it (raw bytes),
+// or nothing when pxlib cannot open it.
 inline std::vector<std::string> PxlibRecords(const std::string& path)
 {
+    const auto& px = tellaro::db::PxLibrary::Active().Functions();
     std::vector<std::string> records;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr)
         return records;
-    pxdoc_t* doc = PX_new3([](pxdoc_t*, int, const char*, void*) {}, nullptr, nullptr, nullptr, nullptr);
-    if (PX_open_fp(doc, f) == 0) {
-        std::string buffer(static_cast<std::size_t>(PX_get_recordsize(doc)), '\0');
-        for (int i = 0; i < PX_get_num_records(doc); ++i)
-            if (PX_get_record(doc, i, buffer.data()) != nullptr)
+    pxdoc_t* doc = px.new3([](pxdoc_t*, int, const char*, void*) {}, nullptr, nullptr, nullptr, nullptr);
+    if (px.open_fp(doc, f) == 0) {
+        std::string buffer(static_cast<std::size_t>(px.get_recordsize(doc)), '\0');
+        for (int i = 0; i < px.get_num_records(doc); ++i)
+            if (px.get_record(doc, i, buffer.data()) != nullptr)
                 records.push_back(buffer);
-        PX_close(doc);
+        px.close(doc);
     }
-    PX_delete(doc);
+    px.delete_(doc);
     std::fclose(f);
     return records;
 }
