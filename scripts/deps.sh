@@ -22,6 +22,6 @@ tellaro_install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-TELLARO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev pxlib-dev)
+TELLARO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev pxlib-dev libfontconfig-dev)
 TELLARO_TEST_PACKAGES=(libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils)
 TELLARO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

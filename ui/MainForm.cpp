@@ -6,7 +6,6 @@
 #include "core/Rates.h"
 #include "core/Settings.h"
 #include "dialer/Dialer.h"
-#include "ui/AppInfo.h"
 #include "ui/DBEdit.h"
 #include "ui/DBGrid.h"
 #include "ui/DBNavigator.h"
@@ -75,7 +74,6 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tellaro"));
-    setWindowIcon(ApplicationIcon());
     setFont(DefaultFace());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);

@@ -1,7 +1,6 @@
 #include "ui/ResponseForm.h"
 
 #include "core/FinishCall.h"
-#include "ui/AppInfo.h"
 #include "ui/Faces.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MainForm.h"
@@ -40,7 +39,6 @@ TResponseForm::TResponseForm(const Services& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("ResponseForm"));
     setWindowTitle(QStringLiteral("Response"));
-    setWindowIcon(ApplicationIcon());
     setFont(DefaultFace());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
