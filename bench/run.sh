@@ -14,7 +14,7 @@ set -euo pipefail
 
 REPO=$(cd "$(dirname "$0")/.." && pwd)
 . "$REPO/scripts/deps.sh"
-tellaro_install_missing "${TELLARO_BUILD_PACKAGES[@]}" "${TELLARO_TEST_PACKAGES[@]}" libbenchmark-dev libxcb1-dev python3
+tellaro_install_missing "${TELLARO_BUILD_PACKAGES[@]}" "${TELLARO_TEST_PACKAGES[@]}" libbenchmark-dev libxcb1-dev python3 dbus-daemon dbus-bin
 BUILD=${TELLARO_BENCH_BUILD:-$REPO/build-bench}
 STARTUP_RUNS=${STARTUP_RUNS:-15}
 MEMORY_RUNS=${MEMORY_RUNS:-5}
@@ -78,16 +78,29 @@ timed() {
 }
 
 # ----------------------------------------------------------------- start-up
-log "start-up: $STARTUP_RUNS runs each, Tellaro (200-entry book), the bare window and the bare window with a label, in turn"
-programs=("$WORK/small/tellaro" "$BIN/bench_bare_window" "$BIN/bench_bare_window --label")
-results=(startup.tellaro startup.bare startup.label)
-for ((i = 0; i < STARTUP_RUNS; i++)); do
-    for ((k = 0; k < 3; k++)); do
-        j=$(((i + k) % 3)) # each run starts with another program
-        # shellcheck disable=SC2086 # the program's words are meant to split
-        timed "$WORK/${results[$j]}" -- ${programs[$j]}
+# Runs every program of the start-up figure RUNS times in turn, each run
+# starting with another program; results go to startup<SUFFIX>.<name>.
+startup_runs() {
+    local suffix=$1 i k j
+    local programs=("$WORK/small/tellaro" "$BIN/bench_bare_window" "$BIN/bench_bare_window --label")
+    local results=(tellaro bare label)
+    for ((i = 0; i < STARTUP_RUNS; i++)); do
+        for ((k = 0; k < 3; k++)); do
+            j=$(((i + k) % 3))
+            # shellcheck disable=SC2086 # the program's words are meant to split
+            timed "$WORK/startup$suffix.${results[$j]}" -- ${programs[$j]}
+        done
     done
-done
+}
+log "start-up: $STARTUP_RUNS runs each, Tellaro (200-entry book), the bare window and the bare window with a label, in turn"
+startup_runs ""
+# A desktop session has a session bus; plain Xvfb has none, and Qt's
+# accessibility bridge then tries to start one at a window's first caption.
+if command -v dbus-run-session >/dev/null; then
+    log "start-up again inside a session bus"
+    export WORK BIN STARTUP_RUNS
+    dbus-run-session -- bash -c "$(declare -f timed startup_runs); startup_runs .bus" 2>>"$WORK/programs.log"
+fi
 
 # ------------------------------------------------------------------- memory
 log "memory: $MEMORY_RUNS runs each, Tellaro (100,000-record book) alternating with the bare window"

@@ -71,6 +71,15 @@ add("start-up", f"{median(t):.0f} ms ({len(t)} runs)", f"{median(b):.0f} ms bare
 lb = [r["map_ms"] for r in lines("startup.label")]
 if lb:
     add("  (vs a bare window with one label)", "-", f"{median(lb):.0f} ms", f"{median(t) / median(lb):.2f}x", "-")
+tb = [r["map_ms"] for r in lines("startup.bus.tellaro")]
+bb = [r["map_ms"] for r in lines("startup.bus.bare")]
+lbb = [r["map_ms"] for r in lines("startup.bus.label")]
+if tb and bb:
+    add("  (inside a session bus)", f"{median(tb):.0f} ms", f"{median(bb):.0f} ms bare window",
+        f"{median(tb) / median(bb):.2f}x", "-")
+if tb and lbb:
+    add("  (inside a session bus, vs one label)", "-", f"{median(lbb):.0f} ms", f"{median(tb) / median(lbb):.2f}x",
+        "-")
 tc = [r["cpu_at_map_ms"] for r in lines("startup.tellaro")]
 bc = [r["cpu_at_map_ms"] for r in lines("startup.bare")]
 add("  (CPU to the map)", f"{median(tc):.0f} ms", f"{median(bc):.0f} ms", f"{median(tc) / median(bc):.2f}x", "-")
