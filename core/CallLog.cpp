@@ -2,7 +2,8 @@
 
 #include "core/AtomicFile.h"
 #include "core/Errors.h"
-#include "core/ProgramFolder.h"
+#include "core/FileSystem.h"
+#include "core/TemporaryFile.h"
 
 #include <cstdint>
 
@@ -265,10 +266,10 @@ void CallLog::Save(const std::string& path)
         LetGoOfFile();
     if (m_file.IsOpen()) {
         try {
-            WriteFileAtomically(path, [this](int fd) {
-                if (!m_file.CopyTo(fd))
+            WriteFileAtomically(path, [this](TemporaryFile& file) {
+                if (!file.CopyFrom(m_file))
                     throw FileChangedWhileHeld {};
-                WriteAllBytes(fd, m_text);
+                file.Write(m_text);
             });
         } catch (const FileChangedWhileHeld&) {
             LetGoOfFile();

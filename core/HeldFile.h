@@ -7,8 +7,9 @@
 
 namespace tellaro {
 
-// A file kept open after it was read, so that its content can be copied into
-// another file later without being held in memory.
+// A file opened for reading, and kept open after it was read so that its
+// content can be copied into another file later (TemporaryFile::CopyFrom)
+// without being held in memory. The file layer's one way to read a file.
 //
 // The content is the file's first Size() bytes as they were when it was
 // opened. Unchanged() tells whether the file still holds them: a file that is
@@ -24,10 +25,12 @@ public:
     HeldFile(const HeldFile&) = delete;
     HeldFile& operator=(const HeldFile&) = delete;
 
-    // Opens the file for reading. Throws FileError "Cannot open file %s".
-    static HeldFile Open(const std::string& path);
+    // Opens the file for reading, without blocking: a pipe or device of that
+    // name cannot hang the caller. A folder is refused. Throws FileError
+    // "Cannot open file <label>" (the path when no label is given).
+    static HeldFile Open(const std::string& path, const std::string& label = {});
 
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_handle != -1; }
     // False for a device, a pipe and the like: only a regular file can be
     // held and copied.
     bool IsRegular() const { return m_regular; }
@@ -38,21 +41,25 @@ public:
     // buffer at a time, and returns the number of bytes read. Throws
     // FileError when a read fails.
     std::uint64_t Read(const std::function<void(std::string_view)>& piece) const;
+    // The same, stopping after the first piece for which `piece` returns false.
+    std::uint64_t ReadWhile(const std::function<bool(std::string_view)>& piece) const;
+
+    // The whole content from its start, read into one string sized from the
+    // file (a regular file that grew meanwhile is read to its new end). Throws
+    // FileError when a read fails.
+    std::string ReadAll() const;
 
     // True while the file's size and modification time are those it had when
     // it was opened.
     bool Unchanged() const;
 
-    // Writes the first Size() bytes to the open file `to` at its current
-    // position (inside the kernel where it can). Returns false when the file
-    // no longer has that many bytes; throws FileError when reading or writing
-    // fails (a full disk on the target, for one).
-    bool CopyTo(int to) const;
+    // The platform's handle of the open file, for the file layer's own use.
+    std::intptr_t NativeHandle() const { return m_handle; }
 
     void Close();
 
 private:
-    int m_fd = -1;
+    std::intptr_t m_handle = -1; // the platform's handle while open
     bool m_regular = false;
     std::uint64_t m_size = 0;
     std::int64_t m_modifiedSeconds = 0;

@@ -8,7 +8,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -76,20 +75,6 @@ std::string ProgramFolder()
     if (folder.empty() || folder.back() != kSeparator)
         folder += kSeparator;
     return folder;
-}
-
-bool FileExists(const std::string& path)
-{
-#ifdef _WIN32
-    std::error_code ec;
-    return std::filesystem::is_regular_file(
-        std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
-#else
-    struct stat info
-    {
-    };
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-#endif
 }
 
 } // namespace tellaro

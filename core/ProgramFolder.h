@@ -9,7 +9,4 @@ namespace tellaro {
 // the working folder is.
 std::string ProgramFolder();
 
-// True when the name is an existing file; a folder of that name does not count.
-bool FileExists(const std::string& path);
-
 } // namespace tellaro

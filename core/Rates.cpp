@@ -1,7 +1,7 @@
 #include "core/Rates.h"
 
 #include "core/DecimalText.h"
-#include "core/ProgramFolder.h"
+#include "core/FileSystem.h"
 #include "core/TextFile.h"
 
 namespace tellaro {

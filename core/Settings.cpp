@@ -1,7 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/AtomicFile.h"
-#include "core/ProgramFolder.h"
+#include "core/FileSystem.h"
 #include "core/TextFile.h"
 
 #include <vector>

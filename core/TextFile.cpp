@@ -1,33 +1,13 @@
 #include "core/TextFile.h"
 
 #include "core/Errors.h"
-
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "core/HeldFile.h"
 
 namespace tellaro {
 
 namespace {
 
 constexpr char kEndOfData = 26; // Ctrl-Z
-
-// Closes a file descriptor when it goes out of scope.
-class FdCloser
-{
-public:
-    explicit FdCloser(int fd)
-        : m_fd(fd)
-    { }
-    ~FdCloser() { ::close(m_fd); }
-    FdCloser(const FdCloser&) = delete;
-    FdCloser& operator=(const FdCloser&) = delete;
-
-private:
-    int m_fd;
-};
 
 // Counts line ends as chunks arrive; enough once `count` complete lines or
 // the end-of-data mark have been seen, as reading further cannot change the
@@ -83,41 +63,23 @@ std::vector<AnsiString> SplitTextLines(std::string_view content, std::size_t cou
 
 std::vector<AnsiString> ReadTextLines(const std::string& path, std::size_t count)
 {
-    // Opened without blocking so that a pipe or device of that name cannot
-    // hang the program; an ordinary file reads the same either way.
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throw FileErrorFromErrno(errno);
-    FdCloser closer(fd);
-
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0)
-        throw FileErrorFromErrno(errno);
-    if (S_ISDIR(info.st_mode))
-        throw FileErrorFromErrno(EISDIR);
-
-    // Only as much is read as the lines asked for need.
-    std::string content;
-    char buffer[4096];
-    LineEndCounter counter(count);
-    while (!counter.Enough()) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileErrorFromErrno(errno);
-        }
-        if (got == 0)
-            break;
-        content.append(buffer, static_cast<std::size_t>(got));
-        counter.Add(std::string_view(buffer, static_cast<std::size_t>(got)));
+    // The file errors of these files carry only the system's message.
+    try {
+        const HeldFile file = HeldFile::Open(path);
+        // Only as much is read as the lines asked for need.
+        std::string content;
+        LineEndCounter counter(count);
+        file.ReadWhile([&](std::string_view piece) {
+            if (counter.Enough())
+                return false;
+            content.append(piece);
+            counter.Add(piece);
+            return !counter.Enough();
+        });
+        return SplitTextLines(content, count);
+    } catch (const FileError& e) {
+        throw FileError(e.Code(), FileErrorMessage(e.Code()));
     }
-    return SplitTextLines(content, count);
 }
 
 std::string JoinTextLines(const std::vector<AnsiString>& lines)

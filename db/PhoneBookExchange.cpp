@@ -1,6 +1,7 @@
 #include "db/PhoneBookExchange.h"
 
 #include "core/AtomicFile.h"
+#include "core/FileSystem.h"
 #include "db/CsvFormat.h"
 #include "db/ParadoxTable.h"
 #include "db/TableErrors.h"

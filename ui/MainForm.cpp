@@ -2,7 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/DateTimeText.h"
-#include "core/ProgramFolder.h"
+#include "core/FileSystem.h"
 #include "core/Rates.h"
 #include "core/Settings.h"
 #include "dialer/Dialer.h"

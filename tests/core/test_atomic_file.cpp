@@ -1,4 +1,5 @@
 #include "core/AtomicFile.h"
+#include "core/FileSystem.h"
 
 #include "core/Errors.h"
 #include "support/TempFolder.h"

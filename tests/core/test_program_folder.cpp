@@ -1,3 +1,4 @@
+#include "core/FileSystem.h"
 #include "core/ProgramFolder.h"
 
 #include "support/TempFolder.h"

@@ -171,7 +171,7 @@ TEST_F(KilledRewriteTest, ALargeLogIsTheOldOrTheNewOneAndTheNextCallIsLogged)
             + " ms into a rewrite");
         const std::string before = folder.Read("Log.txt");
         const bool killed = KillWhileRewriting([&] { FinishCallsForEver(path, static_cast<int>(round)); },
-            [&, earlier = Names(folder)] { return NewNameContains(folder, earlier, ".Log.txt."); },
+            [&, earlier = Names(folder)] { return NewNameContains(folder, earlier, "Log.txt.tmp-"); },
             std::chrono::milliseconds(kKillDelays[round]));
         ASSERT_TRUE(killed) << "the rewrite was never caught under way";
         const std::string now = folder.Read("Log.txt");
