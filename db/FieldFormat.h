@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/PhoneBookTable.h"
+#include "db/FieldInfo.h"
 
 #include <string>
 #include <string_view>

@@ -1,17 +1,16 @@
 #include "db/ParadoxTable.h"
 
+#include "core/FileSystem.h"
+#include "core/HeldFile.h"
 #include "db/FieldFormat.h"
 #include "db/PxDoc.h"
 #include "db/TableErrors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tellaro::db {
 
@@ -37,6 +36,20 @@ std::string ErrnoText(int err)
     return FileErrorMessage(SystemCodeFromErrno(err));
 }
 
+// The bytes pxlib wrote into a scratch file, from its start.
+std::string ReadScratchFile(FILE* f, const std::string& what)
+{
+    if (std::fflush(f) != 0 || std::fseek(f, 0, SEEK_END) != 0)
+        throw TableError(what + ErrnoText(errno));
+    const long size = std::ftell(f);
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0)
+        throw TableError(what + ErrnoText(errno));
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+        throw TableError(what + ErrnoText(errno));
+    return bytes;
+}
+
 std::size_t TableNameOffset(const paradox::Header& h)
 {
     const std::size_t fieldsAt = h.version >= 5 ? 0x78 : 0x58;
@@ -47,8 +60,9 @@ std::size_t TableNameOffset(const paradox::Header& h)
 
 std::uint64_t ParadoxTable::Hash(std::string_view bytes)
 {
-    // FNV-1a over 8-byte words (then the bytes left): one multiplication per
-    // word instead of per byte, so a large table hashes in a few milliseconds.
+    // FNV's constants, multiplied in per 8-byte word and folded (then the
+    // bytes left one by one): one multiplication per word instead of per
+    // byte, so a large table hashes in a few milliseconds.
     std::uint64_t h = 1469598103934665603ULL ^ bytes.size();
     std::size_t i = 0;
     for (; i + 8 <= bytes.size(); i += 8) {
@@ -65,66 +79,18 @@ std::uint64_t ParadoxTable::Hash(std::string_view bytes)
     return h;
 }
 
-// Reads an open file to its end into one string sized from the file, so the
-// bytes are neither copied again as the string grows nor faulted in twice.
-static std::string ReadOpenFile(FILE* f, const std::string& label)
-{
-    struct stat info
-    {
-    };
-    std::size_t expected = 0;
-    if (::fstat(::fileno(f), &info) == 0 && S_ISREG(info.st_mode))
-        expected = static_cast<std::size_t>(info.st_size);
-    std::string bytes(expected, '\0');
-    std::size_t size = 0;
-    while (size < bytes.size()) {
-        const std::size_t n = std::fread(bytes.data() + size, 1, bytes.size() - size, f);
-        if (n == 0)
-            break;
-        size += n;
-    }
-    bytes.resize(size);
-    // The file may have grown since it was measured.
-    char buf[65536];
-    for (std::size_t n; !std::ferror(f) && (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-        bytes.append(buf, n);
-    if (std::ferror(f))
-        throw TableError(label + " cannot be read: " + ErrnoText(errno));
-    return bytes;
-}
-
-std::string ReadWholeFile(const std::string& path, const std::string& label)
-{
-    FilePtr f(std::fopen(path.c_str(), "rb"));
-    if (!f)
-        throw CannotOpenFile(label, errno);
-    return ReadOpenFile(f.get(), label);
-}
-
-void WriteAllAndSync(int fd, std::string_view bytes, const std::string& label)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw TableError("Cannot write " + label + ": " + ErrnoText(n < 0 ? errno : ENOSPC));
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-        throw TableError("Cannot write " + label + ": " + ErrnoText(errno));
-}
-
 ParadoxTable ParadoxTable::Load(const std::string& dataPath, const std::string& indexPath,
     const std::string& dataLabel, const std::string& indexLabel)
 {
-    FilePtr f(std::fopen(dataPath.c_str(), "rb"));
-    if (!f)
-        throw CannotOpenFile(dataLabel, errno);
     // The file is read once; the records come from the very bytes that were
     // checked, even when the file is replaced meanwhile.
-    std::string bytes = ReadOpenFile(f.get(), dataLabel);
+    const HeldFile file = HeldFile::Open(dataPath, dataLabel);
+    std::string bytes;
+    try {
+        bytes = file.ReadAll();
+    } catch (const FileError& e) {
+        throw TableError(dataLabel + " cannot be read: " + e.what());
+    }
     paradox::Header header = paradox::CheckDataFile(bytes, dataLabel);
     ParadoxTable t;
     t.Build(bytes.substr(0, static_cast<std::size_t>(header.headerSize)), header, dataLabel);
@@ -168,6 +134,19 @@ void ParadoxTable::Build(std::string headerBytes, paradox::Header header, const 
         m_offsets.push_back(offset);
         offset += d.size;
     }
+}
+
+int ParadoxTable::FindField(std::string_view name) const
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const std::string& candidate = m_fields[i].name;
+        if (candidate.size() == name.size()
+            && std::equal(candidate.begin(), candidate.end(), name.begin(),
+                [&](char a, char b) { return lower(a) == lower(b); }))
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 bool ParadoxTable::MadeByTellaro() const
@@ -231,28 +210,25 @@ std::string ParadoxTable::DataFileBytes() const
     return out;
 }
 
-void ParadoxTable::WriteIndexFile(const std::string& dataPath, const std::string& indexPath) const
+std::string ParadoxTable::IndexFileBytes(const std::string& dataBytes) const
 {
-    const std::string label = indexPath;
+    const std::string what = "Cannot write the primary index: ";
     // pxlib reads the data file record by record: from memory, not with a
     // seek and a read for each.
-    std::string dataBytes = ReadWholeFile(dataPath, dataPath);
-    FilePtr data(::fmemopen(dataBytes.data(), dataBytes.size(), "rb"));
+    std::string dataCopy = dataBytes;
+    FilePtr data(::fmemopen(dataCopy.data(), dataCopy.size(), "rb"));
     if (!data)
-        throw TableError("Cannot write the primary index: " + ErrnoText(errno));
+        throw TableError(what + ErrnoText(errno));
     PxDoc dataDoc;
     if (dataDoc.Px().open_fp(dataDoc.Get(), data.get()) < 0)
-        throw TableError("Cannot write the primary index: " + dataDoc.LastError());
+        throw TableError(what + dataDoc.LastError());
     dataDoc.SetOpen();
 
-    const int fd = ::open(indexPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw TableError("Cannot write the primary index: " + ErrnoText(errno));
-    FilePtr index(::fdopen(fd, "w+b"));
-    if (!index) {
-        ::close(fd);
-        throw TableError("Cannot write the primary index: " + ErrnoText(errno));
-    }
+    // pxlib writes through a FILE: a scratch file, whose bytes are then
+    // written beside the table like any other file.
+    FilePtr index(std::tmpfile());
+    if (!index)
+        throw TableError(what + ErrnoText(errno));
     {
         PxDoc indexDoc;
         pxdoc_t* x = indexDoc.Get();
@@ -260,7 +236,7 @@ void ParadoxTable::WriteIndexFile(const std::string& dataPath, const std::string
         auto* fields = static_cast<pxfield_t*>(
             x->malloc(x, sizeof(pxfield_t) * static_cast<std::size_t>(keys), "keys"));
         if (fields == nullptr)
-            throw TableError("Cannot write the primary index: out of memory");
+            throw TableError(what + "out of memory");
         for (int i = 0; i < keys; ++i) {
             const paradox::FieldDesc& d = m_header.fields[static_cast<std::size_t>(i)];
             fields[i].px_fname = indexDoc.Px().strdup(x, d.name.c_str());
@@ -269,24 +245,20 @@ void ParadoxTable::WriteIndexFile(const std::string& dataPath, const std::string
             fields[i].px_fdc = 0;
         }
         if (indexDoc.Px().create_fp(x, fields, keys, index.get(), pxfFileTypPrimIndex) < 0)
-            throw TableError("Cannot write the primary index: " + indexDoc.LastError());
+            throw TableError(what + indexDoc.LastError());
         indexDoc.SetOpen();
         if (indexDoc.Px().write_primary_index(dataDoc.Get(), x) < 0)
-            throw TableError("Cannot write the primary index: " + indexDoc.LastError());
+            throw TableError(what + indexDoc.LastError());
     } // pxlib writes the final header when the document closes
-    if (std::fflush(index.get()) != 0 || std::ferror(index.get()))
-        throw TableError("Cannot write the primary index: " + ErrnoText(errno));
 
     // pxlib leaves one header byte uninitialised and writes its own sort
     // order: give the index the table's.
-    std::string bytes = ReadWholeFile(indexPath, label);
+    std::string bytes = ReadScratchFile(index.get(), what);
     if (bytes.size() < 0x58)
-        throw TableError("Cannot write the primary index: the written file is too short");
+        throw TableError(what + "the written file is too short");
     bytes[paradox::OffRefIntegrity] = '\0';
     bytes[paradox::OffSortOrder] = m_headerBytes[paradox::OffSortOrder];
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        throw TableError("Cannot write the primary index: " + ErrnoText(errno));
-    WriteAllAndSync(fd, bytes, "the primary index");
+    return bytes;
 }
 
 void ParadoxTable::Verify(const std::string& dataPath, const std::string& indexPath,
@@ -363,22 +335,11 @@ void ParadoxTable::Verify(const std::string& dataPath, const std::string& indexP
 ParadoxTable ParadoxTable::NewAlphaTable(
     const std::vector<std::pair<std::string, int>>& fieldList, int keyFields, const std::string& tableName)
 {
-    char pattern[] = "/tmp/tellaro-new-table-XXXXXX";
-    const int fd = ::mkstemp(pattern);
-    if (fd < 0)
+    // pxlib makes the header through a FILE: a scratch file.
+    FilePtr f(std::tmpfile());
+    if (!f)
         throw TableError("Cannot make a new table: " + ErrnoText(errno));
-    const std::string path = pattern;
-    struct Remove
     {
-        std::string path;
-        ~Remove() { ::unlink(path.c_str()); }
-    } remove { path };
-    {
-        FilePtr f(::fdopen(fd, "w+b"));
-        if (!f) {
-            ::close(fd);
-            throw TableError("Cannot make a new table: " + ErrnoText(errno));
-        }
         PxDoc doc;
         pxdoc_t* d = doc.Get();
         const int count = static_cast<int>(fieldList.size());
@@ -398,7 +359,7 @@ ParadoxTable ParadoxTable::NewAlphaTable(
         doc.Px().set_value(d, "numprimkeys", static_cast<float>(keyFields));
         doc.Px().set_tablename(d, tableName.c_str());
     }
-    std::string bytes = ReadWholeFile(path, tableName);
+    std::string bytes = ReadScratchFile(f.get(), "Cannot make a new table: ");
     if (bytes.size() < 0x80)
         throw TableError("Cannot make a new table: pxlib wrote a short header");
     using namespace paradox;

@@ -2,7 +2,7 @@
 
 #include "db/CodePage.h"
 #include "db/ParadoxFormat.h"
-#include "db/PhoneBookTable.h"
+#include "db/FieldInfo.h"
 
 #include <cstdint>
 #include <string>
@@ -37,6 +37,9 @@ public:
         const std::vector<std::pair<std::string, int>>& fields, int keyFields, const std::string& tableName);
 
     const std::vector<FieldInfo>& Fields() const { return m_fields; }
+    // Index of the field of that name (ASCII letters in any case, as Paradox
+    // compares field names), -1 when none.
+    int FindField(std::string_view name) const;
     const std::vector<paradox::FieldDesc>& Descs() const { return m_header.fields; }
     int RecordSize() const { return m_header.recordSize; }
     int KeyFieldCount() const { return m_header.keyFields; }
@@ -51,7 +54,7 @@ public:
     int Version() const { return m_header.version; }
     // True when the header carries the mark of a table Tellaro made.
     bool MadeByTellaro() const;
-    // FNV-1a hash and size of the data file as it was read.
+    // Hash (Hash()) of the data file as it was read or last written.
     std::uint64_t SourceHash() const { return m_sourceHash; }
     void SetSourceHash(std::uint64_t hash) { m_sourceHash = hash; }
 
@@ -67,15 +70,17 @@ public:
 
     // The complete data file for the records held now.
     std::string DataFileBytes() const;
-    // Writes the primary index for the data file at dataPath into indexPath
-    // (a new file), flushed to disk. Keyed tables only.
-    void WriteIndexFile(const std::string& dataPath, const std::string& indexPath) const;
+    // The primary index file for the data file dataBytes (as DataFileBytes
+    // gives it), written by pxlib. Keyed tables only.
+    std::string IndexFileBytes(const std::string& dataBytes) const;
     // Reads both files back and checks them against the records held now:
     // the data file record for record, the index by its counts. Throws
     // TableError with the reason.
     void Verify(const std::string& dataPath, const std::string& indexPath, const std::string& dataLabel,
         const std::string& indexLabel) const;
 
+    // A fast hash of a file's bytes and size, to notice that another program
+    // wrote the table: not for security (a writer could forge a collision).
     static std::uint64_t Hash(std::string_view bytes);
 
 private:
@@ -92,11 +97,5 @@ private:
     std::vector<std::string> m_records;
     std::uint64_t m_sourceHash = 0;
 };
-
-// Reads a whole file; throws FileError ("Cannot open file <label>") on failure.
-std::string ReadWholeFile(const std::string& path, const std::string& label);
-// Writes bytes to a file descriptor and flushes them to disk; throws
-// TableError naming label on a short write or failed flush.
-void WriteAllAndSync(int fd, std::string_view bytes, const std::string& label);
 
 } // namespace tellaro::db

@@ -1,62 +1,33 @@
 #pragma once
 
+#include "db/FieldInfo.h"
+#include "db/PhoneBookFiles.h"
+#include "db/TableEdit.h"
+
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tellaro::db {
 
-// The type of a field as the table's header records it.
-enum class FieldKind
-{
-    Alpha,
-    Date,
-    Short,
-    Long,
-    Currency,
-    Number,
-    Logical,
-    Memo,
-    Blob,
-    FormattedMemo,
-    Ole,
-    Graphic,
-    Time,
-    Timestamp,
-    AutoIncrement,
-    Bcd,
-    Bytes,
-};
-
-struct FieldInfo
-{
-    std::string name; // UTF-8, decoded by the table's code page
-    FieldKind kind = FieldKind::Alpha;
-    int size = 0; // Alpha: the characters it holds; other kinds: bytes in the record
-    bool key = false; // part of the primary key
-    bool editable = false; // alpha fields only: other kinds are shown and kept unchanged
-};
-
-// Field values to write into one record: field index -> UTF-8 text. Fields not
-// named keep their value (a new record starts blank, with the next
-// autoincrement value).
-using FieldChanges = std::map<int, std::string>;
+class ParadoxTable;
 
 // The phone book "VQ.DB" with its primary index "VQ.PX": a Paradox table
 // (3.0 to 7.0, keyed or not) read completely into memory when it is opened.
 // Reading a record never touches the files.
 //
-// Every change rewrites the whole table: the new data file and primary index
-// are written to temporary files in the same folder, flushed, read back and
-// checked, and only then renamed over the old pair. A failure at any step
-// leaves the old files byte for byte and throws TableError with the reason.
-// Fields other than the alpha fields being changed keep their bytes on every
-// rewrite. Before the first rewrite of a table Tellaro did not create, the
-// original files are copied to "VQ.DB.orig" / "VQ.PX.orig" (and ".MB.orig"
-// for a memo file); an existing copy is never overwritten.
+// Every change rewrites the whole table (PhoneBookFiles): the new data file
+// and primary index are written to temporary files in the same folder,
+// flushed, read back and checked, and only then renamed over the old pair. A
+// failure at any step leaves the old files byte for byte and throws
+// TableError with the reason. Fields other than the alpha fields being
+// changed keep their bytes on every rewrite. Before the first rewrite of a
+// table Tellaro did not create, the original files are copied to
+// "VQ.DB.orig" / "VQ.PX.orig" (and ".MB.orig" for a memo file); an existing
+// copy is never overwritten.
 //
 // Keyed tables keep their records in key order (bytes compared as stored)
 // and their keys unique. A table so large that pxlib's two-level index cannot
@@ -65,8 +36,8 @@ using FieldChanges = std::map<int, std::string>;
 //
 // Writers lock the file "VQ.tellaro.lock" in the folder (flock, waited for at
 // most about ten seconds); readers take it shared. When the files on disk changed
-// since they were read (another program wrote them), the change is re-applied
-// to the fresh table: an insert is added, an update or delete finds its record
+// since they were read (another program wrote them), the change is made again
+// on the fresh table (TableEdit.h): an insert is added, an update or delete finds its record
 // by its unchanged bytes, and is refused with TableError ("The record was
 // changed by another user") when that record is no longer there as it was.
 // The in-memory records are then those of the fresh table.
@@ -162,11 +133,20 @@ public:
     // files): a holder of record indexes compares it to know they moved.
     std::uint64_t Generation() const;
 
-    class Impl;
-
 private:
-    explicit PhoneBookTable(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> m_impl;
+    explicit PhoneBookTable(const std::string& folder);
+    // Makes the table read from disk the one held, with its Name and Number fields.
+    void Hold(ParadoxTable table);
+    // Makes the change under the write lock, on the table as it is on disk,
+    // and writes it; returns what ApplyEdit returns.
+    std::optional<int> Commit(const TableEdit& edit);
+
+    PhoneBookFiles m_files;
+    std::unique_ptr<ParadoxTable> m_table;
+    bool m_readOnly = false;
+    int m_nameField = -1;
+    int m_numberField = -1;
+    std::uint64_t m_generation = 0;
 };
 
 } // namespace tellaro::db

@@ -1,0 +1,183 @@
+#include "db/PhoneBookFiles.h"
+
+#include "core/Errors.h"
+#include "core/FileSystem.h"
+#include "core/TemporaryFile.h"
+#include "db/ParadoxTable.h"
+#include "db/PxLibrary.h"
+#include "db/TableErrors.h"
+
+#include <optional>
+
+namespace tellaro::db {
+
+namespace {
+
+// Runs f; a file error becomes a TableError: `what` and the system's message.
+template <typename F> auto TableErrorOnFailure(const std::string& what, F&& f)
+{
+    try {
+        return f();
+    } catch (const FileError& e) {
+        throw TableError(what + FileErrorMessage(e.Code()));
+    }
+}
+
+std::string WithSeparator(std::string folder)
+{
+    if (folder.empty())
+        folder = "./";
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+// A new file beside target holding bytes, flushed; file errors name `what`.
+TemporaryFile WriteBeside(const std::string& target, const std::string& bytes, const std::string& what)
+{
+    TemporaryFile file
+        = TableErrorOnFailure("Cannot write the phone book: ", [&] { return TemporaryFile::CreateBeside(target); });
+    TableErrorOnFailure(what, [&] {
+        file.Write(bytes);
+        file.Flush();
+    });
+    return file;
+}
+
+} // namespace
+
+PhoneBookFiles::PhoneBookFiles(const std::string& folder)
+    : m_folder(WithSeparator(folder))
+    , m_dataPath(m_folder + DataFileName)
+    , m_indexPath(m_folder + IndexFileName)
+    , m_memoPath(m_folder + MemoFileName)
+    , m_lockPath(m_folder + LockFileName)
+{ }
+
+ParadoxTable PhoneBookFiles::Read() const
+{
+    FolderLock lock;
+    try {
+        lock = FolderLock::Take(m_lockPath, FolderLock::Mode::Shared);
+    } catch (const FileError&) {
+        // A folder where the lock file cannot be made is read without it.
+    }
+    return ReadLocked();
+}
+
+ParadoxTable PhoneBookFiles::ReadLocked() const
+{
+    return ParadoxTable::Load(m_dataPath, m_indexPath, DataFileName, IndexFileName);
+}
+
+bool PhoneBookFiles::IsReadOnly() const
+{
+    return !IsWritable(m_dataPath) || !IsWritable(m_folder) || (PathExists(m_indexPath) && !IsWritable(m_indexPath));
+}
+
+FolderLock PhoneBookFiles::LockForWriting() const
+{
+    FolderLock lock = TableErrorOnFailure("Cannot lock the phone book: ",
+        [&] { return FolderLock::Take(m_lockPath, FolderLock::Mode::Exclusive); });
+    if (!lock.IsHeld())
+        throw TableError("The phone book is being written by another program; try again");
+    return lock;
+}
+
+void PhoneBookFiles::RemoveLeftovers() const
+{
+    for (const std::string& target : { m_dataPath, m_indexPath, m_dataPath + BackupSuffix,
+             m_indexPath + BackupSuffix, m_memoPath + BackupSuffix,
+             // the names earlier versions gave their temporary files
+             m_dataPath + ".previous", m_folder + "backup" })
+        RemoveTemporaryFiles(target);
+}
+
+bool PhoneBookFiles::ChangedSince(std::uint64_t hash) const
+{
+    return ParadoxTable::Hash(ReadWholeFile(m_dataPath, DataFileName)) != hash;
+}
+
+void PhoneBookFiles::Replace(ParadoxTable& next, const ParadoxTable& current) const
+{
+    // pxlib writes a keyed table's index: when it cannot be loaded the write
+    // stops here, before even the copies of the originals are made.
+    if (next.IsKeyed())
+        PxLibrary::Active().Functions();
+    KeepOriginals(current);
+    Write(next, false);
+}
+
+void PhoneBookFiles::Create(ParadoxTable& table) const
+{
+    for (const std::string& path : { m_dataPath, m_indexPath })
+        if (PathExists(path))
+            throw TableError(path + " already exists");
+    Write(table, true);
+}
+
+void PhoneBookFiles::KeepOriginals(const ParadoxTable& current) const
+{
+    if (current.MadeByTellaro())
+        return;
+    const std::string what = "Cannot keep a copy of the original phone book: ";
+    for (const std::string& path : { m_dataPath, m_indexPath, m_memoPath }) {
+        const std::string copy = path + BackupSuffix;
+        if (!PathExists(path) || PathExists(copy))
+            continue;
+        const std::string bytes = ReadWholeFile(path, path);
+        TemporaryFile file = WriteBeside(copy, bytes, what);
+        // Never replaces a copy that appeared meanwhile.
+        TableErrorOnFailure(what, [&] { return file.LinkAs(copy); });
+    }
+}
+
+void PhoneBookFiles::Write(ParadoxTable& t, bool create) const
+{
+    const std::string bytes = t.DataFileBytes();
+    TemporaryFile data = WriteBeside(m_dataPath, bytes, "Cannot write " + std::string(DataFileName) + ": ");
+    std::optional<TemporaryFile> index;
+    if (t.IsKeyed())
+        index = WriteBeside(m_indexPath, t.IndexFileBytes(bytes), "Cannot write the primary index: ");
+    t.Verify(data.Path(), index ? index->Path() : std::string(), DataFileName, IndexFileName);
+
+    if (create) {
+        // A new table never replaces files that appeared meanwhile.
+        if (!TableErrorOnFailure("Cannot create " + std::string(DataFileName) + ": ",
+                [&] { return data.LinkAs(m_dataPath); }))
+            throw TableError(m_dataPath + " already exists");
+        const auto linkIndex = [&] {
+            if (index && !index->LinkAs(m_indexPath))
+                throw TableError(m_indexPath + " already exists");
+        };
+        try {
+            TableErrorOnFailure("Cannot create " + std::string(IndexFileName) + ": ", linkIndex);
+        } catch (...) {
+            RemoveFile(m_dataPath);
+            throw;
+        }
+        t.SetSourceHash(ParadoxTable::Hash(bytes));
+        return;
+    }
+
+    // The old data file keeps a second name until the index is in place.
+    std::optional<TemporaryFile> previous;
+    if (index)
+        previous = TableErrorOnFailure("Cannot write the phone book: ", [&] { return TemporaryFile::LinkTo(m_dataPath); });
+    TableErrorOnFailure("Cannot replace " + std::string(DataFileName) + ": ", [&] { data.ReplaceTarget(); });
+    if (index) {
+        try {
+            index->ReplaceTarget();
+        } catch (const FileError& e) {
+            try {
+                previous->RenameTo(m_dataPath);
+            } catch (const FileError&) {
+                // The new data file stays with the old index; the next rewrite mends it.
+            }
+            throw TableError("Cannot replace " + std::string(IndexFileName) + ": " + FileErrorMessage(e.Code()));
+        }
+    }
+    t.SetSourceHash(ParadoxTable::Hash(bytes));
+}
+
+} // namespace tellaro::db

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/FolderLock.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tellaro::db {
+
+class ParadoxTable;
+
+// The files of the phone book in one folder: "VQ.DB", "VQ.PX" (and a memo
+// file "VQ.MB" Tellaro never writes), the lock file "VQ.tellaro.lock" every
+// writer takes, the copies of the original files, and the two-file commit.
+// All writing goes through the file layer (core/TemporaryFile.h); every
+// failure throws TableError (TableErrors.h) naming what could not be done,
+// and leaves the files as they were.
+class PhoneBookFiles
+{
+public:
+    static constexpr const char* DataFileName = "VQ.DB";
+    static constexpr const char* IndexFileName = "VQ.PX";
+    static constexpr const char* MemoFileName = "VQ.MB";
+    static constexpr const char* LockFileName = "VQ.tellaro.lock";
+    static constexpr const char* BackupSuffix = ".orig";
+
+    // folder may end with a separator or not; "" is the working folder.
+    explicit PhoneBookFiles(const std::string& folder);
+
+    // The folder, ending with a separator.
+    const std::string& Folder() const { return m_folder; }
+    const std::string& DataPath() const { return m_dataPath; }
+
+    // Reads the table (ParadoxTable::Load), holding the lock shared while it
+    // reads when it can be had; a lock file that cannot be made (a read-only
+    // folder) or a writer that holds on does not stop reading.
+    ParadoxTable Read() const;
+
+    // True when the data file, the index or the folder cannot be written.
+    bool IsReadOnly() const;
+
+    // The lock for a write, held until the object goes. Throws TableError
+    // "Cannot lock the phone book: ..." when the lock file cannot be opened,
+    // and "The phone book is being written by another program; try again"
+    // when another writer holds it for about ten seconds.
+    FolderLock LockForWriting() const;
+
+    // The following need the write lock held.
+
+    // Reads the table (ParadoxTable::Load).
+    ParadoxTable ReadLocked() const;
+
+    // Removes the temporary files a writer stopped half-way left.
+    void RemoveLeftovers() const;
+
+    // True when the data file on disk is not the one whose bytes hashed to
+    // `hash` (ParadoxTable::Hash): another program wrote it.
+    bool ChangedSince(std::uint64_t hash) const;
+
+    // Writes `next` as the table's files in place of those read as
+    // `current`. Before the first rewrite of a table Tellaro did not make,
+    // copies of the original files are kept as "VQ.DB.orig", "VQ.PX.orig"
+    // and "VQ.MB.orig" (an existing copy is never replaced). The new files are
+    // written beside the old ones, flushed, read back and checked, then
+    // renamed into place: the data file first, then the index. Tellaro
+    // reads every record from the data file alone and writes a fresh index
+    // from it on every rewrite, so after a stop between the two renames the
+    // new data file stands with the old index, which the next rewrite
+    // replaces; the records are never older than the last completed rename
+    // nor half-written. When the index cannot be renamed, the old data file
+    // is put back. next's source hash becomes that of the written data file.
+    void Replace(ParadoxTable& next, const ParadoxTable& current) const;
+
+    // Writes `table` as new files; throws TableError "<path> already exists"
+    // when either file exists (also when one appears meanwhile).
+    void Create(ParadoxTable& table) const;
+
+private:
+    void Write(ParadoxTable& table, bool create) const;
+    void KeepOriginals(const ParadoxTable& current) const;
+
+    std::string m_folder;
+    std::string m_dataPath;
+    std::string m_indexPath;
+    std::string m_memoPath;
+    std::string m_lockPath;
+};
+
+} // namespace tellaro::db

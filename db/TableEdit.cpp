@@ -1,0 +1,252 @@
+#include "db/TableEdit.h"
+
+#include "db/ParadoxTable.h"
+#include "db/TableErrors.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace tellaro::db {
+
+namespace {
+
+std::int64_t AutoIncValue(std::string_view b)
+{
+    std::uint32_t u = 0;
+    for (char c : b)
+        u = (u << 8) | static_cast<unsigned char>(c);
+    if (u == 0)
+        return 0;
+    return static_cast<std::int32_t>(u ^ 0x80000000u);
+}
+
+void PutAutoIncValue(std::string& record, int offset, std::int32_t value)
+{
+    const std::uint32_t u = static_cast<std::uint32_t>(value) ^ 0x80000000u;
+    for (int i = 0; i < 4; ++i)
+        record[static_cast<std::size_t>(offset + i)] = static_cast<char>((u >> (24 - 8 * i)) & 0xFF);
+}
+
+// Throws an error of the same kind with label in front of its message.
+[[noreturn]] void RethrowLabelled(const std::string& label)
+{
+    try {
+        throw;
+    } catch (const KeyViolation& e) {
+        throw KeyViolation(label + ": " + e.what());
+    } catch (const FieldValueError& e) {
+        throw FieldValueError(label + ": " + e.what());
+    } catch (const TableError& e) {
+        throw TableError(label + ": " + e.what());
+    }
+}
+
+// The field's stored bytes for a text, padded with zero bytes.
+std::string Encode(const ParadoxTable& t, int field, std::string_view utf8)
+{
+    CheckFieldText(t, field, utf8);
+    std::string bytes = *t.Codes().Encode(utf8);
+    bytes.resize(static_cast<std::size_t>(t.Fields()[static_cast<std::size_t>(field)].size), '\0');
+    return bytes;
+}
+
+void SetFields(const ParadoxTable& t, std::string& record, const FieldChanges& values)
+{
+    for (const auto& [field, text] : values) {
+        const std::string bytes = Encode(t, field, text);
+        std::memcpy(record.data() + t.FieldOffset(field), bytes.data(), bytes.size());
+    }
+}
+
+// Where a record with this key goes in a keyed table: after every record
+// whose key is not greater.
+std::size_t KeyPosition(const ParadoxTable& t, std::string_view key)
+{
+    const auto& records = t.Records();
+    const auto it = std::upper_bound(records.begin(), records.end(), key,
+        [&](std::string_view k, const std::string& r) { return k < t.Key(r); });
+    return static_cast<std::size_t>(it - records.begin());
+}
+
+// Throws KeyViolation when a record other than `skip` has this key.
+void CheckUniqueKey(const ParadoxTable& t, std::string_view key, std::size_t skip)
+{
+    const auto& records = t.Records();
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (i != skip && t.Key(records[i]) == key)
+            throw KeyViolation("Key violation");
+}
+
+// The record with exactly these bytes, looked for at its index first.
+std::optional<std::size_t> FindRecord(const ParadoxTable& t, int index, const std::string& original)
+{
+    const auto& records = t.Records();
+    const auto hint = static_cast<std::size_t>(std::max(index, 0));
+    if (hint < records.size() && records[hint] == original)
+        return hint;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i] == original)
+            return i;
+    return std::nullopt;
+}
+
+// The highest autoincrement value given so far: the header's value or
+// a record's, whichever is higher (the header's meaning differs between
+// writers; taking the higher never gives a value twice).
+std::int64_t HighestAutoInc(const ParadoxTable& t)
+{
+    std::int64_t highest = t.AutoInc();
+    if (t.AutoIncField() >= 0)
+        for (const std::string& r : t.Records())
+            highest = std::max(highest, AutoIncValue(t.FieldBytes(r, t.AutoIncField())));
+    return highest;
+}
+
+// A new record with the given texts; its autoincrement field takes the
+// value after highest, which the header then keeps.
+std::string NewRecord(ParadoxTable& t, const FieldChanges& values, std::int64_t highest)
+{
+    std::string record(static_cast<std::size_t>(t.RecordSize()), '\0');
+    SetFields(t, record, values);
+    if (t.AutoIncField() >= 0) {
+        if (highest >= 0x7FFFFFFF)
+            throw TableError("The autoincrement field of the phone book is exhausted");
+        const auto next = static_cast<std::int32_t>(highest + 1);
+        PutAutoIncValue(record, t.FieldOffset(t.AutoIncField()), next);
+        t.SetAutoInc(next);
+    }
+    return record;
+}
+
+std::optional<int> Apply(ParadoxTable& t, const InsertEdit& edit)
+{
+    auto& records = t.Records();
+    std::string record = NewRecord(t, edit.values, HighestAutoInc(t));
+    std::size_t at;
+    if (t.IsKeyed()) {
+        CheckUniqueKey(t, t.Key(record), records.size());
+        at = KeyPosition(t, t.Key(record));
+    } else {
+        at = static_cast<std::size_t>(std::clamp(edit.position, 0, static_cast<int>(records.size())));
+    }
+    records.insert(records.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
+    return static_cast<int>(at);
+}
+
+// In a keyed table the new records are merged in by key, each key checked
+// against the table and the other new records; otherwise they go at the end.
+std::optional<int> Apply(ParadoxTable& t, const InsertManyEdit& edit)
+{
+    auto& records = t.Records();
+    auto label = [&](std::size_t i) {
+        return i < edit.labels.size() ? edit.labels[i] : "Record " + std::to_string(i + 1);
+    };
+    std::int64_t highest = HighestAutoInc(t);
+    std::vector<std::string> added;
+    added.reserve(edit.records.size());
+    for (std::size_t i = 0; i < edit.records.size(); ++i) {
+        try {
+            added.push_back(NewRecord(t, edit.records[i], highest));
+            if (t.AutoIncField() >= 0)
+                highest = t.AutoInc();
+        } catch (const Error&) {
+            RethrowLabelled(label(i));
+        }
+    }
+    if (!t.IsKeyed()) {
+        for (std::string& r : added)
+            records.push_back(std::move(r));
+        return static_cast<int>(records.size()) - 1;
+    }
+    std::vector<std::size_t> order(added.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+        [&](std::size_t a, std::size_t b) { return t.Key(added[a]) < t.Key(added[b]); });
+    std::vector<std::string_view> existing;
+    existing.reserve(records.size());
+    for (const std::string& r : records)
+        existing.push_back(t.Key(r));
+    std::sort(existing.begin(), existing.end());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::string_view key = t.Key(added[order[k]]);
+        const bool twiceNew = k > 0 && t.Key(added[order[k - 1]]) == key;
+        if (twiceNew || std::binary_search(existing.begin(), existing.end(), key))
+            throw KeyViolation(label(twiceNew ? std::max(order[k], order[k - 1]) : order[k]) + ": Key violation");
+    }
+    std::vector<std::string> merged;
+    merged.reserve(records.size() + added.size());
+    std::size_t r = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::string_view key = t.Key(added[order[k]]);
+        while (r < records.size() && !(key < t.Key(records[r])))
+            merged.push_back(std::move(records[r++]));
+        merged.push_back(std::move(added[order[k]]));
+    }
+    while (r < records.size())
+        merged.push_back(std::move(records[r++]));
+    records = std::move(merged);
+    return static_cast<int>(records.size()) - 1;
+}
+
+std::optional<int> Apply(ParadoxTable& t, const UpdateEdit& edit)
+{
+    auto& records = t.Records();
+    const std::optional<std::size_t> found = FindRecord(t, edit.record, edit.original);
+    if (!found)
+        throw TableError("The record was changed or deleted by another user; the phone book has been read again");
+    std::string record = records[*found];
+    SetFields(t, record, edit.changes);
+    if (!t.IsKeyed() || t.Key(record) == t.Key(records[*found])) {
+        records[*found] = std::move(record);
+        return static_cast<int>(*found);
+    }
+    CheckUniqueKey(t, t.Key(record), *found);
+    records.erase(records.begin() + static_cast<std::ptrdiff_t>(*found));
+    const std::size_t at = KeyPosition(t, t.Key(record));
+    records.insert(records.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
+    return static_cast<int>(at);
+}
+
+std::optional<int> Apply(ParadoxTable& t, const DeleteEdit& edit)
+{
+    // A record already gone, or changed by another program, is left as the
+    // other program left it.
+    const std::optional<std::size_t> found = FindRecord(t, edit.record, edit.original);
+    if (!found)
+        return std::nullopt;
+    t.Records().erase(t.Records().begin() + static_cast<std::ptrdiff_t>(*found));
+    return -1;
+}
+
+} // namespace
+
+std::optional<int> ApplyEdit(ParadoxTable& table, const TableEdit& edit)
+{
+    return std::visit([&table](const auto& e) { return Apply(table, e); }, edit);
+}
+
+void CheckFieldText(const ParadoxTable& t, int field, std::string_view utf8)
+{
+    if (field < 0 || field >= static_cast<int>(t.Fields().size()))
+        throw FieldValueError("There is no field " + std::to_string(field));
+    const FieldInfo& f = t.Fields()[static_cast<std::size_t>(field)];
+    if (!f.editable)
+        throw FieldValueError("This field cannot be edited here");
+    if (utf8.find('\0') != std::string_view::npos)
+        throw FieldValueError("The text for field '" + f.name + "' holds a character that cannot be stored");
+    const std::optional<std::string> bytes = t.Codes().Encode(utf8);
+    if (!bytes) {
+        const std::string missing = t.Codes().FirstMissingCharacter(utf8);
+        if (missing.empty())
+            throw FieldValueError("The text for field '" + f.name + "' is not valid text");
+        throw FieldValueError("The character '" + missing + "' cannot be stored in field '" + f.name
+            + "' (code page " + std::to_string(t.Codes().Number()) + ")");
+    }
+    if (bytes->size() > static_cast<std::size_t>(f.size))
+        throw FieldValueError("'" + std::string(utf8) + "' is too long for field '" + f.name + "' (at most "
+            + std::to_string(f.size) + " characters)");
+}
+
+} // namespace tellaro::db
