@@ -10,14 +10,14 @@ namespace tellaro {
 
 namespace {
 
-// A value cut to its printed digits: magnitude = 0.Digits x 10^Place.
+// A value cut to its printed digits: magnitude = 0.digits x 10^place.
 struct RoundedCost
 {
-    bool special = false; // infinite or undefined: Text holds the whole form
+    bool special = false; // infinite or undefined: text holds the whole form
     std::string text;
     bool negative = false; // only when the rounded magnitude is not zero
     std::string digits; // significant digits, empty for zero
-    int place = 0; // P: the place of the first significant digit
+    int place = 0; // the place of the first significant digit
 };
 
 constexpr int MaxDigits = 7; // the precision of both forms

@@ -36,7 +36,8 @@ bool SettingsWritable(const std::string& folder);
 // When the file cannot be written it shows "Settings Can Not Be Saved, File Is
 // Read-Only", writes nothing and returns true: the program may still end.
 // A write that fails after that check throws FileError (the old file stays as
-// it was) and the main window keeps running. Returns whether the close may go on.
+// it was) and the main window keeps running. Returns true whenever it returns:
+// only an error thrown stops the close.
 bool SaveSettings(
     const std::string& folder, const TCallData& data, const ICallOptions& options, IMessageBoxes& boxes);
 
