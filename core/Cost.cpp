@@ -17,12 +17,12 @@ void ComputeCost(TCallData& data, const RegionalSettings& regional)
 
     const std::int64_t elapsed = static_cast<std::int64_t>(data.Hrs) * 3600
         + static_cast<std::int64_t>(data.Mins) * 60 + static_cast<std::int64_t>(data.Secs);
-    const double perSecond = static_cast<double>(static_cast<long double>(data.CurrentRate) / 60.0L);
+    const double perSecond = ToDouble(static_cast<long double>(data.CurrentRate) / 60.0L);
     const long double cost = static_cast<long double>(elapsed) * static_cast<long double>(perSecond) / 100.0L;
-    data.CallCost = static_cast<double>(cost);
-
-    if (minimum > static_cast<long double>(data.CallCost))
-        data.CallCost = static_cast<double>(minimum);
+    double callCost = ToDouble(cost);
+    if (minimum > static_cast<long double>(callCost))
+        callCost = ToDouble(minimum);
+    data.CallCost = callCost;
 }
 
 } // namespace tellaro

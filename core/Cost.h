@@ -15,7 +15,8 @@ namespace tellaro {
 // The extended (64-bit significand) steps decide the last bits, and with them
 // the printed cost at half-thousandths: 21 s at a rate of 1 stores
 // 0.0035000000000000000729 and prints 0.004.
-// A MinimumCharge that is not a number throws ConvertError and leaves
+// A MinimumCharge that is not a number throws ConvertError, and a cost or
+// minimum too large for a 64-bit value throws OverflowError; both leave
 // data.CallCost as it was.
 void ComputeCost(TCallData& data, const RegionalSettings& regional);
 

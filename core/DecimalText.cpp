@@ -113,4 +113,12 @@ long double StrToFloat(std::string_view text, const RegionalSettings& regional)
     return *value;
 }
 
+double ToDouble(long double value)
+{
+    const double stored = static_cast<double>(value);
+    if (std::isinf(stored) && !std::isinf(value))
+        throw OverflowError();
+    return stored;
+}
+
 } // namespace tellaro

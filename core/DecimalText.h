@@ -15,6 +15,11 @@ namespace tellaro {
 // round it once.
 long double StrToFloat(std::string_view text, const RegionalSettings& regional);
 
+// An extended-precision value rounded to the 64-bit value it is stored in.
+// A value too large for it throws OverflowError ("Floating point overflow"),
+// so that no infinity reaches a box or a file; a value too small becomes zero.
+double ToDouble(long double value);
+
 // The conversion error's message for a text (8-bit text shown as UTF-8).
 std::string InvalidFloatMessage(std::string_view text);
 

@@ -20,6 +20,16 @@ public:
     using Error::Error;
 };
 
+// A number read from text that is too large for the 64-bit value it is
+// stored in: "Floating point overflow".
+class OverflowError : public ConvertError
+{
+public:
+    OverflowError()
+        : ConvertError("Floating point overflow")
+    { }
+};
+
 // A file or device operation failed. Code is the Windows-style system error
 // code the message was chosen by (2 not found, 5 access denied, 112 disk full...).
 class FileError : public Error

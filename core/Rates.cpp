@@ -54,7 +54,7 @@ void SelectRate(
         rate = &data.DayRate;
     else
         rate = &data.EveningRate;
-    data.CurrentRate = static_cast<double>(StrToFloat(*rate, regional));
+    data.CurrentRate = ToDouble(StrToFloat(*rate, regional));
 }
 
 } // namespace tellaro

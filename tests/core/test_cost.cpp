@@ -140,4 +140,42 @@ TEST_P(MinimumNotANumber, ThrowsAndLogsNothing)
 
 INSTANTIATE_TEST_SUITE_P(Cost, MinimumNotANumber, ::testing::Values("", "abc", "1,5", "2 0", "$20"));
 
+// A minimum or a cost too large for a 64-bit value stops the finish like a
+// minimum that is not a number: no INF reaches the log or the cost box.
+TEST(Cost, AValueTooLargeToStoreIsAnOverflow)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        std::uint16_t hours;
+        const char* minimum;
+    };
+    for (const Case& c : { Case { "minimum", 6, 0, "1e400" }, Case { "cost", 1e308, 1000, "0" } }) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const std::string before = "Number,Name,Cost,Date\r\n";
+        folder.Write("Log.txt", before);
+        TCallData data;
+        data.LogPath = folder.File("Log.txt");
+        data.CurrentRate = c.rate;
+        data.Hrs = c.hours;
+        data.Mins = 2;
+        data.MinimumCharge = c.minimum;
+        data.CallCost = 9.5;
+        CallLog log;
+        log.LoadOrStart(data.LogPath);
+        test::FakeMessageBoxes boxes;
+        try {
+            FinishCall(data, log, RegionalSettings {}, boxes);
+            ADD_FAILURE() << "no error";
+        } catch (const OverflowError& e) {
+            EXPECT_EQ(std::string(e.what()), "Floating point overflow");
+        }
+        EXPECT_EQ(folder.Read("Log.txt"), before);
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(data.CallCost, 9.5);
+    }
+}
+
 } // namespace

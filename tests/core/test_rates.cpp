@@ -291,6 +291,12 @@ INSTANTIATE_TEST_SUITE_P(Rates, RateTextTest,
         RateTextCase { "Empty", ".", "", 0, "'' is not a valid floating point value" },
         RateTextCase { "Word", ".", "cheap", 0, "'cheap' is not a valid floating point value" },
         RateTextCase { "Tab", ".", "\t1", 0, "'\t1' is not a valid floating point value" },
+        // Read in extended precision, stored in 64 bits: no infinity may pass
+        // the check that the rate is above zero.
+        RateTextCase { "TooLargeToStore", ".", "1e400", 0, "Floating point overflow" },
+        RateTextCase { "TooLargeToStoreNegative", ".", "-1e400", 0, "Floating point overflow" },
+        RateTextCase { "LargestStored", ".", "1.7976931348623157e308", 1.7976931348623157e308, "" },
+        RateTextCase { "TooSmallToStoreIsZero", ".", "1e-400", 0.0, "" },
         // Windows-1252 pound sign, shown in UTF-8.
         RateTextCase { "CurrencySymbol", ".",
             "\xA3"
