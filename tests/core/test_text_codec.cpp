@@ -53,6 +53,10 @@ TEST(TextCodec, InvalidUtf8IsRefusedWholeOrReplacedByteByByte)
             "\xE2"
             "AB",
             "?AB" },
+        { "three-byte lead and one continuation byte before ASCII",
+            "\xE2\x82"
+            "AB",
+            "??AB" },
         { "four-byte lead with a short tail before ASCII",
             "\xF0\x9F"
             "A",
