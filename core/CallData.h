@@ -1,12 +1,10 @@
 #pragma once
 
+#include "core/AnsiString.h"
+
 #include <cstdint>
-#include <string>
 
 namespace tellaro {
-
-// 8-bit text in the Windows-1252 code page, as it is stored in Tellaro's files.
-using AnsiString = std::string;
 
 // The values through which the main window and the call window hand over the
 // details of a call. Every text starts empty and every number at zero; values

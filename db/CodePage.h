@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "core/TextCodec.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,7 +9,8 @@
 namespace tellaro::db {
 
 // A single-byte code page of a Paradox table (437, 850, 1252...): bytes below
-// 0x80 are ASCII, the upper half comes from the code page's table.
+// 0x80 are ASCII, the upper half comes from the code page's table. The text
+// rules (what counts as valid UTF-8) are TextCodec's.
 class CodePage
 {
 public:
@@ -18,26 +19,25 @@ public:
 
     int Number() const { return m_number; }
     // Each byte becomes one character (UTF-8).
-    std::string Decode(std::string_view bytes) const;
+    std::string Decode(std::string_view bytes) const { return m_codec.Decode(bytes); }
     // Nothing when the text holds a character the code page lacks or is not
     // valid UTF-8.
-    std::optional<std::string> Encode(std::string_view utf8) const;
+    std::optional<std::string> Encode(std::string_view utf8) const { return m_codec.Encode(utf8); }
     // The first character (UTF-8) of utf8 that the code page cannot hold,
     // empty when there is none (or when the text is not valid UTF-8).
-    std::string FirstMissingCharacter(std::string_view utf8) const;
+    std::string FirstMissingCharacter(std::string_view utf8) const
+    {
+        return m_codec.FirstMissingCharacter(utf8);
+    }
 
-    CodePage(int number, const std::array<std::uint16_t, 128>& upper)
+    CodePage(int number, const UpperHalf& upper)
         : m_number(number)
-        , m_upper(upper)
+        , m_codec(upper)
     { }
 
 private:
     int m_number;
-    std::array<std::uint16_t, 128> m_upper;
+    TextCodec m_codec;
 };
-
-// Splits UTF-8 into code points; false when it is not valid UTF-8.
-bool DecodeUtf8(std::string_view utf8, std::u32string& out);
-void AppendUtf8(std::string& out, char32_t c);
 
 } // namespace tellaro::db

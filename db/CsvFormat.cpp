@@ -1,6 +1,6 @@
 #include "db/CsvFormat.h"
 
-#include "db/CodePage.h"
+#include "core/TextCodec.h"
 #include "db/TableErrors.h"
 
 namespace tellaro::db {

@@ -1,6 +1,6 @@
 #include "db/VCardFormat.h"
 
-#include "db/CodePage.h"
+#include "core/TextCodec.h"
 #include "db/TableErrors.h"
 
 #include <optional>
