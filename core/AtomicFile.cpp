@@ -1,17 +1,50 @@
 #include "core/AtomicFile.h"
 
+#include "core/Errors.h"
+#include "core/FileSystem.h"
 #include "core/TemporaryFile.h"
 
 namespace tellaro {
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes)
+namespace {
+
+// Access denied for the temporary file while the file itself may be written:
+// the folder refuses new files.
+bool OnlyInPlace(const FileError& e, const std::string& path)
 {
-    WriteFileAtomically(path, [bytes](TemporaryFile& file) { file.Write(bytes); });
+    constexpr int AccessDenied = 5;
+    return e.Code() == AccessDenied && FileExists(path) && IsWritable(path);
 }
 
-void WriteFileAtomically(const std::string& path, const std::function<void(TemporaryFile&)>& write)
+} // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes)
 {
-    TemporaryFile file = TemporaryFile::CreateBeside(path);
+    TemporaryFile file;
+    try {
+        file = TemporaryFile::CreateBeside(path);
+    } catch (const FileError& e) {
+        if (!OnlyInPlace(e, path))
+            throw;
+        OverwriteFile(FinalPath(path), bytes);
+        return;
+    }
+    file.Write(bytes);
+    file.ReplaceTarget();
+}
+
+void WriteFileAtomically(const std::string& path, const std::function<void(TemporaryFile&)>& write,
+    std::optional<std::string_view> appendInPlace)
+{
+    TemporaryFile file;
+    try {
+        file = TemporaryFile::CreateBeside(path);
+    } catch (const FileError& e) {
+        if (!appendInPlace || !OnlyInPlace(e, path))
+            throw;
+        AppendToFile(FinalPath(path), *appendInPlace);
+        return;
+    }
     write(file);
     file.ReplaceTarget();
 }

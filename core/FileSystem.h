@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The file layer: every file Tellaro writes goes through it (TemporaryFile,
 // WriteFileAtomically, FolderLock) and every whole file it reads (HeldFile,
@@ -32,10 +33,32 @@ bool PathExists(const std::string& path);
 // read-only attribute would.
 bool IsWritable(const std::string& path);
 
+// The path of the file that `path` names once symbolic links are followed:
+// `path` itself when it is no link (or names nothing yet); a relative link is
+// taken from the link's folder. The file it names may not exist (a dangling
+// link). Throws FileError (code 3) for a loop of links.
+std::string FinalPath(const std::string& path);
+
+// True when path is a link that leads to nothing (or to a loop of links).
+bool IsDanglingLink(const std::string& path);
+
 // True when a file of that name could be created or replaced in its folder,
 // found out without touching an existing file: the folder is writable, and an
-// existing file of that name is a writable file.
+// existing file of that name is a writable file. A link counts by its target.
 bool CanReplaceFile(const std::string& path);
+
+// True when WriteFileAtomically could write the file: it can be replaced, or
+// it exists and can be written in place.
+bool CanWriteFile(const std::string& path);
+
+// Writes bytes into an existing file in place, over its old content from the
+// start, then cuts it to their length, and flushes it. Throws FileError
+// ("Cannot create file <path>" when it cannot be opened for writing).
+void OverwriteFile(const std::string& path, std::string_view bytes);
+
+// Appends bytes to an existing file in place and flushes it. Throws FileError
+// as OverwriteFile.
+void AppendToFile(const std::string& path, std::string_view bytes);
 
 // Reads a whole file into memory. The file is opened without blocking (a
 // pipe or device of that name cannot hang the caller); a folder is refused.

@@ -1,5 +1,7 @@
 #include "core/FileSystem.h"
 
+#include "core/Errors.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -36,10 +38,55 @@ bool IsWritable(const std::string& path)
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-bool CanReplaceFile(const std::string& path)
+std::string FinalPath(const std::string& path)
 {
-    if (NameOf(path).empty())
+    // As many links as the system itself follows.
+    constexpr int MaxLinks = 40;
+    std::string current = path;
+    for (int hops = 0; hops <= MaxLinks; ++hops) {
+        struct stat info
+        {
+        };
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 256), '\0');
+        for (;;) {
+            const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+            if (n < 0)
+                return current;
+            if (static_cast<std::size_t>(n) < target.size()) {
+                target.resize(static_cast<std::size_t>(n));
+                break;
+            }
+            target.resize(target.size() * 2);
+        }
+        current = !target.empty() && target.front() == '/' ? target : FolderOf(current) + "/" + target;
+    }
+    throw FileErrorFromErrno(ELOOP);
+}
+
+bool IsDanglingLink(const std::string& path)
+{
+    try {
+        const std::string target = FinalPath(path);
+        return target != path && !PathExists(target);
+    } catch (const FileError&) {
+        return true;
+    }
+}
+
+bool CanReplaceFile(const std::string& linkOrFile)
+{
+    if (NameOf(linkOrFile).empty())
         return false;
+    std::string path;
+    try {
+        path = FinalPath(linkOrFile);
+    } catch (const FileError&) {
+        return false;
+    }
+    if (path != linkOrFile && !PathExists(path))
+        return false; // a dangling link
     const std::string folder = FolderOf(path);
     struct stat folderInfo
     {
@@ -56,6 +103,62 @@ bool CanReplaceFile(const std::string& path)
     if (S_ISDIR(existing.st_mode))
         return false;
     return IsWritable(path);
+}
+
+bool CanWriteFile(const std::string& path)
+{
+    return CanReplaceFile(path) || (FileExists(path) && IsWritable(path));
+}
+
+namespace {
+
+void WriteInPlace(const std::string& path, std::string_view bytes, bool append)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : 0));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throw CannotCreateFile(path, errno);
+    try {
+        struct stat info
+        {
+        };
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+            throw CannotCreateFile(path, EINVAL);
+        const char* data = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, data, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                throw FileErrorFromErrno(written < 0 ? errno : ENOSPC);
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        if (!append && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+            throw FileErrorFromErrno(errno);
+        if (::fsync(fd) != 0)
+            throw FileErrorFromErrno(errno);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0)
+        throw FileErrorFromErrno(errno);
+}
+
+} // namespace
+
+void OverwriteFile(const std::string& path, std::string_view bytes)
+{
+    WriteInPlace(path, bytes, false);
+}
+
+void AppendToFile(const std::string& path, std::string_view bytes)
+{
+    WriteInPlace(path, bytes, true);
 }
 
 void SyncFolder(const std::string& folder) noexcept

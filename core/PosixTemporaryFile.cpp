@@ -66,10 +66,20 @@ void WriteAll(int fd, const char* data, std::size_t size)
 
 } // namespace
 
-TemporaryFile TemporaryFile::CreateBeside(const std::string& target)
+TemporaryFile TemporaryFile::CreateBeside(const std::string& linkOrTarget)
 {
-    if (NameOf(target).empty())
-        throw CannotCreateFile(target, ENOENT);
+    if (NameOf(linkOrTarget).empty())
+        throw CannotCreateFile(linkOrTarget, ENOENT);
+    // A link stays a link: its target is replaced.
+    std::string target;
+    try {
+        target = FinalPath(linkOrTarget);
+    } catch (const FileError&) {
+        throw CannotCreateFile(linkOrTarget, ELOOP);
+    }
+    if (target != linkOrTarget && !PathExists(target))
+        throw FileError(SystemCodeFromErrno(ENOENT),
+            "Cannot create file " + linkOrTarget + ": it is a link to " + target + ", which does not exist");
 
     // The new file keeps the permission bits of the one it replaces.
     mode_t mode = 0;
@@ -79,9 +89,9 @@ TemporaryFile TemporaryFile::CreateBeside(const std::string& target)
     };
     if (::stat(target.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
-            throw CannotCreateFile(target, EISDIR);
+            throw CannotCreateFile(linkOrTarget, EISDIR);
         if (!IsWritable(target))
-            throw CannotCreateFile(target, EACCES);
+            throw CannotCreateFile(linkOrTarget, EACCES);
         mode = existing.st_mode & 0777;
         keepMode = true;
     }
@@ -94,7 +104,7 @@ TemporaryFile TemporaryFile::CreateBeside(const std::string& target)
         if (fd < 0) {
             if (errno == EEXIST || errno == EINTR)
                 continue;
-            throw CannotCreateFile(target, errno);
+            throw CannotCreateFile(linkOrTarget, errno);
         }
         TemporaryFile file(target, std::move(path), fd);
         // A new file has the usual permissions under the process's umask.
@@ -102,11 +112,12 @@ TemporaryFile TemporaryFile::CreateBeside(const std::string& target)
             throw FileErrorFromErrno(errno);
         return file;
     }
-    throw CannotCreateFile(target, EEXIST);
+    throw CannotCreateFile(linkOrTarget, EEXIST);
 }
 
-TemporaryFile TemporaryFile::LinkTo(const std::string& existing)
+TemporaryFile TemporaryFile::LinkTo(const std::string& linkOrFile)
 {
+    const std::string existing = FinalPath(linkOrFile);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = TemporaryNameFor(existing);
         if (::link(existing.c_str(), path.c_str()) == 0)
@@ -247,8 +258,14 @@ void TemporaryFile::Discard() noexcept
     m_path.clear();
 }
 
-void RemoveTemporaryFiles(const std::string& target) noexcept
+void RemoveTemporaryFiles(const std::string& linkOrTarget) noexcept
 {
+    std::string target;
+    try {
+        target = FinalPath(linkOrTarget);
+    } catch (const FileError&) {
+        return;
+    }
     const std::string folder = FolderOf(target);
     const std::string targetName = NameOf(target);
     DIR* dir = ::opendir(folder.c_str());

@@ -68,7 +68,9 @@ void LoadSettings(const std::string& folder, TCallData& data, ICallOptions& opti
 
 bool SettingsWritable(const std::string& folder)
 {
-    return CanReplaceFile(folder + SettingsFileName);
+    // A link that leads nowhere is no read-only file: the write says what it is.
+    const std::string path = folder + SettingsFileName;
+    return CanWriteFile(path) || IsDanglingLink(path);
 }
 
 bool SaveSettings(

@@ -26,7 +26,9 @@ inline constexpr std::size_t MaxCarrierCaption = 26;
 // cannot be read throws FileError before anything has changed.
 void LoadSettings(const std::string& folder, TCallData& data, ICallOptions& options, IMessageBoxes& boxes);
 
-// True when "settings.dat" could be written in the program folder, found out
+// True when "settings.dat" could be written in the program folder (replaced,
+// or written in place in a folder that refuses new files), or is a link that
+// leads nowhere (the write then says so); found out
 // without touching the file that is there.
 bool SettingsWritable(const std::string& folder);
 

@@ -17,6 +17,9 @@ class HeldFile;
 // writer left by that form. The file is created exclusively (never an
 // existing name, a planted link included) and written only through the
 // handle it was created with.
+//
+// A target that is a symbolic link stays one: the file it leads to is the
+// target (FinalPath), and the temporary file is made beside that file.
 class TemporaryFile
 {
 public:
@@ -25,11 +28,13 @@ public:
     // file. A target that is a folder or is read-only (IsWritable) is not
     // replaced: throws FileError "Cannot create file <target>" with the code
     // (access denied for a read-only one), as for a folder that cannot be
-    // written.
+    // written. A link that leads nowhere throws FileError (code 2) "Cannot
+    // create file <target>: it is a link to <file>, which does not exist".
     static TemporaryFile CreateBeside(const std::string& target);
 
     // A second name for an existing file, beside it: the file itself is not
-    // copied or opened. Throws FileError with the system's message.
+    // copied or opened. ReplaceTarget puts it back in its place. Throws
+    // FileError with the system's message.
     static TemporaryFile LinkTo(const std::string& existing);
 
     TemporaryFile() = default;

@@ -2,6 +2,8 @@
 #include "core/FileSystem.h"
 
 #include "core/Errors.h"
+#include "core/TemporaryFile.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -142,18 +146,108 @@ void ExpectCannotCreate(const std::string& path, int code)
     }
 }
 
-TEST_F(AtomicFileTest, ReadOnlyFolderKeepsTheOldFile)
+// A folder only an administrator may write, holding files the user may
+// write: no temporary file can be made, so the files are written in place.
+// Run as the user "nobody" so that the permission bits count for root too.
+TEST_F(AtomicFileTest, FolderThatRefusesNewFilesGetsItsWritableFilesWrittenInPlace)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may create files in a read-only folder, so the failure cannot be produced";
+    m_folder.Write("settings.dat", "1234\r\nA carrier with a long name\r\nT\r\nCOM3\r\n");
     m_folder.Write("Log.txt", m_oldContent);
+    m_folder.Write("read-only.txt", m_oldContent);
+    ASSERT_EQ(chmod(m_folder.File("settings.dat").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(m_folder.File("Log.txt").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(m_folder.File("read-only.txt").c_str(), 0444), 0);
     ASSERT_EQ(chmod(m_folder.Path().c_str(), 0555), 0);
-    ExpectCannotCreate(m_folder.File("Log.txt"), 5);
-    EXPECT_FALSE(CanReplaceFile(m_folder.File("Log.txt")));
-    EXPECT_FALSE(CanReplaceFile(m_folder.File("other.txt")));
+    const auto outcome = test::RunInChild(
+        [&] {
+            EXPECT_FALSE(CanReplaceFile(m_folder.File("settings.dat")));
+            EXPECT_TRUE(CanWriteFile(m_folder.File("settings.dat")));
+            WriteFileAtomically(m_folder.File("settings.dat"), "1\r\nB\r\nF\r\nCOM1\r\n");
+            EXPECT_EQ(m_folder.Read("settings.dat"), "1\r\nB\r\nF\r\nCOM1\r\n") << "cut to the new length";
+
+            // The log's form: the new file would be the old one and a line;
+            // in place only the line is appended.
+            WriteFileAtomically(
+                m_folder.File("Log.txt"), [](TemporaryFile&) { ADD_FAILURE() << "no temporary file here"; },
+                std::string_view("next\r\n"));
+            EXPECT_EQ(m_folder.Read("Log.txt"), m_oldContent + "next\r\n");
+
+            // Nothing can be made new, and a read-only file stays read-only.
+            EXPECT_FALSE(CanWriteFile(m_folder.File("other.txt")));
+            ExpectCannotCreate(m_folder.File("other.txt"), 5);
+            EXPECT_FALSE(CanWriteFile(m_folder.File("read-only.txt")));
+            ExpectCannotCreate(m_folder.File("read-only.txt"), 5);
+            // Without an in-place form a failure to make the temporary file is the error.
+            EXPECT_THROW(WriteFileAtomically(m_folder.File("Log.txt"), [](TemporaryFile&) {}), FileError);
+        },
+        true);
     ASSERT_EQ(chmod(m_folder.Path().c_str(), 0755), 0);
-    EXPECT_EQ(m_folder.Read("Log.txt"), m_oldContent);
-    EXPECT_EQ(Names(), std::set<std::string> { "Log.txt" });
+    if (outcome == test::ChildOutcome::CannotDropRoot)
+        GTEST_SKIP() << "running as root and cannot become the user nobody";
+    EXPECT_EQ(outcome, test::ChildOutcome::Passed);
+    EXPECT_EQ(m_folder.Read("read-only.txt"), m_oldContent);
+    EXPECT_EQ(Names(), (std::set<std::string> { "Log.txt", "read-only.txt", "settings.dat" }));
+}
+
+// A file kept elsewhere through a link (a log on another disk, a shared
+// settings file): the link stays, and the file it leads to is replaced.
+TEST_F(AtomicFileTest, ALinkStaysALinkAndItsTargetIsReplaced)
+{
+    std::filesystem::create_directory(m_folder.File("disk"));
+    std::filesystem::create_directory(m_folder.File("program"));
+    m_folder.Write("disk/Log.txt", m_oldContent);
+    struct Case
+    {
+        const char* name;
+        std::filesystem::path link; // what program/Log.txt leads to
+        std::vector<std::pair<std::string, std::string>> more; // further links: name, target
+    };
+    const std::vector<Case> cases {
+        { "absolute", m_folder.File("disk/Log.txt"), {} },
+        { "relative", "../disk/Log.txt", {} },
+        { "through a second link", "../disk/Current.txt", { { "disk/Current.txt", "Log.txt" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [name, target] : c.more)
+            std::filesystem::create_symlink(target, m_folder.File(name));
+        std::filesystem::create_symlink(c.link, m_folder.File("program/Log.txt"));
+        ASSERT_TRUE(CanReplaceFile(m_folder.File("program/Log.txt")));
+        WriteFileAtomically(m_folder.File("program/Log.txt"), std::string("new ") + c.name);
+        EXPECT_TRUE(std::filesystem::is_symlink(m_folder.File("program/Log.txt")));
+        EXPECT_EQ(std::filesystem::read_symlink(m_folder.File("program/Log.txt")), c.link);
+        EXPECT_EQ(m_folder.Read("disk/Log.txt"), std::string("new ") + c.name);
+        EXPECT_EQ(Names(), (std::set<std::string> { "disk", "program" }));
+        std::filesystem::remove(m_folder.File("program/Log.txt"));
+        for (const auto& [name, target] : c.more) {
+            EXPECT_TRUE(std::filesystem::is_symlink(m_folder.File(name)));
+            std::filesystem::remove(m_folder.File(name));
+        }
+        EXPECT_EQ(std::filesystem::directory_iterator(m_folder.File("disk"))->path().filename(), "Log.txt")
+            << "no temporary file is left beside the target";
+    }
+}
+
+TEST_F(AtomicFileTest, ALinkThatLeadsNowhereIsRefusedAndStays)
+{
+    std::filesystem::create_symlink("unplugged/Log.txt", m_folder.File("Log.txt"));
+    std::filesystem::create_symlink("loop-b", m_folder.File("loop-a"));
+    std::filesystem::create_symlink("loop-a", m_folder.File("loop-b"));
+    EXPECT_FALSE(CanReplaceFile(m_folder.File("Log.txt")));
+    EXPECT_TRUE(IsDanglingLink(m_folder.File("Log.txt")));
+    try {
+        WriteFileAtomically(m_folder.File("Log.txt"), "new");
+        ADD_FAILURE() << "written";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.Code(), 2);
+        EXPECT_EQ(std::string(e.what()),
+            "Cannot create file " + m_folder.File("Log.txt") + ": it is a link to " + m_folder.Path()
+                + "unplugged/Log.txt, which does not exist");
+    }
+    EXPECT_TRUE(IsDanglingLink(m_folder.File("loop-a")));
+    EXPECT_THROW(WriteFileAtomically(m_folder.File("loop-a"), "new"), FileError);
+    EXPECT_TRUE(std::filesystem::is_symlink(m_folder.File("Log.txt")));
+    EXPECT_EQ(Names(), (std::set<std::string> { "Log.txt", "loop-a", "loop-b" }));
 }
 
 TEST_F(AtomicFileTest, ReadOnlyFileIsNeitherReplacedNorReplaceable)

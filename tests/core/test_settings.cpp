@@ -394,6 +394,34 @@ TEST_F(SettingsTest, AReadOnlyFolderShowsTheMessageAndWritesNothing)
     }
 }
 
+// Installed into a folder only an administrator may write, with
+// "settings.dat" made writable for the user: it is written in place.
+TEST_F(SettingsTest, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace)
+{
+    folder.Write("settings.dat", "1664\r\nTalkTalk Telecom Group\r\nF\r\nCOM1\r\n");
+    fs::permissions(folder.File("settings.dat"),
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write
+            | fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(folder.Path(),
+        fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec
+            | fs::perms::others_read | fs::perms::others_exec);
+
+    const auto outcome = test::RunInChild(
+        [&] {
+            data.CarrierPrefix = "*1";
+            EXPECT_TRUE(SettingsWritable(folder.Path()));
+            EXPECT_TRUE(SaveSettings(folder.Path(), data, options, boxes));
+            EXPECT_TRUE(boxes.shown.empty());
+        },
+        true);
+    fs::permissions(folder.Path(), fs::perms::owner_all, fs::perm_options::add);
+    if (outcome == test::ChildOutcome::CannotDropRoot)
+        GTEST_SKIP() << "running as root and cannot become an unprivileged user: root writes into any folder";
+    EXPECT_EQ(outcome, test::ChildOutcome::Passed);
+    EXPECT_EQ(folder.Read("settings.dat"), "*1\r\nNTL\r\nT\r\nCOM3\r\n") << "cut to the new length";
+    EXPECT_EQ(FolderEntries(), Events { "settings.dat" });
+}
+
 TEST_F(SettingsTest, AReadOnlyFileShowsTheMessageAndStaysAsItWas)
 {
     const std::string old = "1664\r\nTalkTalk\r\nF\r\nCOM1\r\n";
