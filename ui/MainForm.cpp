@@ -10,7 +10,9 @@
 #include "ui/DBGrid.h"
 #include "ui/DBNavigator.h"
 #include "ui/Faces.h"
+#include "ui/FitToText.h"
 #include "ui/HandlerGuard.h"
+#include "ui/PushButton.h"
 #include "ui/RegionalSettingsReader.h"
 #include "ui/ResponseForm.h"
 
@@ -20,11 +22,13 @@
 #include <iterator>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -97,7 +101,7 @@ void TMainForm::CreateControls()
     CurrentDateLbl = BoldLabel(this, "CurrentDateLbl", "Current Date", 24, 16, 73, 13);
     CurrentDateLbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    Dial = Place(new QPushButton(QStringLiteral("Dial"), this), "Dial", 8, 496, 697, 25);
+    Dial = Place(new PushButton(QStringLiteral("Dial"), this), "Dial", 8, 496, 697, 25);
     Dial->setFont(Face(QStringLiteral("Tahoma"), 19, true));
     connect(Dial, &QPushButton::clicked, this, [this] { Guard([this] { DialClick(); }); });
 
@@ -122,6 +126,14 @@ void TMainForm::CreateControls()
     MyComPortCb->setEditable(true);
     MyComPortCb->addItems({QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4")});
     MyComPortCb->setInsertPolicy(QComboBox::NoInsert);
+    // The box keeps exactly what is typed: the port is matched exactly later
+    // ("com3" is refused), so nothing may complete or case-fold it. A
+    // completer that offers nothing replaces the usual case-insensitive
+    // inline one, and being case-sensitive it also keeps Enter in the box
+    // from picking a listed item that differs in case.
+    auto* exact = new QCompleter(QStringList(), MyComPortCb);
+    exact->setCaseSensitivity(Qt::CaseSensitive);
+    MyComPortCb->setCompleter(exact);
     MyComPortCb->setCurrentText(QStringLiteral("COM3"));
 
     MobileRb = BoldCheck(this, "MobileRb", "Mobile", 368, 472, 97, 17);
@@ -164,13 +176,11 @@ void TMainForm::FormCreate()
         DBNumber->SetDataset(&m_dataset, m_dataset.NumberField(), &m_boxes);
 
         const LocalDateTime now = m_services.clock->Now();
-        CurrentTimeLbl->setText(QString::fromStdString(FormatTimeOfDay(now, *m_services.regional)));
+        ShowTime(now);
         const std::string date = FormatDate(now, *m_services.regional);
         m_data.StartDate = Utf8ToCp1252Lossy(date);
         CurrentDateLbl->setText(QString::fromStdString(date));
-        // Sized to its text, right edge kept at x = 97.
-        CurrentDateLbl->adjustSize();
-        CurrentDateLbl->move(97 - CurrentDateLbl->width(), 16);
+        FitWidthToText(CurrentDateLbl);
 
         LoadSettings();
         LoadRates();
@@ -179,7 +189,16 @@ void TMainForm::FormCreate()
 
 void TMainForm::CurrentTimeTimer()
 {
-    CurrentTimeLbl->setText(QString::fromStdString(FormatTimeOfDay(m_services.clock->Now(), *m_services.regional)));
+    ShowTime(m_services.clock->Now());
+}
+
+void TMainForm::ShowTime(const LocalDateTime& now)
+{
+    const QString text = QString::fromStdString(FormatTimeOfDay(now, *m_services.regional));
+    if (text == CurrentTimeLbl->text())
+        return;
+    CurrentTimeLbl->setText(text);
+    FitWidthToText(CurrentTimeLbl);
 }
 
 void TMainForm::NTLcheckClick()
@@ -189,8 +208,14 @@ void TMainForm::NTLcheckClick()
 
 void TMainForm::WeekendRbClick()
 {
-    if (MobileRb->isChecked())
+    if (!MobileRb->isChecked() || !WeekendRb->isChecked())
+        return;
+    // Cleared as a step of this handler: the box's own handler runs inside it.
+    {
+        const QSignalBlocker quiet(WeekendRb);
         WeekendRb->setChecked(false);
+    }
+    WeekendRbClick();
 }
 
 void TMainForm::LoadSettings()
@@ -313,7 +338,16 @@ bool TMainForm::CarrierChecked() const
 
 void TMainForm::SetCarrierChecked(bool checked)
 {
-    NTLcheck->setChecked(checked);
+    if (NTLcheck->isChecked() == checked)
+        return;
+    // Changed by a step of the program (loading the settings): the box's
+    // handler runs as part of that step, unguarded, so that its error ends
+    // the whole step with one message instead of being shown and passed by.
+    {
+        const QSignalBlocker quiet(NTLcheck);
+        NTLcheck->setChecked(checked);
+    }
+    NTLcheckClick();
 }
 
 AnsiString TMainForm::CarrierCaption() const
@@ -327,6 +361,7 @@ void TMainForm::SetCarrierCaption(const AnsiString& caption)
     // key and "&&" as one ampersand, as the check box does.
     m_carrierCaption = caption;
     NTLcheck->setText(Show(caption));
+    FitWidthToText(NTLcheck);
 }
 
 AnsiString TMainForm::PortText() const

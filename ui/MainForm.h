@@ -110,6 +110,8 @@ protected:
 private:
     void CreateControls();
     void Guard(const std::function<void()>& handler);
+    // The clock's text for `now`, the label sized to it.
+    void ShowTime(const LocalDateTime& now);
 
     Services m_services;
     TCallData& m_data;

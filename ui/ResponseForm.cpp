@@ -2,8 +2,10 @@
 
 #include "core/FinishCall.h"
 #include "ui/Faces.h"
+#include "ui/FitToText.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MainForm.h"
+#include "ui/PushButton.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -13,6 +15,8 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+
+#include <utility>
 
 namespace tellaro::ui {
 
@@ -45,7 +49,7 @@ TResponseForm::TResponseForm(const Services& services, QWidget* parent)
     // Outer size 254 x 170 with the usual frame: a client area of 246 x 143.
     resize(246, 143);
 
-    StartBtn = new QPushButton(QStringLiteral("Start Timer"), this);
+    StartBtn = new PushButton(QStringLiteral("Start Timer"), this);
     StartBtn->setObjectName(QStringLiteral("StartBtn"));
     StartBtn->setGeometry(24, 8, 201, 49);
     StartBtn->setFont(DefaultFace(13, true));
@@ -62,7 +66,7 @@ TResponseForm::TResponseForm(const Services& services, QWidget* parent)
     SecsLbl = PanelLabel(Panel, "SecsLbl", "Secs", 136, 41, true);
 
     // The doubled ampersand shows as one; the caption has no access key.
-    ReturnBtn = new QPushButton(QStringLiteral("Stop Timer && Return"), this);
+    ReturnBtn = new PushButton(QStringLiteral("Stop Timer && Return"), this);
     ReturnBtn->setObjectName(QStringLiteral("ReturnBtn"));
     ReturnBtn->setGeometry(32, 104, 185, 25);
     ReturnBtn->setFont(DefaultFace(13, true));
@@ -141,9 +145,14 @@ void TResponseForm::TimerTimer()
 
 void TResponseForm::ShowElapsed()
 {
-    SecsLbl->setText(QString::number(m_data.Secs));
-    MinsLbl->setText(QString::number(m_data.Mins));
-    HrsLbl->setText(QString::number(m_data.Hrs));
+    for (const auto& [label, value] : { std::pair { SecsLbl, m_data.Secs }, std::pair { MinsLbl, m_data.Mins },
+             std::pair { HrsLbl, m_data.Hrs } }) {
+        const QString text = QString::number(value);
+        if (text != label->text()) {
+            label->setText(text);
+            FitWidthToText(label);
+        }
+    }
 }
 
 void TResponseForm::ReturnBtnClick()

@@ -2,6 +2,8 @@
 
 #include "support/PseudoModem.h"
 
+#include <QTest>
+
 #include <filesystem>
 
 using namespace tellaro;
@@ -147,6 +149,67 @@ INSTANTIATE_TEST_SUITE_P(Refusals, DialRefusalTest,
                 c = '_';
         return name;
     });
+
+// The port box keeps what is typed, letter for letter: the port table is
+// exact, so "com3" must reach the dial request as "com3" and be refused.
+TEST_F(DialRequestTest, ThePortBoxKeepsExactlyWhatIsTyped)
+{
+    auto* port = Main<QComboBox>("MyComPortCb");
+    struct Case
+    {
+        const char* typed;
+        Qt::Key leaveWith;
+    };
+    for (const Case& c : { Case { "com3", Qt::Key_Tab }, Case { "com3", Qt::Key_Return }, Case { "COM", Qt::Key_Tab },
+             Case { "Com4", Qt::Key_Enter } }) {
+        SCOPED_TRACE(std::string(c.typed) + (c.leaveWith == Qt::Key_Tab ? ", then Tab" : ", then Enter"));
+        port->setFocus();
+        port->lineEdit()->selectAll();
+        QTest::keyClick(port->lineEdit(), Qt::Key_Delete);
+        QTest::keyClicks(port->lineEdit(), QString::fromLatin1(c.typed));
+        QTest::keyClick(port->lineEdit(), c.leaveWith);
+        port->clearFocus();
+        EXPECT_EQ(port->currentText(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(main->PortText(), c.typed);
+    }
+
+    boxes.shown.clear();
+    Dial();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "Com Port Not Set Correctly" });
+    EXPECT_EQ(modem.Received(), "");
+
+    // Choosing from the list still works.
+    port->setCurrentIndex(2);
+    EXPECT_EQ(main->PortText(), "COM3");
+    Dial();
+    EXPECT_EQ(modem.Received(14), "ATDT555\r\nATH\r\n");
+}
+
+// Enter presses the focused button, as Space does; Enter elsewhere presses none.
+TEST_F(DialRequestTest, EnterPressesTheFocusedButtonOnly)
+{
+    QTest::keyClick(Main<QLineEdit>("DBNumber"), Qt::Key_Return);
+    QTest::keyClick(Main<QComboBox>("MyComPortCb")->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(boxes.shown.empty()) << "nothing was dialled";
+    EXPECT_EQ(modem.Received(), "");
+
+    QTest::keyClick(Main<QPushButton>("Dial"), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(modem.Received(14), "ATDT555\r\nATH\r\n");
+    ASSERT_TRUE(Switched());
+
+    // The call window: Enter on Stop Timer & Return finishes the call.
+    QTest::keyClick(Call<QPushButton>("ReturnBtn"), Qt::Key_Return);
+    EXPECT_FALSE(response->isVisible());
+    EXPECT_TRUE(folder.Exists("Log.txt"));
+
+    // After a dial whose result is not "OK" the count waits for Start Timer:
+    // Enter starts it.
+    data.DialResult = "DIALERROR";
+    response->show();
+    ASSERT_FALSE(response->Counting());
+    QTest::keyClick(Call<QPushButton>("StartBtn"), Qt::Key_Return);
+    EXPECT_TRUE(response->Counting());
+}
 
 TEST_F(DialRequestTest, WeekendAndMobileTogetherDialAtThePreviousRate)
 {

@@ -1,6 +1,9 @@
 #include "WindowsFixture.h"
 
 #include "core/Settings.h"
+#include "support/ChildProcess.h"
+
+#include <filesystem>
 
 #include <QStatusBar>
 #include <QTimer>
@@ -87,7 +90,7 @@ TEST_F(MainFormTest, ControlsHaveTheirPlacesFacesAndStartingValues)
     };
     for (const Place& p :
         { Place { "NameLbl", { 8, 408, 41, 13 } }, Place { "NumberLbl", { 8, 440, 52, 13 } },
-            Place { "CurrentTimeLbl", { 608, 16, 73, 13 } }, Place { "Dial", { 8, 496, 697, 25 } },
+            Place { "Dial", { 8, 496, 697, 25 } },
             Place { "NTLcheck", { 8, 472, 209, 17 } }, Place { "DBName", { 72, 408, 633, 21 } },
             Place { "DBNumber", { 72, 440, 633, 21 } }, Place { "DBNavigator", { 104, 16, 500, 25 } },
             Place { "DBGrid", { 8, 48, 697, 353 } }, Place { "MyComPortCb", { 600, 472, 105, 21 } },
@@ -96,6 +99,10 @@ TEST_F(MainFormTest, ControlsHaveTheirPlacesFacesAndStartingValues)
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->geometry(), p.rect) << p.name;
     }
+    // The clock keeps its place and takes the width of its text.
+    const QRect clockPlace = Main<QLabel>("CurrentTimeLbl")->geometry();
+    EXPECT_EQ(clockPlace.topLeft(), QPoint(608, 16));
+    EXPECT_EQ(clockPlace.height(), 13);
     EXPECT_TRUE(Main<QPushButton>("Dial")->font().bold());
     EXPECT_EQ(Main<QPushButton>("Dial")->font().pixelSize(), 19);
     EXPECT_TRUE(Main<QCheckBox>("NTLcheck")->isChecked());
@@ -124,6 +131,81 @@ TEST_F(MainFormTest, AnErrorInAHandlerIsShownAndTheProgramGoesOn)
     // The next event is handled as usual.
     Main<QPushButton>("Dial")->click();
     EXPECT_EQ(boxes.errors.size(), 2u);
+}
+
+// Captions whose text is known only at run time show all of it in their
+// font, each keeping the edge it is aligned to.
+TEST_F(MainFormTest, RunTimeCaptionsShowTheirWholeText)
+{
+    MakeBook();
+    regional.TimeAMString = "a.m.";
+    regional.TimePMString = "p.m.";
+    regional.ShortDatePattern = "d MMMM yyyy";
+    folder.Write("settings.dat", "\r\nWWWWWWWWWWWWWWWWWWWWWWWWWW\r\nT\r\nCOM3\r\n");
+    clock.now = { 2026, 9, 30, 23, 59, 58, 0 };
+    Start();
+    ASSERT_TRUE(boxes.shown.empty());
+
+    struct Caption
+    {
+        const char* name;
+        QString text;
+        int left; // -1: the right edge is kept instead
+        int right;
+    };
+    for (const Caption& c : { Caption { "CurrentTimeLbl", QStringLiteral("11:59:58 p.m."), 608, -1 },
+             Caption { "CurrentDateLbl", QStringLiteral("30 September 2026"), -1, 97 },
+             Caption { "NTLcheck", QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWW"), 8, -1 } }) {
+        SCOPED_TRACE(c.name);
+        auto* caption = Main<QWidget>(c.name);
+        const QString text = caption->property("text").toString();
+        EXPECT_EQ(text, c.text);
+        EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(text)) << "the whole text shows";
+        EXPECT_GE(caption->width(), caption->sizeHint().width());
+        if (c.left >= 0)
+            EXPECT_EQ(caption->x(), c.left);
+        else
+            EXPECT_EQ(caption->x() + caption->width(), c.right);
+    }
+
+    // The clock is fitted again at each tick, from its place, not its last width.
+    clock.now = { 2026, 9, 30, 1, 0, 0, 0 };
+    main->CurrentTimeTimer();
+    auto* time = Main<QLabel>("CurrentTimeLbl");
+    EXPECT_EQ(time->x(), 608);
+    EXPECT_LE(time->width(), time->fontMetrics().horizontalAdvance(QStringLiteral("11:59:58 p.m.")) + 4);
+}
+
+// An error in a handler that a step of the program runs (the carrier box's,
+// when the settings change the box) ends that whole step: one message, and
+// what the step would have done after it is not done.
+TEST_F(MainFormTest, AnErrorInAHandlerRunByStartUpEndsStartUpOnce)
+{
+    MakeBook();
+    folder.Write("rates.dat", "1\r\n2\r\n3\r\n4\r\n5\r\n");
+    folder.Write("rates2.dat", "10\r\n20\r\n30\r\n40\r\n50\r\n");
+    folder.Write("settings.dat", "99\r\nOther\r\nF\r\nCOM1\r\n");
+    // The carrier box is set at design time: clearing it loads "rates.dat",
+    // which the user may not read.
+    std::filesystem::permissions(folder.File("rates.dat"), std::filesystem::perms::none);
+    const auto outcome = test::RunInChild(
+        [&] {
+            Start();
+            EXPECT_EQ(boxes.errors.size(), 1u) << "shown once";
+            EXPECT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(data.CarrierPrefix, "99") << "applied before the box";
+            EXPECT_EQ(Main<QComboBox>("MyComPortCb")->currentText(), QStringLiteral("COM3"))
+                << "the port of the settings is not applied";
+            EXPECT_EQ(Main<QCheckBox>("NTLcheck")->text(), QStringLiteral("NTL"))
+                << "the caption of the settings is not applied";
+            EXPECT_EQ(data.DayRate, "") << "no rates were loaded after the error";
+            EXPECT_TRUE(main->isVisible());
+        },
+        true);
+    std::filesystem::permissions(folder.File("rates.dat"), std::filesystem::perms::owner_all);
+    if (outcome == test::ChildOutcome::CannotDropRoot)
+        GTEST_SKIP() << "running as root and cannot become the user nobody: root reads any file";
+    EXPECT_EQ(outcome, test::ChildOutcome::Passed);
 }
 
 TEST_F(MainFormTest, ATableThatCannotBeOpenedSkipsTheRestOfStartUp)

@@ -3,6 +3,9 @@
 #include <QFrame>
 #include <QTimer>
 
+#include <map>
+#include <string>
+
 using namespace tellaro;
 using tellaro::test::WindowsFixture;
 
@@ -97,6 +100,26 @@ TEST_F(ResponseFormTest, TicksCarryIntoMinutesAndHours)
         data.Secs = c.secs;
         Tick(1);
         EXPECT_EQ(Elapsed(), c.after) << c.hrs << ":" << c.mins << ":" << c.secs;
+    }
+}
+
+// The count shows its whole number however long the call, around the
+// place of the caption.
+TEST_F(ResponseFormTest, TheCountShowsItsWholeNumber)
+{
+    ShowCall("OK");
+    std::map<std::string, int> centres;
+    for (const char* name : { "HrsLbl", "MinsLbl", "SecsLbl" })
+        centres[name] = 2 * Call<QLabel>(name)->x() + Call<QLabel>(name)->width();
+    data.Hrs = 123456;
+    data.Mins = 59;
+    data.Secs = 58;
+    Tick(1);
+    EXPECT_EQ(Elapsed(), H("123456", "59", "59"));
+    for (const char* name : { "HrsLbl", "MinsLbl", "SecsLbl" }) {
+        auto* label = Call<QLabel>(name);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << name;
+        EXPECT_NEAR(2 * label->x() + label->width(), centres[name], 1) << name << " keeps its centre";
     }
 }
 
