@@ -5,6 +5,7 @@
 #include "core/Cp1252.h"
 #include "core/HeldFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -174,6 +175,14 @@ CallLogReader::CallLogReader(const RegionalSettings& regional)
     }
     if (!text.empty())
         m_dateItems.push_back({ DateItem::Text, Utf8ToCp1252Lossy(text), 0 });
+    const auto isNumber = [](const DateItem& item) {
+        return item.kind == DateItem::Day || item.kind == DateItem::Month || item.kind == DateItem::Year;
+    };
+    for (std::size_t i = 0; i < m_dateItems.size(); ++i) {
+        DateItem& item = m_dateItems[i];
+        item.maxDigits = item.kind == DateItem::Year ? 4 : 2;
+        item.numberFollows = isNumber(item) && i + 1 < m_dateItems.size() && isNumber(m_dateItems[i + 1]);
+    }
 }
 
 bool CallLogReader::DatePatternComplete() const
@@ -188,32 +197,40 @@ bool CallLogReader::DatePatternComplete() const
     return day && month && year;
 }
 
+AnsiString CallLogReader::LoadFile(const std::string& path)
+{
+    const HeldFile file = HeldFile::Open(path);
+    return LoadedText(ReadAll(file));
+}
+
 void CallLogReader::ReadFile(
     const std::string& path, const CallSink& call, const UnreadableSink& unreadable) const
 {
-    const HeldFile file = HeldFile::Open(path);
-    ReadBytes(ReadAll(file), call, unreadable);
+    Read(LoadFile(path), call, unreadable);
 }
 
 void CallLogReader::ReadBytes(std::string bytes, const CallSink& call, const UnreadableSink& unreadable) const
 {
-    const AnsiString text = LoadedText(std::move(bytes));
-    ReadText(text, call, unreadable);
+    Read(LoadedText(std::move(bytes)), call, unreadable);
 }
 
-void CallLogReader::ReadText(
-    std::string_view text, const CallSink& call, const UnreadableSink& unreadable) const
+void CallLogReader::Read(std::string_view text, const CallSink& call, const UnreadableSink& unreadable) const
 {
     // In a loaded text every line ends with carriage return and line feed,
     // except perhaps the last.
     std::size_t pos = 0;
     std::size_t lineNumber = 0;
     std::string reason;
-    // Most lines of a log share their date with the line before (the date
-    // is the program's start-up date): each date text is read once.
-    std::string_view lastDateText;
-    std::optional<CallDate> lastDate;
-    bool haveLastDate = false;
+    // A log holds few dates (a call's date is the program's start-up date),
+    // so each date text is read once and kept in a small table by a hash of
+    // its characters.
+    struct KnownDate
+    {
+        std::string_view text;
+        std::optional<CallDate> date;
+        bool known = false;
+    };
+    std::array<KnownDate, 256> knownDates {};
     while (pos < text.size()) {
         const char* cr = static_cast<const char*>(std::memchr(text.data() + pos, '\r', text.size() - pos));
         const std::size_t end = cr != nullptr ? static_cast<std::size_t>(cr - text.data()) : text.size();
@@ -228,14 +245,15 @@ void CallLogReader::ReadText(
         std::string_view dateText;
         std::optional<LoggedCall> logged = ReadFields(line, dateText, &reason);
         if (logged) {
-            if (!haveLastDate || dateText != lastDateText) {
-                lastDateText = dateText;
-                lastDate = ReadDate(dateText);
-                haveLastDate = true;
-            }
-            if (lastDate) {
+            std::size_t hash = dateText.size();
+            for (const char c : dateText)
+                hash = hash * 31 + static_cast<unsigned char>(c);
+            KnownDate& known = knownDates[hash % knownDates.size()];
+            if (!known.known || known.text != dateText)
+                known = { dateText, ReadDate(dateText), true };
+            if (known.date) {
                 logged->Line = lineNumber;
-                logged->Date = *lastDate;
+                logged->Date = *known.date;
                 call(*logged);
                 continue;
             }
@@ -283,13 +301,15 @@ std::optional<LoggedCall> CallLogReader::ReadFields(
     std::size_t costStart = beforeLast + 1;
     std::optional<std::int64_t> cost;
     std::string_view costShown = line.substr(costStart, last - costStart);
-    const std::size_t thirdLast = line.rfind(',', beforeLast - 1);
+    // Only a separator with a comma in it can split a cost.
+    const bool splits = m_separator.find(',') != std::string::npos;
+    const std::size_t thirdLast = splits ? line.rfind(',', beforeLast - 1) : none;
     if (thirdLast != none && thirdLast > first) {
         const std::string_view two = line.substr(thirdLast + 1, last - thirdLast - 1);
         cost = ReadCost(two);
         if (cost)
             costStart = thirdLast + 1;
-        else if (m_separator.find(',') != std::string::npos)
+        else
             costShown = two;
     }
     if (!cost)
@@ -324,7 +344,9 @@ std::optional<std::int64_t> CallLogReader::ReadCost(std::string_view text) const
         return std::nullopt;
 
     std::string_view fraction;
-    const bool hasSeparator = !m_separator.empty() && text.substr(pos).starts_with(m_separator);
+    const bool hasSeparator = m_separator.size() == 1
+        ? pos < text.size() && text[pos] == m_separator[0]
+        : !m_separator.empty() && text.substr(pos).starts_with(m_separator);
     if (hasSeparator) {
         pos += m_separator.size();
         fraction = text.substr(pos, CountDigits(text, pos, text.size()));
@@ -361,19 +383,14 @@ std::optional<std::int64_t> CallLogReader::ReadCost(std::string_view text) const
 }
 
 bool CallLogReader::ReadDateNumber(
-    std::string_view text, std::size_t& pos, std::size_t index, int& value, std::size_t& digits) const
+    std::string_view text, std::size_t& pos, const DateItem& item, int& value, std::size_t& digits)
 {
-    const DateItem& item = m_dateItems[index];
-    const std::size_t max = item.kind == DateItem::Year ? 4 : 2;
-    const bool numberFollows = index + 1 < m_dateItems.size()
-        && (m_dateItems[index + 1].kind == DateItem::Day || m_dateItems[index + 1].kind == DateItem::Month
-            || m_dateItems[index + 1].kind == DateItem::Year);
     // Digits run on into the next number only in patterns without a
     // separator between them: then the writer's width tells where one ends.
-    const std::size_t available
-        = CountDigits(text, pos, numberFollows && item.width > 0 ? item.width : max + 1);
-    digits = numberFollows ? std::min(available, max) : available;
-    if (digits == 0 || digits > max)
+    const std::size_t limit = item.numberFollows && item.width > 0 ? item.width : item.maxDigits + 1;
+    const std::size_t available = CountDigits(text, pos, limit);
+    digits = item.numberFollows ? std::min(available, item.maxDigits) : available;
+    if (digits == 0 || digits > item.maxDigits)
         return false;
     value = 0;
     for (std::size_t i = 0; i < digits; ++i)
@@ -387,11 +404,12 @@ std::optional<CallDate> CallLogReader::ReadDate(std::string_view text) const
     CallDate date;
     bool hasDay = false, hasMonth = false, hasYear = false;
     std::size_t pos = 0;
-    for (std::size_t i = 0; i < m_dateItems.size(); ++i) {
-        const DateItem& item = m_dateItems[i];
+    for (const DateItem& item : m_dateItems) {
         switch (item.kind) {
         case DateItem::Text:
-            if (!text.substr(pos).starts_with(item.text))
+            // Mostly a single separator character: compared without a call.
+            if (item.text.size() == 1 ? pos >= text.size() || text[pos] != item.text[0]
+                                      : !text.substr(pos).starts_with(item.text))
                 return std::nullopt;
             pos += item.text.size();
             break;
@@ -400,7 +418,7 @@ std::optional<CallDate> CallLogReader::ReadDate(std::string_view text) const
         case DateItem::Year: {
             int value = 0;
             std::size_t digits = 0;
-            if (!ReadDateNumber(text, pos, i, value, digits))
+            if (!ReadDateNumber(text, pos, item, value, digits))
                 return std::nullopt;
             if (item.kind == DateItem::Day) {
                 date.Day = value;

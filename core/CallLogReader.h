@@ -24,8 +24,9 @@ struct CallDate
 };
 
 // One call of the log as read back. Number and Name are the log's 8-bit
-// (Windows-1252) bytes; the views point into the text being read and hold
-// only while the call is handed over.
+// (Windows-1252) bytes, views into the text being read: they hold as long as
+// that text (CallLogReader::Read), or while the call is handed over
+// (ReadFile, ReadBytes).
 struct LoggedCall
 {
     std::size_t Line = 0; // 1-based, counted as the program loads the log
@@ -39,7 +40,7 @@ struct LoggedCall
 struct UnreadableLogLine
 {
     std::size_t Line = 0;
-    std::string_view Text; // the line's 8-bit bytes, valid while handed over
+    std::string_view Text; // the line's 8-bit bytes, a view as LoggedCall's
     std::string Reason; // English, UTF-8
 };
 
@@ -78,10 +79,18 @@ public:
     // Windows-1252 as the log holds them).
     explicit CallLogReader(const RegionalSettings& regional);
 
-    // Reads the file at `path`: each call in the order of the lines goes to
+    // The text of the log file at `path` as the call window loads it
+    // (LoadedText): its lines end in carriage return and line feed. A file
+    // that cannot be opened throws FileError "Cannot open file %s"; one that
+    // cannot be read, the system's FileError.
+    static AnsiString LoadFile(const std::string& path);
+
+    // Reads a loaded text: each call in the order of the lines goes to
     // `call`, each line that is not a call, a header or blank goes to
-    // `unreadable`. A file that cannot be opened throws FileError "Cannot
-    // open file %s"; one that cannot be read, the system's FileError.
+    // `unreadable`. The views handed over point into `loadedText`.
+    void Read(std::string_view loadedText, const CallSink& call, const UnreadableSink& unreadable) const;
+
+    // LoadFile and Read in one; the views hold while they are handed over.
     void ReadFile(const std::string& path, const CallSink& call, const UnreadableSink& unreadable) const;
 
     // The same for the bytes of a log file.
@@ -122,17 +131,20 @@ private:
         } kind;
         std::string text; // Text only, Windows-1252
         std::size_t width = 0; // digits the writer puts there (0: one or two)
+        // Numbers: the most digits read, and whether another number follows
+        // without anything between (then `width` tells where this one ends).
+        std::size_t maxDigits = 0;
+        bool numberFollows = false;
     };
 
-    void ReadText(std::string_view text, const CallSink& call, const UnreadableSink& unreadable) const;
     // Number, name and cost of a line, and where its date text is; the
     // date is left to the caller.
     std::optional<LoggedCall> ReadFields(
         std::string_view line, std::string_view& dateText, std::string* reason) const;
     std::string NotADate(std::string_view text) const;
     // Reads the digits of a numeric date item at `pos`.
-    bool ReadDateNumber(
-        std::string_view text, std::size_t& pos, std::size_t index, int& value, std::size_t& digits) const;
+    static bool ReadDateNumber(
+        std::string_view text, std::size_t& pos, const DateItem& item, int& value, std::size_t& digits);
 
     std::string m_separator; // the decimal separator, Windows-1252
     std::string m_datePattern;
