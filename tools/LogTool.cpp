@@ -234,12 +234,14 @@ std::string LogPath(const std::optional<std::string>& target)
 
 int Run(const Options& options)
 {
+    RegionalSettings regional = ReadMachineRegionalSettings();
     if (options.help) {
-        std::cout << (options.command.empty() ? GeneralHelp() : CommandHelp(options.command));
+        std::cout << (options.command.empty() ? GeneralHelp() : CommandHelp(options.command))
+                  << "\nOn this machine now: the decimal separator \"" << regional.DecimalSeparator
+                  << "\" and the date form \"" << CallLogReader(regional).DatePattern() << "\".\n";
         return ExitDone;
     }
 
-    RegionalSettings regional = ReadMachineRegionalSettings();
     if (options.decimal)
         regional.DecimalSeparator = *options.decimal;
     if (options.dateFormat) {

@@ -273,7 +273,10 @@ TEST_F(LogTool, MachineLocaleGivesTheForm)
     EXPECT_EQ(run.out, ReadFile(folder / "summary.txt"));
 
     const ToolRun help = Tool({ "--help" }, folder, { "LOCPATH=" + locales.Path(), "LC_ALL=de_DE.UTF-8" });
-    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(
+        help.out.find("On this machine now: the decimal separator \",\" and the date form \"dd.MM.yyyy\".\n"),
+        std::string::npos)
+        << help.out;
 }
 
 TEST_F(LogTool, Help)
@@ -291,6 +294,10 @@ TEST_F(LogTool, Help)
         EXPECT_NE(run.out.find("Exit status: 0 done; 1 lines"), std::string::npos) << shown;
     }
     EXPECT_NE(Tool({ "export", "--help" }).out.find("RFC 4180"), std::string::npos);
+    EXPECT_NE(
+        Tool({ "--help" })
+            .out.find("On this machine now: the decimal separator \".\" and the date form \"m/d/yy\".\n"),
+        std::string::npos);
     EXPECT_NE(Tool({ "summary", "--help" }).out.find("--top N"), std::string::npos);
 }
 
