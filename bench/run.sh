@@ -9,7 +9,7 @@
 # times alternating with its floor, and prints the table. The machine may be
 # shared and noisy: only ratios to floors measured alongside are compared.
 # Knobs (environment): STARTUP_RUNS (15), MEMORY_RUNS (5), REPETITIONS (7),
-# IDLE_SECONDS (60), KEEP=1 keeps the temporary folder.
+# IDLE_SECONDS (60), LOG_TOOL_RUNS (11), KEEP=1 keeps the temporary folder.
 set -euo pipefail
 
 REPO=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,6 +20,7 @@ STARTUP_RUNS=${STARTUP_RUNS:-15}
 MEMORY_RUNS=${MEMORY_RUNS:-5}
 REPETITIONS=${REPETITIONS:-7}
 IDLE_SECONDS=${IDLE_SECONDS:-60}
+LOG_TOOL_RUNS=${LOG_TOOL_RUNS:-11}
 IDLE_PROCESSES=3
 
 log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
@@ -40,10 +41,11 @@ log "building in Release ($BUILD)"
 cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTELLARO_BENCH=ON -DTELLARO_BUILD_TESTS=OFF \
     -DTELLARO_BUILD_UI=ON >"$WORK/build.log" 2>&1 ||
     { tail -n 30 "$WORK/build.log" >&2; exit 1; }
-cmake --build "$BUILD" -j2 --target tellaro tellaro-phonebook tellaro_bench bench_bare_window bench_map_timer \
-    >>"$WORK/build.log" 2>&1 || { grep -E 'error|Error' "$WORK/build.log" | head -n 30 >&2; exit 1; }
+cmake --build "$BUILD" -j2 --target tellaro tellaro-phonebook tellaro-log tellaro_bench bench_bare_window \
+    bench_map_timer >>"$WORK/build.log" 2>&1 || { grep -E 'error|Error' "$WORK/build.log" | head -n 30 >&2; exit 1; }
 BIN=$BUILD/bin
 PHONEBOOK=$BUILD/tools/tellaro-phonebook
+LOG_TOOL=$BUILD/tools/tellaro-log
 
 # ----------------------------------------------------------------- inputs
 log "preparing the inputs in $WORK"
@@ -127,6 +129,25 @@ QT_QPA_PLATFORM=offscreen "$BIN/tellaro_bench" --data="$WORK" --benchmark_repeti
 for pid in "${IDLE_PIDS[@]}"; do wait "$pid" || true; done
 IDLE_PIDS=()
 cat "$WORK"/idle.* >"$WORK/idle" 2>/dev/null || true
+
+# -------------------------------------------------------------- log summary
+# The call-log tool's summary of the 50 MB log against wc -l reading the same
+# file, in turn, both from the page cache (the file is read once first).
+# The log's dates are day/month/year.
+log "log summary: $LOG_TOOL_RUNS runs each, tellaro-log summary and wc -l of the 50 MB log, in turn"
+cat "$WORK/Log.txt" >/dev/null
+"$LOG_TOOL" summary --date-format dd/MM/yy "$WORK/Log.txt" >"$WORK/logtool.out" 2>>"$WORK/programs.log" ||
+    { log "tellaro-log could not summarise the log"; tail -n 5 "$WORK/programs.log" >&2; exit 1; }
+for ((i = 0; i < LOG_TOOL_RUNS; i++)); do
+    start=$EPOCHREALTIME
+    "$LOG_TOOL" summary --date-format dd/MM/yy "$WORK/Log.txt" >/dev/null 2>&1
+    end=$EPOCHREALTIME
+    echo "ms=$(python3 -c "print(($end - $start) * 1000)")" >>"$WORK/logtool.tellaro"
+    start=$EPOCHREALTIME
+    wc -l "$WORK/Log.txt" >/dev/null
+    end=$EPOCHREALTIME
+    echo "ms=$(python3 -c "print(($end - $start) * 1000)")" >>"$WORK/logtool.wc"
+done
 
 # -------------------------------------------------------------------- table
 python3 "$REPO/bench/summarize.py" "$WORK" "$BOOK_BYTES" "$IDLE_SECONDS"

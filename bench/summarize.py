@@ -135,6 +135,14 @@ add("memory", f"{median(mt) / 1024:.1f} MB ({len(mt)} runs)",
     f"{floor_kb / 1024:.1f} MB = {book_bytes / 1048576:.1f} file + {median(mb) / 1024:.1f} bare", f"{ratio:.2f}x",
     "<= 2x", ratio <= 2)
 
+# Log summary
+lt = [r["ms"] for r in lines("logtool.tellaro")]
+wc = [r["ms"] for r in lines("logtool.wc")]
+if lt and wc:
+    ratio = median(lt) / median(wc)
+    add("log summary", f"{median(lt):.0f} ms ({len(lt)} runs)", f"{median(wc):.0f} ms wc -l", f"{ratio:.2f}x",
+        "<= 2x", ratio <= 2)
+
 headers = ("figure", "Tellaro (median)", "floor (median)", "ratio", "target", "met")
 widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]
 print("| " + " | ".join(h.ljust(w) for h, w in zip(headers, widths)) + " |")

@@ -1,0 +1,469 @@
+#include "core/CallLogReader.h"
+
+#include "core/CallLog.h"
+#include "core/CallLogText.h"
+#include "core/Cp1252.h"
+#include "core/HeldFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace tellaro {
+
+namespace {
+
+constexpr std::int64_t MaxThousandths = 1'000'000'000'000'000'000; // 10^15 currency units
+
+// The day names FormatDate writes (always English).
+constexpr std::array<std::string_view, 7> ShortDayNames { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+constexpr std::array<std::string_view, 7> LongDayNames { "Sunday", "Monday", "Tuesday", "Wednesday",
+    "Thursday", "Friday", "Saturday" };
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+std::size_t RunLength(const std::string& pattern, std::size_t pos)
+{
+    const char letter = Lower(pattern[pos]);
+    std::size_t end = pos;
+    while (end < pattern.size() && Lower(pattern[end]) == letter)
+        ++end;
+    return end - pos;
+}
+
+bool IsLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static constexpr int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
+}
+
+bool IsBlank(std::string_view line)
+{
+    for (const char c : line)
+        if (c != ' ' && c != '\t')
+            return false;
+    return true;
+}
+
+// How many digits the text holds from `pos` on, at most `max`.
+std::size_t CountDigits(std::string_view text, std::size_t pos, std::size_t max)
+{
+    std::size_t n = 0;
+    while (pos + n < text.size() && n < max && IsDigit(text[pos + n]))
+        ++n;
+    return n;
+}
+
+// Adds decimal digits to a value, refusing values of MaxThousandths and more.
+bool AddDigits(std::int64_t& value, std::string_view digits)
+{
+    for (const char c : digits) {
+        if (value > (MaxThousandths - 1 - (c - '0')) / 10)
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+// The longest of `names` that the text holds at `pos`; its index or -1.
+int MatchName(std::string_view text, std::size_t pos, const auto& names)
+{
+    int best = -1;
+    std::size_t bestSize = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string_view name = names[i];
+        if (!name.empty() && name.size() > bestSize && text.substr(pos).starts_with(name)) {
+            best = static_cast<int>(i);
+            bestSize = name.size();
+        }
+    }
+    return best;
+}
+
+// A text of the log shown in a message: in quotes, as UTF-8.
+std::string Quoted(std::string_view text)
+{
+    return "\"" + Cp1252ToUtf8(text) + "\"";
+}
+
+} // namespace
+
+CallLogReader::CallLogReader(const RegionalSettings& regional)
+    : m_separator(Utf8ToCp1252Lossy(regional.DecimalSeparator))
+{
+    for (const std::string& name : regional.ShortMonthNames)
+        m_shortMonths.push_back(Utf8ToCp1252Lossy(name));
+    for (const std::string& name : regional.LongMonthNames)
+        m_longMonths.push_back(Utf8ToCp1252Lossy(name));
+
+    // The pattern's elements, read as FormatDate reads them.
+    const std::string& pattern = regional.ShortDatePattern;
+    std::string text; // literal text (UTF-8) waiting to be added
+    const auto addItem = [&](DateItem item) {
+        if (!text.empty()) {
+            m_dateItems.push_back({ DateItem::Text, Utf8ToCp1252Lossy(text), 0 });
+            text.clear();
+        }
+        m_dateItems.push_back(std::move(item));
+    };
+    std::size_t pos = 0;
+    while (pos < pattern.size()) {
+        const char c = pattern[pos];
+        switch (Lower(c)) {
+        case 'd': {
+            const std::size_t run = RunLength(pattern, pos);
+            if (run <= 2)
+                addItem({ DateItem::Day, {}, run == 2 ? 2u : 0u });
+            else
+                addItem({ DateItem::DayName, {}, run == 3 ? 3u : 4u });
+            m_datePattern.append(pattern, pos, run);
+            pos += run;
+            break;
+        }
+        case 'm': {
+            const std::size_t run = RunLength(pattern, pos);
+            if (run <= 2)
+                addItem({ DateItem::Month, {}, run == 2 ? 2u : 0u });
+            else
+                addItem({ run == 3 ? DateItem::ShortMonthName : DateItem::LongMonthName, {}, 0 });
+            m_datePattern.append(pattern, pos, run);
+            pos += run;
+            break;
+        }
+        case 'y': {
+            const std::size_t run = RunLength(pattern, pos);
+            addItem({ DateItem::Year, {}, run <= 2 ? 2u : 4u });
+            m_datePattern.append(pattern, pos, run);
+            pos += run;
+            break;
+        }
+        case '/':
+            text += regional.DateSeparator;
+            m_datePattern += regional.DateSeparator;
+            ++pos;
+            break;
+        case '\'':
+        case '"': {
+            const std::size_t close = pattern.find(c, pos + 1);
+            const std::size_t end = close == std::string::npos ? pattern.size() : close;
+            text += pattern.substr(pos + 1, end - pos - 1);
+            const std::size_t next = close == std::string::npos ? pattern.size() : close + 1;
+            m_datePattern.append(pattern, pos, next - pos);
+            pos = next;
+            break;
+        }
+        default:
+            text += c;
+            m_datePattern += c;
+            ++pos;
+            break;
+        }
+    }
+    if (!text.empty())
+        m_dateItems.push_back({ DateItem::Text, Utf8ToCp1252Lossy(text), 0 });
+    const auto isNumber = [](const DateItem& item) {
+        return item.kind == DateItem::Day || item.kind == DateItem::Month || item.kind == DateItem::Year;
+    };
+    for (std::size_t i = 0; i < m_dateItems.size(); ++i) {
+        DateItem& item = m_dateItems[i];
+        item.maxDigits = item.kind == DateItem::Year ? 4 : 2;
+        item.numberFollows = isNumber(item) && i + 1 < m_dateItems.size() && isNumber(m_dateItems[i + 1]);
+    }
+}
+
+bool CallLogReader::DatePatternComplete() const
+{
+    bool day = false, month = false, year = false;
+    for (const DateItem& item : m_dateItems) {
+        day = day || item.kind == DateItem::Day;
+        month = month || item.kind == DateItem::Month || item.kind == DateItem::ShortMonthName
+            || item.kind == DateItem::LongMonthName;
+        year = year || item.kind == DateItem::Year;
+    }
+    return day && month && year;
+}
+
+AnsiString CallLogReader::LoadFile(const std::string& path)
+{
+    const HeldFile file = HeldFile::Open(path);
+    return LoadedText(ReadAll(file));
+}
+
+void CallLogReader::ReadFile(
+    const std::string& path, const CallSink& call, const UnreadableSink& unreadable) const
+{
+    Read(LoadFile(path), call, unreadable);
+}
+
+void CallLogReader::ReadBytes(std::string bytes, const CallSink& call, const UnreadableSink& unreadable) const
+{
+    Read(LoadedText(std::move(bytes)), call, unreadable);
+}
+
+void CallLogReader::Read(std::string_view text, const CallSink& call, const UnreadableSink& unreadable) const
+{
+    // In a loaded text every line ends with carriage return and line feed,
+    // except perhaps the last.
+    std::size_t pos = 0;
+    std::size_t lineNumber = 0;
+    std::string reason;
+    // A log holds few dates (a call's date is the program's start-up date),
+    // so each date text is read once and kept in a small table by a hash of
+    // its characters.
+    struct KnownDate
+    {
+        std::string_view text;
+        std::optional<CallDate> date;
+        bool known = false;
+    };
+    std::array<KnownDate, 256> knownDates {};
+    while (pos < text.size()) {
+        const char* cr = static_cast<const char*>(std::memchr(text.data() + pos, '\r', text.size() - pos));
+        const std::size_t end = cr != nullptr ? static_cast<std::size_t>(cr - text.data()) : text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        ++lineNumber;
+        pos = end + 1;
+        if (pos < text.size() && text[pos] == '\n')
+            ++pos;
+
+        if (line == CallLog::Header || IsBlank(line))
+            continue;
+        std::string_view dateText;
+        std::optional<LoggedCall> logged = ReadFields(line, dateText, &reason);
+        if (logged) {
+            std::size_t hash = dateText.size();
+            for (const char c : dateText)
+                hash = hash * 31 + static_cast<unsigned char>(c);
+            KnownDate& known = knownDates[hash % knownDates.size()];
+            if (!known.known || known.text != dateText)
+                known = { dateText, ReadDate(dateText), true };
+            if (known.date) {
+                logged->Line = lineNumber;
+                logged->Date = *known.date;
+                call(*logged);
+                continue;
+            }
+            reason = NotADate(dateText);
+        }
+        unreadable({ lineNumber, line, reason });
+    }
+}
+
+std::optional<LoggedCall> CallLogReader::ReadLine(std::string_view line, std::string* reason) const
+{
+    std::string_view dateText;
+    std::optional<LoggedCall> logged = ReadFields(line, dateText, reason);
+    if (!logged)
+        return std::nullopt;
+    const std::optional<CallDate> date = ReadDate(dateText);
+    if (!date) {
+        if (reason != nullptr)
+            *reason = NotADate(dateText);
+        return std::nullopt;
+    }
+    logged->Date = *date;
+    return logged;
+}
+
+std::optional<LoggedCall> CallLogReader::ReadFields(
+    std::string_view line, std::string_view& dateText, std::string* reason) const
+{
+    const auto fail = [reason](std::string why) -> std::optional<LoggedCall> {
+        if (reason != nullptr)
+            *reason = std::move(why);
+        return std::nullopt;
+    };
+    constexpr auto none = std::string_view::npos;
+
+    const std::size_t first = line.find(',');
+    const std::size_t last = line.rfind(',');
+    const std::size_t beforeLast = last == none || last == 0 ? none : line.rfind(',', last - 1);
+    if (first == none || beforeLast == none || beforeLast <= first)
+        return fail("fewer than four fields (Number,Name,Cost,Date)");
+
+    // The cost: the two fields before the date when together they are a
+    // cost text (a comma decimal separator splits the cost), otherwise the
+    // one field before it.
+    std::size_t costStart = beforeLast + 1;
+    std::optional<std::int64_t> cost;
+    std::string_view costShown = line.substr(costStart, last - costStart);
+    // Only a separator with a comma in it can split a cost.
+    const bool splits = m_separator.find(',') != std::string::npos;
+    const std::size_t thirdLast = splits ? line.rfind(',', beforeLast - 1) : none;
+    if (thirdLast != none && thirdLast > first) {
+        const std::string_view two = line.substr(thirdLast + 1, last - thirdLast - 1);
+        cost = ReadCost(two);
+        if (cost)
+            costStart = thirdLast + 1;
+        else
+            costShown = two;
+    }
+    if (!cost)
+        cost = ReadCost(line.substr(costStart, last - costStart));
+    if (!cost)
+        return fail(Quoted(costShown) + " before the date is not a cost with the decimal separator "
+            + Quoted(m_separator));
+
+    LoggedCall logged;
+    logged.Number = line.substr(0, first);
+    logged.Name = line.substr(first + 1, costStart - 1 - (first + 1));
+    logged.Cost = *cost;
+    dateText = line.substr(last + 1);
+    return logged;
+}
+
+std::string CallLogReader::NotADate(std::string_view text) const
+{
+    return Quoted(text) + " is not a date of the form \"" + m_datePattern + "\"";
+}
+
+std::optional<std::int64_t> CallLogReader::ReadCost(std::string_view text) const
+{
+    std::size_t pos = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        ++pos;
+    const std::size_t integerDigits = CountDigits(text, pos, text.size());
+    const std::string_view integer = text.substr(pos, integerDigits);
+    pos += integerDigits;
+    if (integer.empty())
+        return std::nullopt;
+
+    std::string_view fraction;
+    const bool hasSeparator = m_separator.size() == 1
+        ? pos < text.size() && text[pos] == m_separator[0]
+        : !m_separator.empty() && text.substr(pos).starts_with(m_separator);
+    if (hasSeparator) {
+        pos += m_separator.size();
+        fraction = text.substr(pos, CountDigits(text, pos, text.size()));
+        pos += fraction.size();
+    }
+
+    std::int64_t value = 0;
+    if (pos < text.size() && text[pos] == 'E') {
+        // The short scientific form: one digit other than zero, the further
+        // digits after the separator when there are any, E and the power of
+        // ten without sign or leading zeros.
+        if (integer.size() != 1 || integer[0] == '0' || (hasSeparator && fraction.empty()))
+            return std::nullopt;
+        const std::string_view power = text.substr(pos + 1);
+        if (power.empty() || power.size() > 3 || power[0] == '0' || CountDigits(power, 0, 3) != power.size())
+            return std::nullopt;
+        int exponent = 0;
+        for (const char c : power)
+            exponent = exponent * 10 + (c - '0');
+        // Thousandths: the digits times ten to the power less the decimals.
+        const int zeros = exponent + 3 - static_cast<int>(fraction.size());
+        if (zeros < 0 || !AddDigits(value, integer) || !AddDigits(value, fraction))
+            return std::nullopt;
+        for (int i = 0; i < zeros; ++i)
+            if (!AddDigits(value, "0"))
+                return std::nullopt;
+    } else {
+        if (!hasSeparator || fraction.size() != 3 || pos != text.size())
+            return std::nullopt;
+        if (!AddDigits(value, integer) || !AddDigits(value, fraction))
+            return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+bool CallLogReader::ReadDateNumber(
+    std::string_view text, std::size_t& pos, const DateItem& item, int& value, std::size_t& digits)
+{
+    // Digits run on into the next number only in patterns without a
+    // separator between them: then the writer's width tells where one ends.
+    const std::size_t limit = item.numberFollows && item.width > 0 ? item.width : item.maxDigits + 1;
+    const std::size_t available = CountDigits(text, pos, limit);
+    digits = item.numberFollows ? std::min(available, item.maxDigits) : available;
+    if (digits == 0 || digits > item.maxDigits)
+        return false;
+    value = 0;
+    for (std::size_t i = 0; i < digits; ++i)
+        value = value * 10 + (text[pos + i] - '0');
+    pos += digits;
+    return true;
+}
+
+std::optional<CallDate> CallLogReader::ReadDate(std::string_view text) const
+{
+    CallDate date;
+    bool hasDay = false, hasMonth = false, hasYear = false;
+    std::size_t pos = 0;
+    for (const DateItem& item : m_dateItems) {
+        switch (item.kind) {
+        case DateItem::Text:
+            // Mostly a single separator character: compared without a call.
+            if (item.text.size() == 1 ? pos >= text.size() || text[pos] != item.text[0]
+                                      : !text.substr(pos).starts_with(item.text))
+                return std::nullopt;
+            pos += item.text.size();
+            break;
+        case DateItem::Day:
+        case DateItem::Month:
+        case DateItem::Year: {
+            int value = 0;
+            std::size_t digits = 0;
+            if (!ReadDateNumber(text, pos, item, value, digits))
+                return std::nullopt;
+            if (item.kind == DateItem::Day) {
+                date.Day = value;
+                hasDay = true;
+            } else if (item.kind == DateItem::Month) {
+                date.Month = value;
+                hasMonth = true;
+            } else {
+                if (digits == 2)
+                    date.Year = value >= 69 ? 1900 + value : 2000 + value;
+                else if (digits == 4)
+                    date.Year = value;
+                else
+                    return std::nullopt;
+                hasYear = true;
+            }
+            break;
+        }
+        case DateItem::ShortMonthName:
+        case DateItem::LongMonthName: {
+            const auto& names = item.kind == DateItem::ShortMonthName ? m_shortMonths : m_longMonths;
+            const int month = MatchName(text, pos, names);
+            if (month < 0)
+                return std::nullopt;
+            pos += names[static_cast<std::size_t>(month)].size();
+            date.Month = month + 1;
+            hasMonth = true;
+            break;
+        }
+        case DateItem::DayName: {
+            const auto& names = item.width == 3 ? ShortDayNames : LongDayNames;
+            const int day = MatchName(text, pos, names);
+            if (day < 0)
+                return std::nullopt;
+            pos += names[static_cast<std::size_t>(day)].size();
+            break;
+        }
+        }
+    }
+    if (pos != text.size() || !hasDay || !hasMonth || !hasYear)
+        return std::nullopt;
+    if (date.Year < 1 || date.Month < 1 || date.Month > 12 || date.Day < 1
+        || date.Day > DaysInMonth(date.Year, date.Month))
+        return std::nullopt;
+    return date;
+}
+
+} // namespace tellaro

@@ -1,0 +1,100 @@
+// The summary's totals per number against a plain model of them, for a log
+// with more numbers and calls than its table and its waiting calls start
+// with: every number counted once, its latest name by date, the order.
+
+#include "tools/CallLogSummary.h"
+
+#include "core/CallLogReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace tellaro;
+using namespace tellaro::logtool;
+
+namespace {
+
+struct Expected
+{
+    std::uint64_t calls = 0;
+    std::int64_t cost = 0;
+    std::tuple<int, int, int> latest {};
+    std::string name;
+};
+
+// The rows of the "Per number" table, split at blanks.
+std::vector<std::vector<std::string>> NumberRows(const std::string& text)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text.substr(text.find("Per number")));
+    std::string line;
+    std::getline(in, line); // the title
+    std::getline(in, line); // the headings
+    while (std::getline(in, line) && !line.empty()) {
+        std::istringstream cells(line);
+        std::vector<std::string> row;
+        for (std::string cell; cells >> cell;)
+            row.push_back(cell);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(CallLogSummary, TotalsPerNumberMatchAPlainCount)
+{
+    // 3000 numbers, 20000 calls whose dates go back and forth.
+    std::string log = "Number,Name,Cost,Date\r\n";
+    std::map<std::string, Expected> expected;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string number = "0" + std::to_string((i * 7919) % 3000);
+        const std::string name = "N" + std::to_string(i);
+        const int cost = (i * 37) % 5000;
+        // A number's calls (every 3000th line) have the months 1, 2, 3, 1,
+        // 2, 3, 1: the latest date comes twice, the later line wins.
+        const int month = 1 + (i / 3000 * 7) % 3, day = 10 + i % 3000 % 2;
+        log += number + "," + name + "," + std::to_string(cost / 1000) + "."
+            + std::to_string(cost % 1000 + 1000).substr(1) + "," + std::to_string(month) + "/"
+            + std::to_string(day) + "/24\r\n";
+        Expected& e = expected[number];
+        ++e.calls;
+        e.cost += cost;
+        if (e.calls == 1 || std::make_tuple(2024, month, day) >= e.latest) {
+            e.latest = { 2024, month, day };
+            e.name = name;
+        }
+    }
+
+    CallLogSummary summary(log, 0);
+    std::size_t unreadable = 0;
+    CallLogReader(RegionalSettings {})
+        .Read(
+            log, [&](const LoggedCall& call) { summary.Add(call); },
+            [&](const UnreadableLogLine&) { ++unreadable; });
+    ASSERT_EQ(unreadable, 0u);
+    const std::vector<std::vector<std::string>> rows = NumberRows(summary.Text("."));
+
+    std::vector<std::pair<std::string, Expected>> order(expected.begin(), expected.end());
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        if (a.second.cost != b.second.cost)
+            return a.second.cost > b.second.cost;
+        if (a.second.calls != b.second.calls)
+            return a.second.calls > b.second.calls;
+        return a.first < b.first;
+    });
+    ASSERT_EQ(rows.size(), order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto& [number, e] = order[i];
+        const std::string cost
+            = std::to_string(e.cost / 1000) + "." + std::to_string(e.cost % 1000 + 1000).substr(1);
+        ASSERT_EQ(rows[i], (std::vector<std::string> { number, e.name, std::to_string(e.calls), cost }))
+            << "row " << i;
+    }
+}
+
+} // namespace
