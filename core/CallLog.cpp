@@ -4,144 +4,149 @@
 #include "core/CallLogText.h"
 #include "core/Errors.h"
 #include "core/FileSystem.h"
+#include "core/FolderLock.h"
 #include "core/LineEndScan.h"
 #include "core/TemporaryFile.h"
 
-#include <cstdint>
 
 namespace tellaro {
 
 namespace {
 
-// Thrown inside a write when the kept file lost bytes since it was loaded.
+// Thrown inside a write when the held file lost bytes since it was read.
 struct FileChangedWhileHeld
 {
 };
 
+// The writers' lock of the log at `path`: beside the file a link leads to.
+// A lock file that cannot be made (a folder that refuses new files, where the
+// log can only be written in place, by appending) is done without.
+FolderLock LockLog(const std::string& path)
+{
+    std::string target = path;
+    try {
+        target = FinalPath(path);
+    } catch (const FileError&) {
+    }
+    FolderLock lock;
+    try {
+        lock = FolderLock::Take(FolderOf(target) + "/" + std::string(CallLog::LockFileName), FolderLock::Mode::Exclusive);
+    } catch (const FileError&) {
+        return lock;
+    }
+    if (!lock.IsHeld())
+        throw FileError(32, "Cannot create file " + path + ": another program is writing it; try again");
+    return lock;
+}
+
 } // namespace
 
-AnsiString CallLog::Text() const
+void CallLog::LoadOrStart(const std::string& path)
 {
-    if (!m_file.IsOpen())
-        return m_text;
-    if (m_file.Unchanged()) {
-        std::string bytes = ReadAll(m_file);
-        if (bytes.size() == m_file.Size())
-            return bytes + m_text;
-    }
-    return RebuildOverFile(nullptr);
-}
-
-bool CallLog::HeldTextEndsWithLineEnd() const
-{
-    if (!m_text.empty())
-        return EndsWithLineEnd(m_text);
-    return m_file.IsOpen() && m_fileEndsWithLineEnd;
-}
-
-AnsiString CallLog::RebuildOverFile(std::size_t* sizeBeforeLast) const
-{
-    AnsiString text = LoadedText(ReadAll(m_file));
-    for (const AnsiString& line : m_added) {
-        if (sizeBeforeLast != nullptr)
-            *sizeBeforeLast = text.size();
-        AppendLine(text, line, text.empty() || EndsWithLineEnd(text));
-    }
-    return text;
-}
-
-void CallLog::LetGoOfFile()
-{
-    std::size_t sizeBeforeLast = 0;
-    AnsiString text = RebuildOverFile(&sizeBeforeLast);
-    m_text = std::move(text);
-    if (m_callPending)
-        m_sizeBeforeCall = sizeBeforeLast;
-    m_file.Close();
-    m_added.clear();
+    m_path = path;
+    m_callPending = false;
+    if (FileExists(path))
+        Load(path);
+    else
+        m_file.Close();
 }
 
 void CallLog::Load(const std::string& path)
 {
+    m_path = path;
+    m_callPending = false;
     HeldFile file = HeldFile::Open(path);
     LineEndScan scan;
-    bool keep = file.IsRegular() && file.Size() > 0;
-    if (keep) {
-        const std::uint64_t read = file.Read([&scan](std::string_view piece) { scan.Add(piece); });
-        // A file that changes while it is read is read again, into memory.
-        keep = read == file.Size() && scan.Unchanged() && file.Unchanged();
-    }
-    if (keep) {
-        m_file = std::move(file);
-        m_fileEndsWithLineEnd = scan.EndsWithLineEnd();
-        m_text.clear();
-    } else {
-        AnsiString text = LoadedText(ReadAll(file));
+    const std::uint64_t read = file.Read([&scan](std::string_view piece) { scan.Add(piece); });
+    m_fileIsClean = file.IsRegular() && read == file.Size() && scan.Unchanged() && file.Unchanged();
+    m_fileEndsWithLineEnd = scan.EndsWithLineEnd();
+    m_file = std::move(file);
+}
+
+bool CallLog::HoldCurrentFile()
+{
+    if (!FileExists(m_path)) {
         m_file.Close();
-        m_text = std::move(text);
+        return false;
     }
-    m_added.clear();
-    // Calls whose write failed are not in the file: keep them.
-    for (const AnsiString& line : m_unsaved)
-        AddLine(line);
-    m_callPending = false;
-    m_sizeBeforeCall = 0;
+    if (!m_file.IsOpen() || !m_file.IsFileAt(m_path) || !m_file.Unchanged()) {
+        const bool pending = m_callPending;
+        Load(m_path);
+        m_callPending = pending;
+    }
+    return true;
 }
 
-void CallLog::LoadOrStart(const std::string& path)
+AnsiString CallLog::Tail(bool afterLineEnd) const
 {
-    if (FileExists(path)) {
-        Load(path);
-        return;
+    AnsiString tail;
+    for (const AnsiString& line : m_unsaved) {
+        AppendLine(tail, line, tail.empty() ? afterLineEnd : EndsWithLineEnd(tail));
     }
-    AddLine(Header);
-    m_callPending = false;
-    m_sizeBeforeCall = 0;
-}
-
-void CallLog::AddLine(std::string_view raw)
-{
-    const bool empty = m_text.empty() && !m_file.IsOpen();
-    AppendLine(m_text, raw, empty || HeldTextEndsWithLineEnd());
-    if (m_file.IsOpen())
-        m_added.emplace_back(raw);
+    return tail;
 }
 
 void CallLog::AddCall(std::string_view line)
 {
-    if (m_callPending) {
-        m_text.resize(m_sizeBeforeCall);
+    if (m_callPending)
         m_unsaved.pop_back();
-        if (m_file.IsOpen())
-            m_added.pop_back();
-    }
-    m_sizeBeforeCall = m_text.size();
-    AddLine(line);
     m_unsaved.emplace_back(line);
     m_callPending = true;
 }
 
 void CallLog::Save(const std::string& path)
 {
-    if (m_file.IsOpen() && !m_file.Unchanged())
-        LetGoOfFile();
-    if (m_file.IsOpen()) {
+    m_path = path;
+    const FolderLock lock = LockLog(path);
+    if (lock.IsHeld())
+        RemoveTemporaryFiles(path);
+
+    bool written = false;
+    if (!HoldCurrentFile()) {
+        AnsiString text;
+        AppendLine(text, Header, true);
+        WriteFileAtomically(path, text + Tail(true));
+        written = true;
+    } else if (m_fileIsClean) {
+        const AnsiString tail = Tail(m_file.Size() == 0 || m_fileEndsWithLineEnd);
         try {
-            WriteFileAtomically(path, [this](TemporaryFile& file) {
-                if (!file.CopyFrom(m_file))
-                    throw FileChangedWhileHeld {};
-                file.Write(m_text);
-            });
+            // In place (a folder that refuses new files) the lines are appended.
+            WriteFileAtomically(
+                path,
+                [this, &tail](TemporaryFile& file) {
+                    if (!file.CopyFrom(m_file))
+                        throw FileChangedWhileHeld {};
+                    file.Write(tail);
+                },
+                std::string_view(tail));
+            written = true;
         } catch (const FileChangedWhileHeld&) {
-            LetGoOfFile();
-            WriteFileAtomically(path, m_text);
+            // Cut while it was copied: taken as it is now, below.
         }
-    } else {
-        WriteFileAtomically(path, m_text);
     }
+    if (!written) {
+        // The load rule changes this log (or it changed under the copy): it
+        // is written as it loads, which in place means over the old bytes,
+        // since lines appended after a zero byte would not load.
+        AnsiString text = LoadedText(ReadAll(HeldFile::Open(path)));
+        text += Tail(text.empty() || EndsWithLineEnd(text));
+        WriteFileAtomically(path, text);
+    }
+    m_file.Close();
     m_unsaved.clear();
     m_callPending = false;
-    m_sizeBeforeCall = 0;
+}
+
+AnsiString CallLog::Text() const
+{
+    AnsiString text;
+    if (!m_path.empty()) {
+        if (FileExists(m_path))
+            text = LoadedText(ReadAll(HeldFile::Open(m_path)));
+        else
+            AppendLine(text, Header, true);
+    }
+    return text + Tail(text.empty() || EndsWithLineEnd(text));
 }
 
 } // namespace tellaro

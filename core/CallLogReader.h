@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CallData.h"
+#include "core/AnsiString.h"
 #include "core/RegionalSettings.h"
 
 #include <compare>

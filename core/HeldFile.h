@@ -53,6 +53,10 @@ public:
     // it was opened.
     bool Unchanged() const;
 
+    // True while `path` (its links followed) names this very file: not
+    // another file that has replaced it by a rename, nor nothing.
+    bool IsFileAt(const std::string& path) const;
+
     // The platform's handle of the open file, for the file layer's own use.
     std::intptr_t NativeHandle() const { return m_handle; }
 
@@ -64,6 +68,8 @@ private:
     std::uint64_t m_size = 0;
     std::int64_t m_modifiedSeconds = 0;
     std::int64_t m_modifiedNanoseconds = 0;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_identity = 0; // the file's number on its device
 };
 
 } // namespace tellaro

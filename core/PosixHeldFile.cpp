@@ -48,6 +48,8 @@ HeldFile::HeldFile(HeldFile&& other) noexcept
     , m_size(other.m_size)
     , m_modifiedSeconds(other.m_modifiedSeconds)
     , m_modifiedNanoseconds(other.m_modifiedNanoseconds)
+    , m_device(other.m_device)
+    , m_identity(other.m_identity)
 { }
 
 HeldFile& HeldFile::operator=(HeldFile&& other) noexcept
@@ -59,6 +61,8 @@ HeldFile& HeldFile::operator=(HeldFile&& other) noexcept
         m_size = other.m_size;
         m_modifiedSeconds = other.m_modifiedSeconds;
         m_modifiedNanoseconds = other.m_modifiedNanoseconds;
+        m_device = other.m_device;
+        m_identity = other.m_identity;
     }
     return *this;
 }
@@ -82,6 +86,8 @@ HeldFile HeldFile::Open(const std::string& path, const std::string& label)
     if (S_ISDIR(info.st_mode))
         throw CannotOpenFile(shown, EISDIR);
     file.m_regular = S_ISREG(info.st_mode);
+    file.m_device = static_cast<std::uint64_t>(info.st_dev);
+    file.m_identity = static_cast<std::uint64_t>(info.st_ino);
     if (file.m_regular) {
         file.m_size = static_cast<std::uint64_t>(info.st_size);
         file.m_modifiedSeconds = info.st_mtim.tv_sec;
@@ -143,6 +149,15 @@ bool HeldFile::Unchanged() const
     return m_handle != -1 && m_regular && ::fstat(Fd(m_handle), &info) == 0
         && static_cast<std::uint64_t>(info.st_size) == m_size && info.st_mtim.tv_sec == m_modifiedSeconds
         && info.st_mtim.tv_nsec == m_modifiedNanoseconds;
+}
+
+bool HeldFile::IsFileAt(const std::string& path) const
+{
+    struct stat info
+    {
+    };
+    return m_handle != -1 && ::stat(path.c_str(), &info) == 0
+        && static_cast<std::uint64_t>(info.st_dev) == m_device && static_cast<std::uint64_t>(info.st_ino) == m_identity;
 }
 
 void HeldFile::Close()

@@ -1,7 +1,7 @@
 // The call log: CallLog::Load on any "Log.txt" bytes, then a fuzzed series of
-// AddLine, AddCall, Save and Load with any line bytes. Invariants: the held
-// text never holds a carriage return or a line feed on its own, nor a zero
-// byte; after a save, loading the file gives the held text back; a call line
+// showings, AddCall, Save and Load with any line bytes. Invariants: the
+// text to be written never holds a carriage return or a line feed on its own, nor a zero
+// byte; after a save, loading the file gives that text back; a call line
 // is replaced, not doubled, when the same call is finished again.
 
 #include "FuzzSupport.h"
@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int step = 0; step < 16 && in.remaining_bytes() > 0; ++step) {
         switch (in.ConsumeIntegralInRange(0, 4)) {
         case 0:
-            log.AddLine(in.ConsumeRandomLengthString(64));
+            // The call window shown again.
+            log.LoadOrStart(path);
             break;
         case 1: {
             const std::size_t unsaved = log.UnsavedCalls().size();

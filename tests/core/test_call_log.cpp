@@ -1,4 +1,5 @@
 #include "core/CallLog.h"
+#include "core/CallLogText.h"
 #include "core/Errors.h"
 #include "core/FinishCall.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -35,7 +37,7 @@ struct Step
         Show, // the call window is shown: load the log or start a new one
         Call, // a call is finished: its line is added and the log written
         Delete, // the user deletes Log.txt while the program runs
-        Rewrite, // another program writes Log.txt in place (same file, new bytes)
+        Rewrite, // another program writes Log.txt in place (same file, new bytes), or makes it
     } kind;
     std::string line;
 };
@@ -93,6 +95,8 @@ TEST_P(LogRules, GiveTheFileByteForByte)
         case Step::Rewrite: {
             // Truncate and write the same file, as an editor saving in place.
             std::FILE* file = std::fopen(path.c_str(), "r+b");
+            if (file == nullptr)
+                file = std::fopen(path.c_str(), "wb");
             ASSERT_NE(file, nullptr);
             ASSERT_EQ(::ftruncate(::fileno(file), 0), 0);
             ASSERT_EQ(std::fwrite(step.line.data(), 1, step.line.size(), file), step.line.size());
@@ -129,13 +133,15 @@ INSTANTIATE_TEST_SUITE_P(CallLog, LogRules,
         LogCase { "TwoCallsInOneRun", std::nullopt,
             { Show(), Call("1,A,0.150,2/1/26"), Show(), Call("2,B,0.200,2/1/26") },
             H + "\r\n1,A,0.150,2/1/26\r\n2,B,0.200,2/1/26\r\n" },
+        // A call's line goes into the log as it is when the line is written:
+        // a log the user deleted starts anew, its lines are not brought back.
         LogCase { "LogDeletedBetweenCalls", H + "\r\n0,Old,9.000,1/1/26\r\n",
             { Show(), Call("1,A,0.150,2/1/26"), Delete(), Show(), Call("2,B,0.200,2/1/26") },
-            H + "\r\n0,Old,9.000,1/1/26\r\n1,A,0.150,2/1/26\r\n" + H + "\r\n2,B,0.200,2/1/26\r\n" },
-        // The log is held from the showing: deleting it during the call
-        // loses nothing.
+            H + "\r\n2,B,0.200,2/1/26\r\n" },
         LogCase { "LogDeletedDuringTheCall", H + "\r\n0,Old\r\n", { Show(), Delete(), Call("1,A") },
-            H + "\r\n0,Old\r\n1,A\r\n" },
+            H + "\r\n1,A\r\n" },
+        LogCase { "LogMadeDuringTheCall", std::nullopt, { Show(), Rewrite(H + "\r\n9,Other\r\n"), Call("1,A") },
+            H + "\r\n9,Other\r\n1,A\r\n" },
         // A log written in place during the call is taken as it is then.
         LogCase { "LogGrownInPlaceDuringTheCall", H + "\r\n0,Old\r\n",
             { Show(), Rewrite(H + "\r\n0,Old\r\n9,Other\r\n"), Call("1,A") },
@@ -146,6 +152,70 @@ INSTANTIATE_TEST_SUITE_P(CallLog, LogRules,
         LogCase { "LogEmptiedInPlaceDuringTheCall", H + "\r\n0,Old\r\n", { Show(), Rewrite(""), Call("1,A") },
             "1,A\r\n" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Two copies of the program on one folder: each call's line goes into the
+// log as the other copy left it.
+TEST(CallLog, TwoCopiesOnOneFolderKeepEachOthersLines)
+{
+    for (const bool existing : { false, true }) {
+        SCOPED_TRACE(existing ? "an existing log" : "no log yet");
+        test::TempFolder folder;
+        const std::string path = folder.File("Log.txt");
+        const std::string before = existing ? H + "\r\n0,Old\r\n" : "";
+        if (existing)
+            folder.Write("Log.txt", before);
+        CallLog first;
+        CallLog second;
+        first.LoadOrStart(path); // the first copy starts a call
+        second.LoadOrStart(path); // then the second
+        second.AddCall("2,Second");
+        second.Save(path);
+        first.AddCall("1,First");
+        first.Save(path);
+        EXPECT_EQ(folder.Read("Log.txt"), (existing ? before : H + "\r\n") + "2,Second\r\n1,First\r\n");
+    }
+}
+
+// Two copies writing at the same moment: the lock every writer takes keeps
+// every line of both.
+TEST(CallLog, WritersAtTheSameMomentLoseNoLine)
+{
+    test::TempFolder folder;
+    const std::string path = folder.File("Log.txt");
+    constexpr int Writers = 3;
+    constexpr int Calls = 40;
+    std::vector<pid_t> children;
+    for (int w = 0; w < Writers; ++w) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int failed = 0;
+            for (int c = 0; c < Calls; ++c) {
+                CallLog log;
+                try {
+                    log.LoadOrStart(path);
+                    log.AddCall(std::to_string(w) + "," + std::to_string(c));
+                    log.Save(path);
+                } catch (const std::exception&) {
+                    ++failed;
+                }
+            }
+            _exit(failed == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string log = folder.Read("Log.txt");
+    EXPECT_EQ(log.rfind(H + "\r\n", 0), 0u);
+    for (int w = 0; w < Writers; ++w)
+        for (int c = 0; c < Calls; ++c)
+            EXPECT_NE(log.find("\r\n" + std::to_string(w) + "," + std::to_string(c) + "\r\n"), std::string::npos)
+                << w << "," << c;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + Writers * Calls);
+}
 
 // Long logs are read and checked a piece at a time: the line-end rule must
 // hold across the pieces' edges, wherever a line end falls.
@@ -226,32 +296,34 @@ TEST(CallLog, LongLogsFollowTheLoadRuleAcrossReadPieces)
     }
 }
 
-TEST(CallLog, AddLineFollowsTheLineEndRule)
+TEST(CallLog, AddingALineFollowsTheLineEndRule)
 {
-    CallLog log;
-    log.AddLine("a");
-    EXPECT_EQ(log.Text(), "a\r\n");
-    log.AddLine("");
-    EXPECT_EQ(log.Text(), "a\r\n\r\n");
-    log.AddLine("b");
-    EXPECT_EQ(log.Text(), "a\r\n\r\nb\r\n");
+    AnsiString text;
+    AppendLine(text, "a", true);
+    EXPECT_EQ(text, "a\r\n");
+    AppendLine(text, "", EndsWithLineEnd(text));
+    EXPECT_EQ(text, "a\r\n\r\n");
+    AppendLine(text, "b", EndsWithLineEnd(text));
+    EXPECT_EQ(text, "a\r\n\r\nb\r\n");
+    AnsiString unended = "x";
+    AppendLine(unended, "y", EndsWithLineEnd(unended));
+    AppendLine(unended, "z", EndsWithLineEnd(unended));
+    EXPECT_EQ(unended, "x\r\ny\r\nz");
 }
 
-TEST(CallLog, LoadReplacesTheHeldText)
+TEST(CallLog, LoadTakesTheFileByTheLoadRule)
 {
     test::TempFolder folder;
     folder.Write("Log.txt", "x\ry");
     CallLog log;
-    log.AddLine("held before");
     log.Load(folder.File("Log.txt"));
     EXPECT_EQ(log.Text(), "x\r\ny");
 }
 
-TEST(CallLog, LoadFailureKeepsTheHeldText)
+TEST(CallLog, LoadFailureSaysWhichFile)
 {
     test::TempFolder folder;
     CallLog log;
-    log.AddLine(H);
     const std::string missing = folder.File("Log.txt");
     try {
         log.Load(missing);
@@ -391,7 +463,7 @@ TEST(FinishCall, RetryReplacesTheUnsavedLineOfTheSameCall)
 }
 
 // The next call after a failed write (the window shown again) keeps the
-// unsaved call and adds its own after it.
+// unsaved call and adds its own after it, in one new log.
 TEST(FinishCall, NextCallAfterAFailedWriteKeepsTheUnsavedCall)
 {
     test::TempFolder folder;
@@ -407,7 +479,7 @@ TEST(FinishCall, NextCallAfterAFailedWriteKeepsTheUnsavedCall)
     data.CallName = "Bob";
     FinishCall(data, log, British(), boxes);
     EXPECT_EQ(folder.Read("calls/Log.txt"),
-        H + "\r\n1831,0123,Ren\xe9,0.150,15/12/26\r\n" + H + "\r\n1831,0123,Bob,0.150,15/12/26\r\n");
+        H + "\r\n1831,0123,Ren\xe9,0.150,15/12/26\r\n1831,0123,Bob,0.150,15/12/26\r\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -508,11 +580,13 @@ private:
     rlimit m_old {};
 };
 
+// The files in the folder besides the writers' lock file.
 std::vector<std::string> FolderNames(const test::TempFolder& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-        names.push_back(entry.path().filename().string());
+        if (entry.path().filename() != CallLog::LockFileName)
+            names.push_back(entry.path().filename().string());
     return names;
 }
 

@@ -410,12 +410,7 @@ TEST(ReaderFile, ReadsBackWhatTheProgramLogged)
             data.CallCost = calls[i].second;
             log.AddCall(CallLogLine(data, regional));
             log.Save(path);
-            if (i == 1) {
-                // Deleted while the program runs: the next showing of the
-                // call window starts the log again with a second header.
-                std::filesystem::remove(path);
-                log.LoadOrStart(path);
-            }
+            log.LoadOrStart(path); // the next showing of the call window
         }
 
         std::vector<std::string> seen;

@@ -84,6 +84,17 @@ wait_exit() {
     fail "the program did not end within ${seconds}s"
 }
 
+# Waits until a file holds the expected text (a device's bytes arrive a
+# moment after they are sent), then compares it as expect_file does.
+wait_file() {
+    local file=$1 expected=$2
+    for ((i = 0; i < 100; i++)); do
+        cmp -s "$file" <(printf "$expected") && return 0
+        sleep 0.1
+    done
+    expect_file "$file" "$expected"
+}
+
 # Compares a file's bytes with the expected text (given with printf escapes).
 expect_file() {
     local file=$1 expected=$2

@@ -80,7 +80,9 @@ public:
         std::map<std::string, std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
             const std::string name = entry.path().filename().string();
-            if (name != ".filler")
+            // The writers' empty lock files stay by design.
+            const bool lockFile = name.size() > 13 && name.compare(name.size() - 13, 13, ".tellaro.lock") == 0;
+            if (name != ".filler" && !lockFile)
                 files[name] = folder.Read(name);
         }
         return files;

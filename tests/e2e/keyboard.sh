@@ -1,0 +1,66 @@
+# The keyboard alone: a port typed into the port box is kept as typed (an
+# exact port table refuses "com3"), and Enter presses the focused button, in
+# the main window and in the call window.
+. "$(dirname "$0")/lib.sh"
+
+make_program_folder
+"$TELLARO_PHONEBOOK" create "$PROGRAM_DIR" >/dev/null
+printf 'Name,Number\r\nAlice,555\r\n' >"$PROGRAM_DIR/book.csv"
+"$TELLARO_PHONEBOOK" import "$PROGRAM_DIR" "$PROGRAM_DIR/book.csv" >/dev/null
+printf '1\r\n1\r\n1\r\n1\r\n50\r\n' >"$PROGRAM_DIR/rates.dat"
+printf '\r\nNTL\r\nF\r\nCOM1\r\n' >"$PROGRAM_DIR/settings.dat"
+
+"$E2E_MODEM" "$PROGRAM_DIR/COM3" "$PROGRAM_DIR/.modem" >/dev/null &
+modem_pid=$!
+cleanup_steps+=("kill $modem_pid 2>/dev/null")
+for ((i = 0; i < 50; i++)); do [ -L "$PROGRAM_DIR/COM3" ] && break; sleep 0.1; done
+
+# The port box comes three places before Dial in the tab order (port box,
+# mobile box, weekend box, then Dial again).
+to_port="shift+Tab shift+Tab shift+Tab"
+to_dial="Tab Tab Tab"
+
+type_port() {
+    local main=$1 text=$2
+    # shellcheck disable=SC2086
+    press "$main" $to_port ctrl+a BackSpace
+    xdotool type --delay 80 "$text"
+    sleep 0.3
+    # shellcheck disable=SC2086
+    press "$main" $to_dial
+    sleep 0.3
+}
+
+start_tellaro
+main=$(wait_window Tellaro)
+sleep 0.5
+
+type_port "$main" com3
+press "$main" Return
+box=$(wait_window "Tellaro\\+")
+sleep 0.3
+press "$box" Return
+wait_no_window "Tellaro\\+"
+[ ! -s "$PROGRAM_DIR/.modem" ] || fail "a port typed as com3 was dialled"
+
+type_port "$main" COM3
+press "$main" KP_Enter
+pickup=$(wait_window Information)
+sleep 0.3
+wait_file "$PROGRAM_DIR/.modem" "ATDT555\\r\\n"
+press "$pickup" Return
+call=$(wait_window Response)
+sleep 1
+# Counting: Start Timer is disabled, the focus is on Stop Timer & Return.
+press "$call" Return
+cost=$(wait_window "Tellaro\\+")
+sleep 0.3
+press "$cost" Return
+wait_no_window Response
+[ -f "$PROGRAM_DIR/Log.txt" ] || fail "Enter on Stop Timer & Return logged nothing"
+
+main=$(wait_window Tellaro)
+"$E2E_CLOSE" "$main"
+wait_exit
+expect_file "$PROGRAM_DIR/settings.dat" "\\r\\nNTL\\r\\nF\\r\\nCOM3\\r\\n"
+echo "keyboard: passed"
