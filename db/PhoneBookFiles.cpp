@@ -170,7 +170,7 @@ void PhoneBookFiles::Write(ParadoxTable& t, bool create) const
             index->ReplaceTarget();
         } catch (const FileError& e) {
             try {
-                previous->RenameTo(m_dataPath);
+                previous->ReplaceTarget();
             } catch (const FileError&) {
                 // The new data file stays with the old index; the next rewrite mends it.
             }
