@@ -13,20 +13,28 @@ if(TELLARO_SANITIZE)
   target_link_options(tellaro_common INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Adds a static library made of every .cpp in the calling folder except the
-# ones named in EXCLUDE (platform files that build only elsewhere).
-function(tellaro_add_library name)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(_ex IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM _sources ${CMAKE_CURRENT_SOURCE_DIR}/${_ex})
-  endforeach()
-  if(NOT _sources)
-    # A folder whose code is not written yet still gives a library to link.
-    set(_sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${_sources} "// no sources yet\n")
+# libFuzzer builds: every library the fuzz targets link is instrumented for
+# coverage and checked by AddressSanitizer and UBSan; a UBSan report stops
+# the run like a crash.
+if(TELLARO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TELLARO_FUZZ needs clang (configure with CC=clang CXX=clang++)")
   endif()
-  add_library(${name} STATIC ${_sources})
+  target_compile_options(tellaro_common INTERFACE -fsanitize=fuzzer-no-link -fsanitize=address,undefined
+                                                  -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
+  target_link_options(tellaro_common INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Adds the static library of a folder: SOURCES on every platform, and beside
+# them the platform's own files, POSIX_SOURCES or WIN32_SOURCES.
+function(tellaro_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;POSIX_SOURCES;WIN32_SOURCES" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  if(WIN32)
+    target_sources(${name} PRIVATE ${ARG_WIN32_SOURCES})
+  else()
+    target_sources(${name} PRIVATE ${ARG_POSIX_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC tellaro_common)
 endfunction()
