@@ -1,26 +1,52 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tellaro and runs every test through ctest
 # (the end-to-end tests under Xvfb).
-#   ./test.sh              the ordinary build and its tests
+#   ./test.sh              the format check, the ordinary build and its tests
+#   ./test.sh --format     only the check that product code is formatted as .clang-format says
 #   ./test.sh --sanitize   the same suite built with AddressSanitizer and UBSan (leaks count)
 #   ./test.sh --fuzz       a short run of every fuzz target on its kept corpus
-#   ./test.sh --all        all three, one after the other (what CI runs)
+#   ./test.sh --all        all of them, one after the other (what CI runs)
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 
+format=0
 plain=0
 sanitize=0
 fuzz=0
-[ $# -eq 0 ] && plain=1
+[ $# -eq 0 ] && format=1 plain=1
 for arg in "$@"; do
     case "$arg" in
+    --format) format=1 ;;
     --sanitize) sanitize=1 ;;
     --fuzz) fuzz=1 ;;
-    --all) plain=1 sanitize=1 fuzz=1 ;;
-    *) echo "usage: $0 [--sanitize] [--fuzz] [--all]" >&2; exit 2 ;;
+    --all) format=1 plain=1 sanitize=1 fuzz=1 ;;
+    *) echo "usage: $0 [--format] [--sanitize] [--fuzz] [--all]" >&2; exit 2 ;;
     esac
 done
+
+# Product code that clang-format would change fails the run; the tests,
+# benchmarks and fuzz targets are not held to it.
+check_format() {
+    local changed=()
+    local file
+    while IFS= read -r file; do
+        clang-format --dry-run --Werror "$file" >/dev/null 2>&1 || changed+=("$file")
+    done < <(git ls-files 'app/*.cpp' 'core/*.cpp' 'core/*.h' 'db/*.cpp' 'db/*.h' 'dialer/*.cpp' 'dialer/*.h' \
+        'tools/*.cpp' 'tools/*.h' 'ui/*.cpp' 'ui/*.h')
+    if [ ${#changed[@]} -gt 0 ]; then
+        echo "These files are not formatted as .clang-format says (run: clang-format -i FILE):" >&2
+        printf '    %s\n' "${changed[@]}" >&2
+        return 1
+    fi
+    echo "All product code is formatted."
+}
+
+if [ "$format" = 1 ] && [ "$plain" = 0 ] && [ "$sanitize" = 0 ] && [ "$fuzz" = 0 ]; then
+    tellaro_install_missing clang-format git
+    check_format
+    exit
+fi
 
 packages=("${TELLARO_BUILD_PACKAGES[@]}" "${TELLARO_TEST_PACKAGES[@]}")
 [ "$fuzz" = 1 ] && packages+=("${TELLARO_FUZZ_PACKAGES[@]}")
@@ -38,6 +64,10 @@ build_and_test() {
     ctest --test-dir "$build" --output-on-failure -j"$jobs"
 }
 
+if [ "$format" = 1 ]; then
+    echo "== Format"
+    check_format
+fi
 if [ "$plain" = 1 ]; then
     echo "== Tests"
     build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -8,7 +8,6 @@
 #include "core/LineEndScan.h"
 #include "core/TemporaryFile.h"
 
-
 namespace tellaro {
 
 namespace {
@@ -26,11 +25,11 @@ FolderLock LockLog(const std::string& path)
     std::string target = path;
     try {
         target = FinalPath(path);
-    } catch (const FileError&) {
-    }
+    } catch (const FileError&) { }
     FolderLock lock;
     try {
-        lock = FolderLock::Take(FolderOf(target) + "/" + std::string(CallLog::LockFileName), FolderLock::Mode::Exclusive);
+        lock = FolderLock::Take(
+            FolderOf(target) + "/" + std::string(CallLog::LockFileName), FolderLock::Mode::Exclusive);
     } catch (const FileError&) {
         return lock;
     }

@@ -38,8 +38,7 @@ public:
     FileError(int code, const std::string& message)
         : Error(message)
         , m_code(code)
-    {
-    }
+    { }
     int Code() const { return m_code; }
 
 private:

@@ -27,7 +27,8 @@ int Fd(std::intptr_t handle)
 ssize_t ReadAt(int fd, bool regular, char* buffer, std::size_t size, std::uint64_t offset)
 {
     for (;;) {
-        const ssize_t n = regular ? ::pread(fd, buffer, size, static_cast<off_t>(offset)) : ::read(fd, buffer, size);
+        const ssize_t n
+            = regular ? ::pread(fd, buffer, size, static_cast<off_t>(offset)) : ::read(fd, buffer, size);
         if (n >= 0)
             return n;
         if (errno != EINTR)
@@ -157,7 +158,8 @@ bool HeldFile::IsFileAt(const std::string& path) const
     {
     };
     return m_handle != -1 && ::stat(path.c_str(), &info) == 0
-        && static_cast<std::uint64_t>(info.st_dev) == m_device && static_cast<std::uint64_t>(info.st_ino) == m_identity;
+        && static_cast<std::uint64_t>(info.st_dev) == m_device
+        && static_cast<std::uint64_t>(info.st_ino) == m_identity;
 }
 
 void HeldFile::Close()

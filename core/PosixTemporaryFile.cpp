@@ -99,8 +99,8 @@ TemporaryFile TemporaryFile::CreateBeside(const std::string& linkOrTarget)
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = TemporaryNameFor(target);
         // O_EXCL: never opens an existing name, a planted symbolic link included.
-        const int fd
-            = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, keepMode ? 0600 : 0666);
+        const int fd = ::open(
+            path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, keepMode ? 0600 : 0666);
         if (fd < 0) {
             if (errno == EEXIST || errno == EINTR)
                 continue;
@@ -193,7 +193,8 @@ bool TemporaryFile::CopyFrom(const HeldFile& from)
     const std::unique_ptr<char[]> buffer(new char[BufferSize]);
     while (copied < size) {
         const std::uint64_t want = std::min<std::uint64_t>(BufferSize, size - copied);
-        const ssize_t n = ::pread(in, buffer.get(), static_cast<std::size_t>(want), static_cast<off_t>(copied));
+        const ssize_t n
+            = ::pread(in, buffer.get(), static_cast<std::size_t>(want), static_cast<off_t>(copied));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -30,10 +30,10 @@ struct RegionalSettings
     std::string TimeAMString = "am";
     std::string TimePMString = "pm";
     bool TimeMarkerFirst = false; // the am/pm marker stands in front of the time
-    std::array<std::string, 12> ShortMonthNames {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::array<std::string, 12> LongMonthNames {"January", "February", "March",     "April",   "May",      "June",
-                                                "July",    "August",   "September", "October", "November", "December"};
+    std::array<std::string, 12> ShortMonthNames { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug",
+        "Sep", "Oct", "Nov", "Dec" };
+    std::array<std::string, 12> LongMonthNames { "January", "February", "March", "April", "May", "June",
+        "July", "August", "September", "October", "November", "December" };
 };
 
 } // namespace tellaro

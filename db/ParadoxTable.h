@@ -1,8 +1,8 @@
 #pragma once
 
 #include "db/CodePage.h"
-#include "db/ParadoxFormat.h"
 #include "db/FieldInfo.h"
+#include "db/ParadoxFormat.h"
 
 #include <cstdint>
 #include <string>

@@ -35,8 +35,8 @@ std::string WithSeparator(std::string folder)
 // A new file beside target holding bytes, flushed; file errors name `what`.
 TemporaryFile WriteBeside(const std::string& target, const std::string& bytes, const std::string& what)
 {
-    TemporaryFile file
-        = TableErrorOnFailure("Cannot write the phone book: ", [&] { return TemporaryFile::CreateBeside(target); });
+    TemporaryFile file = TableErrorOnFailure(
+        "Cannot write the phone book: ", [&] { return TemporaryFile::CreateBeside(target); });
     TableErrorOnFailure(what, [&] {
         file.Write(bytes);
         file.Flush();
@@ -72,7 +72,8 @@ ParadoxTable PhoneBookFiles::ReadLocked() const
 
 bool PhoneBookFiles::IsReadOnly() const
 {
-    return !IsWritable(m_dataPath) || !IsWritable(m_folder) || (PathExists(m_indexPath) && !IsWritable(m_indexPath));
+    return !IsWritable(m_dataPath) || !IsWritable(m_folder)
+        || (PathExists(m_indexPath) && !IsWritable(m_indexPath));
 }
 
 FolderLock PhoneBookFiles::LockForWriting() const
@@ -143,8 +144,8 @@ void PhoneBookFiles::Write(ParadoxTable& t, bool create) const
 
     if (create) {
         // A new table never replaces files that appeared meanwhile.
-        if (!TableErrorOnFailure("Cannot create " + std::string(DataFileName) + ": ",
-                [&] { return data.LinkAs(m_dataPath); }))
+        if (!TableErrorOnFailure(
+                "Cannot create " + std::string(DataFileName) + ": ", [&] { return data.LinkAs(m_dataPath); }))
             throw TableError(m_dataPath + " already exists");
         const auto linkIndex = [&] {
             if (index && !index->LinkAs(m_indexPath))
@@ -163,7 +164,8 @@ void PhoneBookFiles::Write(ParadoxTable& t, bool create) const
     // The old data file keeps a second name until the index is in place.
     std::optional<TemporaryFile> previous;
     if (index)
-        previous = TableErrorOnFailure("Cannot write the phone book: ", [&] { return TemporaryFile::LinkTo(m_dataPath); });
+        previous = TableErrorOnFailure(
+            "Cannot write the phone book: ", [&] { return TemporaryFile::LinkTo(m_dataPath); });
     TableErrorOnFailure("Cannot replace " + std::string(DataFileName) + ": ", [&] { data.ReplaceTarget(); });
     if (index) {
         try {
@@ -174,7 +176,8 @@ void PhoneBookFiles::Write(ParadoxTable& t, bool create) const
             } catch (const FileError&) {
                 // The new data file stays with the old index; the next rewrite mends it.
             }
-            throw TableError("Cannot replace " + std::string(IndexFileName) + ": " + FileErrorMessage(e.Code()));
+            throw TableError(
+                "Cannot replace " + std::string(IndexFileName) + ": " + FileErrorMessage(e.Code()));
         }
     }
     t.SetSourceHash(ParadoxTable::Hash(bytes));

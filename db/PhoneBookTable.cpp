@@ -159,7 +159,8 @@ int PhoneBookTable::InsertRecord(int position, const FieldChanges& values)
     return *Commit(InsertEdit { position, values });
 }
 
-void PhoneBookTable::InsertRecords(const std::vector<FieldChanges>& records, const std::vector<std::string>& labels)
+void PhoneBookTable::InsertRecords(
+    const std::vector<FieldChanges>& records, const std::vector<std::string>& labels)
 {
     if (!records.empty())
         Commit(InsertManyEdit { records, labels });

@@ -173,7 +173,8 @@ std::optional<int> Apply(ParadoxTable& t, const InsertManyEdit& edit)
         const std::string_view key = t.Key(added[order[k]]);
         const bool twiceNew = k > 0 && t.Key(added[order[k - 1]]) == key;
         if (twiceNew || std::binary_search(existing.begin(), existing.end(), key))
-            throw KeyViolation(label(twiceNew ? std::max(order[k], order[k - 1]) : order[k]) + ": Key violation");
+            throw KeyViolation(
+                label(twiceNew ? std::max(order[k], order[k - 1]) : order[k]) + ": Key violation");
     }
     std::vector<std::string> merged;
     merged.reserve(records.size() + added.size());
@@ -195,7 +196,8 @@ std::optional<int> Apply(ParadoxTable& t, const UpdateEdit& edit)
     auto& records = t.Records();
     const std::optional<std::size_t> found = FindRecord(t, edit.record, edit.original);
     if (!found)
-        throw TableError("The record was changed or deleted by another user; the phone book has been read again");
+        throw TableError(
+            "The record was changed or deleted by another user; the phone book has been read again");
     std::string record = records[*found];
     SetFields(t, record, edit.changes);
     if (!t.IsKeyed() || t.Key(record) == t.Key(records[*found])) {

@@ -50,7 +50,7 @@ QPixmap DrawIcon(int size)
 QIcon ApplicationIcon()
 {
     QIcon icon;
-    for (int size : {16, 32, 48})
+    for (int size : { 16, 32, 48 })
         icon.addPixmap(DrawIcon(size));
     return icon;
 }

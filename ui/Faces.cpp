@@ -9,9 +9,9 @@ QFont Face(const QString& family, int pixelSize, bool bold)
     QFont font;
     // Substitutes where the face is missing, narrowest first, so that the
     // captions fit the controls' fixed sizes.
-    font.setFamilies({family, QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Sans Serif")});
+    font.setFamilies({ family, QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+        QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans"),
+        QStringLiteral("Sans Serif") });
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;

@@ -24,7 +24,9 @@ void FitWidthToText(QWidget* caption)
 
     QVariant anchor = caption->property(AnchorProperty);
     if (!anchor.isValid()) {
-        anchor = right ? place.left() + place.width() : centred ? 2 * place.left() + place.width() : place.left();
+        anchor = right ? place.left() + place.width()
+            : centred  ? 2 * place.left() + place.width()
+                       : place.left();
         caption->setProperty(AnchorProperty, anchor);
     }
     const int width = caption->sizeHint().width();

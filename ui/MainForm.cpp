@@ -18,8 +18,6 @@
 
 #include <QCheckBox>
 
-#include <algorithm>
-#include <iterator>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
@@ -31,6 +29,8 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
+#include <iterator>
 
 namespace tellaro::ui {
 
@@ -46,22 +46,23 @@ AnsiString Take(const QString& text)
     return Utf8ToCp1252Lossy(text.toStdString());
 }
 
-template <typename T>
-T* Place(T* control, const char* name, int left, int top, int width, int height)
+template <typename T> T* Place(T* control, const char* name, int left, int top, int width, int height)
 {
     control->setObjectName(QString::fromLatin1(name));
     control->setGeometry(left, top, width, height);
     return control;
 }
 
-QLabel* BoldLabel(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
+QLabel* BoldLabel(
+    QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
 {
     auto* label = Place(new QLabel(QString::fromLatin1(text), parent), name, left, top, width, height);
     label->setFont(DefaultFace(11, true));
     return label;
 }
 
-QCheckBox* BoldCheck(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
+QCheckBox* BoldCheck(
+    QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
 {
     auto* box = Place(new QCheckBox(QString::fromLatin1(text), parent), name, left, top, width, height);
     box->setFont(DefaultFace(11, true));
@@ -124,7 +125,8 @@ void TMainForm::CreateControls()
 
     MyComPortCb = Place(new QComboBox(this), "MyComPortCb", 600, 472, 105, 21);
     MyComPortCb->setEditable(true);
-    MyComPortCb->addItems({QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4")});
+    MyComPortCb->addItems(
+        { QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4") });
     MyComPortCb->setInsertPolicy(QComboBox::NoInsert);
     // The box keeps exactly what is typed: the port is matched exactly later
     // ("com3" is refused), so nothing may complete or case-fold it. A
@@ -143,7 +145,8 @@ void TMainForm::CreateControls()
 
     // Tab order: Dial, NTLcheck, (StatusBar), DBName, DBNumber, DBNavigator,
     // DBGrid, MyComPortCb, MobileRb, WeekendRb.
-    QWidget* order[] = {Dial, NTLcheck, DBName, DBNumber, DBNavigator, DBGrid, MyComPortCb, MobileRb, WeekendRb};
+    QWidget* order[]
+        = { Dial, NTLcheck, DBName, DBNumber, DBNavigator, DBGrid, MyComPortCb, MobileRb, WeekendRb };
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     Dial->setFocus();
@@ -277,10 +280,10 @@ void TMainForm::StartDial()
     {
         const char* text;
         TComPort port;
-    } ports[] = {{"COM1", dpCOM1}, {"COM2", dpCOM2}, {"COM3", dpCOM3}, {"COM4", dpCOM4}};
+    } ports[] = { { "COM1", dpCOM1 }, { "COM2", dpCOM2 }, { "COM3", dpCOM3 }, { "COM4", dpCOM4 } };
     const AnsiString portText = PortText();
-    const auto port = std::find_if(std::begin(ports), std::end(ports),
-                                   [&](const auto& p) { return portText == p.text; });
+    const auto port
+        = std::find_if(std::begin(ports), std::end(ports), [&](const auto& p) { return portText == p.text; });
     if (port == std::end(ports)) {
         m_boxes.ShowMessage("Com Port Not Set Correctly");
         return;
@@ -388,9 +391,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
 {
     // FormClose: an error while saving abandons the close.
     bool goOn = false;
-    const bool ok = RunHandler(m_boxes, [&] {
-        goOn = SaveSettings(m_services.programFolder, m_data, *this, m_boxes);
-    });
+    const bool ok
+        = RunHandler(m_boxes, [&] { goOn = SaveSettings(m_services.programFolder, m_data, *this, m_boxes); });
     if (!ok || !goOn) {
         event->ignore();
         return;

@@ -97,7 +97,6 @@ public:
     bool WeekendChecked() const override;
     bool MobileChecked() const override;
 
-
 signals:
     // The window was closed by the user: the program ends.
     void Closed();

@@ -71,9 +71,10 @@ void ReadCurrencyPlacement(const QLocale& locale, RegionalSettings& r)
     if (at < 0 || digit < 0)
         return;
     const bool before = at < digit;
-    const QString between = before ? sample.mid(at + symbol.size(), digit - at - symbol.size())
-                                   : sample.mid(sample.lastIndexOf(QRegularExpression(QStringLiteral("\\d"))) + 1,
-                                                at - sample.lastIndexOf(QRegularExpression(QStringLiteral("\\d"))) - 1);
+    const QString between = before
+        ? sample.mid(at + symbol.size(), digit - at - symbol.size())
+        : sample.mid(sample.lastIndexOf(QRegularExpression(QStringLiteral("\\d"))) + 1,
+            at - sample.lastIndexOf(QRegularExpression(QStringLiteral("\\d"))) - 1);
     const bool blank = !between.isEmpty() && between.trimmed().isEmpty();
     if (before)
         r.CurrencyFormat = blank ? CurrencyPlacement::BeforeWithSpace : CurrencyPlacement::Before;

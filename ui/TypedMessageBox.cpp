@@ -9,8 +9,8 @@
 
 namespace tellaro::ui {
 
-TypedMessageBox::TypedMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
-                                 unsigned buttons, QWidget* parent)
+TypedMessageBox::TypedMessageBox(
+    QMessageBox::Icon icon, const QString& title, const QString& text, unsigned buttons, QWidget* parent)
     : QMessageBox(parent)
     , m_buttons(buttons)
 {
@@ -26,10 +26,10 @@ TypedMessageBox::TypedMessageBox(QMessageBox::Icon icon, const QString& title, c
         QMessageBox::ButtonRole role;
     };
     static const Button order[] = {
-        {mbYes, "&Yes", ModalResult::Yes, QMessageBox::YesRole},
-        {mbNo, "&No", ModalResult::No, QMessageBox::NoRole},
-        {mbOK, "OK", ModalResult::OK, QMessageBox::AcceptRole},
-        {mbCancel, "Cancel", ModalResult::Cancel, QMessageBox::RejectRole},
+        { mbYes, "&Yes", ModalResult::Yes, QMessageBox::YesRole },
+        { mbNo, "&No", ModalResult::No, QMessageBox::NoRole },
+        { mbOK, "OK", ModalResult::OK, QMessageBox::AcceptRole },
+        { mbCancel, "Cancel", ModalResult::Cancel, QMessageBox::RejectRole },
     };
     const ModalResult defaultAnswer = DefaultAnswer(buttons);
     const ModalResult escapeAnswer = EscapeAnswer(buttons);
@@ -38,7 +38,8 @@ TypedMessageBox::TypedMessageBox(QMessageBox::Icon icon, const QString& title, c
             continue;
         // ActionRole keeps the platform style from reordering the buttons.
         QPushButton* button = addButton(QString::fromLatin1(b.caption), QMessageBox::ActionRole);
-        button->setObjectName(QString::fromLatin1(b.caption).remove(QLatin1Char('&')) + QStringLiteral("Btn"));
+        button->setObjectName(
+            QString::fromLatin1(b.caption).remove(QLatin1Char('&')) + QStringLiteral("Btn"));
         m_answers[button] = b.answer;
         if (b.answer == defaultAnswer)
             setDefaultButton(button);

@@ -17,7 +17,7 @@ class TypedMessageBox : public QMessageBox
     Q_OBJECT
 public:
     TypedMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text, unsigned buttons,
-                    QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     // Runs the box; the answer of the button or key that closed it.
     ModalResult Run();
