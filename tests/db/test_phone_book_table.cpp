@@ -232,8 +232,6 @@ TEST(PhoneBookTable, TextIsStoredWholeOrRefused)
 
 TEST(PhoneBookTable, OtherFieldsAndTheMemoFileStayByteForByte)
 {
-    if (test::SamplePath("CUSTOMER.DB").empty())
-        GTEST_SKIP() << "the sample tables are not there";
     TempFolder folder;
     test::MakeCustomerPhoneBook(folder);
     const std::string data = folder.Read("VQ.DB"), index = folder.Read("VQ.PX"), memo = folder.Read("VQ.MB");
@@ -276,8 +274,6 @@ TEST(PhoneBookTable, OtherFieldsAndTheMemoFileStayByteForByte)
 
 TEST(PhoneBookTable, NewRecordTakesTheNextAutoincrementValue)
 {
-    if (test::SamplePath("CUSTOMER.DB").empty())
-        GTEST_SKIP() << "the sample tables are not there";
     TempFolder folder;
     test::MakeCustomerPhoneBook(folder);
     auto table = PhoneBookTable::Open(folder.Path());
@@ -295,8 +291,6 @@ TEST(PhoneBookTable, NewRecordTakesTheNextAutoincrementValue)
 
 TEST(PhoneBookTable, OnlyAlphaFieldsCanBeEdited)
 {
-    if (test::SamplePath("CUSTOMER.DB").empty())
-        GTEST_SKIP() << "the sample tables are not there";
     TempFolder folder;
     test::MakeCustomerPhoneBook(folder);
     auto table = PhoneBookTable::Open(folder.Path());
@@ -313,8 +307,6 @@ TEST(PhoneBookTable, OnlyAlphaFieldsCanBeEdited)
 
 TEST(PhoneBookTable, TableWithoutKeyKeepsItsOrderAndCodePage437)
 {
-    if (test::SamplePath("CONTACTS.DB").empty())
-        GTEST_SKIP() << "the sample tables are not there";
     TempFolder folder;
     test::MakeContactsPhoneBook(folder);
     auto table = PhoneBookTable::Open(folder.Path());
@@ -354,8 +346,6 @@ TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
     for (const LegacyCase& c : cases) {
         SCOPED_TRACE(c.sample);
         const std::string source = test::SamplePath(std::string(c.sample) + ".DB");
-        if (source.empty())
-            continue;
         TempFolder folder;
         test::WriteFile(folder.File("VQ.DB"), test::RenameFields(test::ReadFile(source), c.renames));
         test::WriteFile(folder.File("VQ.PX"),
@@ -538,8 +528,6 @@ TEST(PhoneBookTable, WriteFailingHalfWayLeavesTheOldTable)
     };
     for (const FullDiskCase& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.customer && test::SamplePath("CUSTOMER.DB").empty())
-            continue;
         TempFolder folder;
         if (c.customer)
             test::MakeCustomerPhoneBook(folder);
