@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -132,12 +133,9 @@ TEST_F(AtomicFileTest, FailedWriteOfANewFileLeavesNothing)
 
 void ExpectCannotCreate(const std::string& path, int code)
 {
-    try {
-        WriteFileAtomically(path, "new");
-        ADD_FAILURE() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.Code(), code);
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
+    if (const auto e = test::Thrown<FileError>([&] { WriteFileAtomically(path, "new"); })) {
+        EXPECT_EQ(e->Code(), code);
+        EXPECT_EQ(std::string(e->what()), "Cannot create file " + path);
     }
 }
 

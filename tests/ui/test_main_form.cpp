@@ -1,4 +1,4 @@
-#include "WindowsFixture.h"
+#include "support/WindowsFixture.h"
 
 #include "core/Settings.h"
 
@@ -38,8 +38,7 @@ TEST_F(MainFormTest, WithoutBothTableFilesTheProgramEndsWithoutSavingSettings)
             boxes.Texts(), std::vector<std::string> { "The Database is not found in the current folder" });
         EXPECT_TRUE(main->TerminateRequested());
         EXPECT_FALSE(main->isVisible());
-        main.reset();
-        response.reset();
+        Destroy();
         EXPECT_FALSE(folder.Exists("settings.dat"));
     }
 }
