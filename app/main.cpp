@@ -3,10 +3,9 @@
 #include "core/ProgramFolder.h"
 #include "ui/Application.h"
 #include "ui/FontConfigWarmUp.h"
-#include "ui/MainForm.h"
+#include "ui/ProgramWindows.h"
 #include "ui/QtMessageBoxes.h"
 #include "ui/RegionalSettingsReader.h"
-#include "ui/ResponseForm.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,17 +32,10 @@ int main(int argc, char** argv)
 
     RegionalSettings regional = ui::ReadRegionalSettings(QLocale::system());
     SystemClock clock;
-    const std::string folder = ProgramFolder();
-
-    ui::TMainForm mainForm({ folder, &boxes, &clock, &regional, &CallData });
-    mainForm.FormCreate();
-    ui::TResponseForm responseForm({ folder, &boxes, &regional, &CallData });
-    mainForm.SetResponseForm(&responseForm);
-    responseForm.SetMainForm(&mainForm);
-    if (mainForm.TerminateRequested())
+    ui::ProgramWindows windows({ ProgramFolder(), &boxes, &clock, &regional, &CallData });
+    if (!windows.Start())
         return 0;
 
-    QObject::connect(&mainForm, &ui::TMainForm::Closed, &app, &QApplication::quit);
-    mainForm.show();
+    QObject::connect(&windows.Main(), &ui::TMainForm::Closed, &app, &QApplication::quit);
     return app.exec();
 }

@@ -7,9 +7,10 @@
 //              "Log.txt" (load, append, atomic rewrite) / cp and fsync
 //   Dial       Dial pressed to the first byte readable at a pseudo-terminal
 //              modem linked as "COM3" (no floor: an absolute figure)
-#include "bench/BenchWindows.h"
 #include "bench/BenchSupport.h"
 #include "bench/PaintCounter.h"
+#include "support/PseudoModem.h"
+#include "support/WindowsWithFakes.h"
 #include "ui/DBGrid.h"
 
 #include <QCoreApplication>
@@ -20,12 +21,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fcntl.h>
+#include <cstdio>
 #include <filesystem>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
+#include <optional>
+#include <stdexcept>
 
 namespace tellaro::bench {
 
@@ -33,6 +32,12 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+// The two windows of a program folder, wired as the program wires them,
+// with boxes that answer at once (the last error kept, so that a benchmark
+// can stop when the program reported one) and a clock fixed on a weekday
+// afternoon. The main window's start-up is left to the benchmark, which may
+// time it.
+using BenchWindows = test::WindowsWithFakes;
 
 constexpr auto kPaintLimit = std::chrono::seconds(30);
 
@@ -97,18 +102,16 @@ void BigBook_Tellaro(benchmark::State& state)
         BenchWindows windows(folder);
         PaintCounter paints(Grid(windows)->viewport());
         const auto start = SteadyClock::now();
-        windows.main->FormCreate();
-        windows.main->show();
+        windows.Start();
         const bool painted = ProcessUntilPainted(paints, 0);
         const auto end = SteadyClock::now();
         state.SetIterationTime(Seconds(end - start));
         records = windows.main->PhoneBook().RecordCount();
-        if (!painted || !windows.boxes.lastError.empty() || records == 0) {
-            state.SkipWithError(("the book did not open: " + windows.boxes.lastError).c_str());
+        if (!painted || !windows.boxes.LastError().empty() || records == 0) {
+            state.SkipWithError(("the book did not open: " + windows.boxes.LastError()).c_str());
             break;
         }
-        windows.main.reset();
-        windows.response.reset();
+        windows.Destroy();
         Settle();
     }
     state.counters["records"] = records;
@@ -120,12 +123,11 @@ void Scrolling_Tellaro(benchmark::State& state)
 {
     const std::string folder = Folder("big");
     BenchWindows windows(folder);
-    windows.main->FormCreate();
-    windows.main->show();
+    windows.Start();
     ui::TDBGrid* grid = Grid(windows);
     PaintCounter paints(grid->viewport());
-    if (!ProcessUntilPainted(paints, 0) || !windows.boxes.lastError.empty()) {
-        state.SkipWithError(("the book did not open: " + windows.boxes.lastError).c_str());
+    if (!ProcessUntilPainted(paints, 0) || !windows.boxes.LastError().empty()) {
+        state.SkipWithError(("the book did not open: " + windows.boxes.LastError()).c_str());
         return;
     }
     grid->setFocus();
@@ -156,8 +158,8 @@ void Scrolling_Tellaro(benchmark::State& state)
         reads = ReadSyscalls() - readsBefore;
         paintsSeen = paints.Paints() - paintsBefore;
         state.SetIterationTime(Seconds(end - start));
-        if (book.CurrentRow() != last || !windows.boxes.lastError.empty()) {
-            state.SkipWithError(("paging did not reach the last row: " + windows.boxes.lastError).c_str());
+        if (book.CurrentRow() != last || !windows.boxes.LastError().empty()) {
+            state.SkipWithError(("paging did not reach the last row: " + windows.boxes.LastError()).c_str());
             break;
         }
     }
@@ -207,7 +209,7 @@ void LongLog_Tellaro(benchmark::State& state)
     windows.response->hide();
     Settle();
     for (auto _ : state) {
-        windows.boxes.lastError.clear();
+        windows.boxes.shown.clear();
         const auto start = SteadyClock::now();
         windows.response->show(); // FormShow loads the log
         windows.data.Secs = 30;
@@ -215,8 +217,8 @@ void LongLog_Tellaro(benchmark::State& state)
         windows.response->ReturnBtnClick(); // FinishCall: append, rewrite, message
         const auto end = SteadyClock::now();
         state.SetIterationTime(Seconds(end - start));
-        if (!windows.boxes.lastError.empty() || windows.response->isVisible()) {
-            state.SkipWithError(("the call did not finish: " + windows.boxes.lastError).c_str());
+        if (!windows.boxes.LastError().empty() || windows.response->isVisible()) {
+            state.SkipWithError(("the call did not finish: " + windows.boxes.LastError()).c_str());
             break;
         }
         Settle();
@@ -225,59 +227,6 @@ void LongLog_Tellaro(benchmark::State& state)
 }
 
 // -------------------------------------------------------------------- dial
-
-// A pseudo-terminal standing in for the modem, its port end linked as
-// "COM3" in the program folder.
-class Modem
-{
-public:
-    explicit Modem(const std::string& folder)
-        : m_link(folder + "COM3")
-    {
-        char name[256] = {};
-        if (::openpty(&m_modem, &m_port, name, nullptr, nullptr) != 0)
-            return;
-        termios settings {};
-        ::tcgetattr(m_port, &settings);
-        ::cfmakeraw(&settings);
-        ::tcsetattr(m_port, TCSANOW, &settings);
-        ::fcntl(m_modem, F_SETFL, ::fcntl(m_modem, F_GETFL) | O_NONBLOCK);
-        ::unlink(m_link.c_str());
-        if (::symlink(name, m_link.c_str()) != 0) {
-            ::close(m_modem);
-            m_modem = -1;
-        }
-    }
-    ~Modem()
-    {
-        ::unlink(m_link.c_str());
-        if (m_modem >= 0)
-            ::close(m_modem);
-        if (m_port >= 0)
-            ::close(m_port);
-    }
-    Modem(const Modem&) = delete;
-    Modem& operator=(const Modem&) = delete;
-
-    bool Ready() const { return m_modem >= 0; }
-    int Fd() const { return m_modem; }
-
-    // Reads and drops what the modem has received.
-    std::size_t Drain()
-    {
-        std::size_t total = 0;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = ::read(m_modem, buffer, sizeof buffer)) > 0)
-            total += static_cast<std::size_t>(n);
-        return total;
-    }
-
-private:
-    std::string m_link;
-    int m_modem = -1;
-    int m_port = -1;
-};
 
 void Dial_Tellaro(benchmark::State& state)
 {
@@ -290,17 +239,21 @@ void Dial_Tellaro(benchmark::State& state)
             std::fclose(settings);
         }
     }
-    Modem modem(folder);
-    if (!modem.Ready()) {
-        state.SkipWithError("no pseudo-terminal");
+    // A pseudo-terminal standing in for the modem, its port end linked as
+    // "COM3" in the program folder.
+    std::optional<test::PseudoModem> modem;
+    try {
+        modem.emplace();
+        modem->LinkAs(folder + "COM3");
+    } catch (const std::exception& e) {
+        state.SkipWithError((std::string("no pseudo-terminal: ") + e.what()).c_str());
         return;
     }
     BenchWindows windows(folder);
-    windows.main->FormCreate();
-    windows.main->show();
+    windows.Start();
     Settle();
-    if (!windows.boxes.lastError.empty()) {
-        state.SkipWithError(("start-up failed: " + windows.boxes.lastError).c_str());
+    if (!windows.boxes.LastError().empty()) {
+        state.SkipWithError(("start-up failed: " + windows.boxes.LastError()).c_str());
         return;
     }
     auto* dial = windows.main->findChild<QPushButton*>(QStringLiteral("Dial"));
@@ -310,21 +263,22 @@ void Dial_Tellaro(benchmark::State& state)
     // is timed. Should the bytes not be there yet, it waits for them.
     SteadyClock::time_point firstByte {};
     bool arrived = false;
-    windows.boxes.onMessageDlg = [&] {
-        if (arrived)
+    std::size_t before = 0;
+    windows.boxes.onShow = [&](const test::FakeMessageBoxes::Shown& box) {
+        if (!box.typed || arrived)
             return;
-        pollfd pfd { modem.Fd(), POLLIN, 0 };
-        arrived = ::poll(&pfd, 1, 5000) == 1;
+        arrived = modem->Received(before + 1).size() > before;
         firstByte = SteadyClock::now();
     };
     std::size_t received = 0;
     for (auto _ : state) {
         arrived = false;
+        before = modem->Received().size();
         const auto start = SteadyClock::now();
         dial->click();
         if (!arrived || windows.data.DialResult != "OK") {
             state.SkipWithError(
-                ("nothing reached the modem: " + windows.boxes.lastError + " " + windows.data.DialResult)
+                ("nothing reached the modem: " + windows.boxes.LastError() + " " + windows.data.DialResult)
                     .c_str());
             break;
         }
@@ -335,7 +289,7 @@ void Dial_Tellaro(benchmark::State& state)
         windows.response->hide();
         windows.main->show();
         Settle();
-        received = modem.Drain();
+        received = modem->Received().size() - before;
     }
     state.counters["bytes_per_dial"] = static_cast<double>(received);
 }

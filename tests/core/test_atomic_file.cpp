@@ -5,6 +5,7 @@
 #include "core/TemporaryFile.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -137,12 +138,9 @@ TEST_F(AtomicFileTest, FailedWriteOfANewFileLeavesNothing)
 
 void ExpectCannotCreate(const std::string& path, int code)
 {
-    try {
-        WriteFileAtomically(path, "new");
-        ADD_FAILURE() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.Code(), code);
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
+    if (const auto e = test::Thrown<FileError>([&] { WriteFileAtomically(path, "new"); })) {
+        EXPECT_EQ(e->Code(), code);
+        EXPECT_EQ(std::string(e->what()), "Cannot create file " + path);
     }
 }
 
@@ -180,7 +178,7 @@ TEST_F(AtomicFileTest, FolderThatRefusesNewFilesGetsItsWritableFilesWrittenInPla
             // Without an in-place form a failure to make the temporary file is the error.
             EXPECT_THROW(WriteFileAtomically(m_folder.File("Log.txt"), [](TemporaryFile&) {}), FileError);
         },
-        true);
+        { .asNobody = true });
     ASSERT_EQ(chmod(m_folder.Path().c_str(), 0755), 0);
     if (outcome == test::ChildOutcome::CannotDropRoot)
         GTEST_SKIP() << "running as root and cannot become the user nobody";

@@ -3,23 +3,24 @@
 #include "core/Errors.h"
 #include "core/FinishCall.h"
 
+#include "support/ChildProcess.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <poll.h>
 #include <string>
-#include <sys/resource.h>
+#include <vector>
+
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 using namespace tellaro;
 
@@ -325,11 +326,8 @@ TEST(CallLog, LoadFailureSaysWhichFile)
     test::TempFolder folder;
     CallLog log;
     const std::string missing = folder.File("Log.txt");
-    try {
-        log.Load(missing);
-        FAIL() << "a missing file loaded";
-    } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + missing);
+    if (const auto e = test::Thrown<FileError>([&] { log.Load(missing); }, "a missing file loaded")) {
+        EXPECT_EQ(std::string(e->what()), "Cannot open file " + missing);
     }
     std::filesystem::create_directory(missing); // a folder is no log
     EXPECT_THROW(log.Load(missing), FileError);
@@ -425,11 +423,9 @@ TEST(FinishCall, RetryAfterAFailedWriteLogsTheCallOnce)
     test::FakeMessageBoxes boxes;
 
     for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            FinishCall(data, log, British(), boxes);
-            FAIL() << "the log was written into a missing folder";
-        } catch (const FileError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
+        if (const auto e = test::Thrown<FileError>([&] { FinishCall(data, log, British(), boxes); },
+                "the log was written into a missing folder")) {
+            EXPECT_EQ(std::string(e->what()), "Cannot create file " + path);
         }
         EXPECT_TRUE(boxes.shown.empty());
         EXPECT_EQ(log.UnsavedCalls().size(), 1u);
@@ -485,101 +481,6 @@ TEST(FinishCall, NextCallAfterAFailedWriteKeepsTheUnsavedCall)
 // ---------------------------------------------------------------------------
 // A full disk, made real with a file size limit in a child process.
 
-// What the child reports: a list of byte strings.
-std::string Pack(const std::vector<std::string>& fields)
-{
-    std::string out;
-    for (const auto& f : fields)
-        out += std::to_string(f.size()) + ":" + f;
-    return out;
-}
-
-std::vector<std::string> Unpack(const std::string& bytes)
-{
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const std::size_t colon = bytes.find(':', at);
-        if (colon == std::string::npos)
-            break;
-        const std::size_t size = std::stoul(bytes.substr(at, colon - at));
-        fields.push_back(bytes.substr(colon + 1, size));
-        at = colon + 1 + size;
-    }
-    return fields;
-}
-
-// Runs body in a forked child and returns its report; fails the test when
-// the child does not finish within a minute.
-std::vector<std::string> InChild(const std::function<std::vector<std::string>()>& body)
-{
-    int fds[2];
-    if (pipe(fds) != 0) {
-        ADD_FAILURE() << "no pipe";
-        return {};
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        std::string out;
-        try {
-            out = Pack(body());
-        } catch (const std::exception& e) {
-            out = Pack({ "child failed", e.what() });
-        }
-        std::size_t done = 0;
-        while (done < out.size()) {
-            const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string report;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool finished = false;
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p { fds[0], POLLIN, 0 };
-        if (poll(&p, 1, 200) > 0) {
-            char buffer[4096];
-            const ssize_t n = read(fds[0], buffer, sizeof buffer);
-            if (n <= 0) {
-                finished = true;
-                break;
-            }
-            report.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    close(fds[0]);
-    if (!finished)
-        kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(finished) << "the child did not finish";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return Unpack(report);
-}
-
-// Lets the process write no file beyond `bytes` until the object goes.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old {};
-};
-
 // The files in the folder besides the writers' lock file.
 std::vector<std::string> FolderNames(const test::TempFolder& folder)
 {
@@ -597,42 +498,32 @@ TEST(FinishCall, FullDiskKeepsTheOldLogAndTheRetryLogsOnce)
     test::TempFolder folder;
     folder.Write("Log.txt", kOldLog);
 
-    const auto report = InChild([&] {
-        std::vector<std::string> out;
-        TCallData data = ACall(folder.File("Log.txt"));
-        CallLog log;
-        log.LoadOrStart(data.LogPath);
-        test::FakeMessageBoxes boxes;
-        {
-            const FileSizeLimit limit(16);
-            for (int attempt = 0; attempt < 2; ++attempt) {
-                try {
-                    FinishCall(data, log, British(), boxes);
-                    out.push_back("written");
-                } catch (const FileError& e) {
-                    out.push_back(std::to_string(e.Code()) + " " + e.what());
+    const auto outcome = test::RunInChild(
+        [&] {
+            TCallData data = ACall(folder.File("Log.txt"));
+            CallLog log;
+            log.LoadOrStart(data.LogPath);
+            test::FakeMessageBoxes boxes;
+            {
+                const test::FileSizeLimit limit(16);
+                for (int attempt = 0; attempt < 2; ++attempt) {
+                    SCOPED_TRACE("attempt " + std::to_string(attempt));
+                    if (const auto e = test::Thrown<FileError>(
+                            [&] { FinishCall(data, log, British(), boxes); }, "written")) {
+                        EXPECT_EQ(
+                            std::to_string(e->Code()) + " " + e->what(), "112 " + FileErrorMessage(112));
+                    }
+                    EXPECT_EQ(folder.Read("Log.txt"), kOldLog);
+                    EXPECT_EQ(FolderNames(folder).size(), 1u) << "a temporary file was left behind";
+                    EXPECT_EQ(boxes.shown.size(), 0u) << "the cost was shown for an unsaved call";
                 }
-                out.push_back(folder.Read("Log.txt"));
-                out.push_back(std::to_string(FolderNames(folder).size()));
-                out.push_back(std::to_string(boxes.shown.size()));
             }
-        }
-        FinishCall(data, log, British(), boxes);
-        out.push_back(folder.Read("Log.txt"));
-        out.push_back(boxes.Texts().empty() ? "" : boxes.Texts().back());
-        return out;
-    });
-
-    ASSERT_EQ(report.size(), 10u) << (report.empty() ? "" : report[0]);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const std::size_t at = static_cast<std::size_t>(attempt) * 4;
-        EXPECT_EQ(report[at], "112 " + FileErrorMessage(112)) << "attempt " << attempt;
-        EXPECT_EQ(report[at + 1], kOldLog) << "attempt " << attempt;
-        EXPECT_EQ(report[at + 2], "1") << "a temporary file was left behind";
-        EXPECT_EQ(report[at + 3], "0") << "the cost was shown for an unsaved call";
-    }
-    EXPECT_EQ(report[8], kOldLog + "1831,0123,Ren\xe9,0.150,15/12/26\r\n");
-    EXPECT_EQ(report[9], "The Call Cost £0.150");
+            FinishCall(data, log, British(), boxes);
+            EXPECT_EQ(folder.Read("Log.txt"), kOldLog + "1831,0123,Ren\xe9,0.150,15/12/26\r\n");
+            EXPECT_EQ(boxes.Texts().empty() ? "" : boxes.Texts().back(), "The Call Cost £0.150");
+        },
+        { .timeoutSeconds = 60 });
+    EXPECT_EQ(outcome, test::ChildOutcome::Passed);
 }
 
 TEST(FinishCall, CallUnsavedOnAFullDiskSurvivesTheNextShowing)
@@ -640,25 +531,26 @@ TEST(FinishCall, CallUnsavedOnAFullDiskSurvivesTheNextShowing)
     test::TempFolder folder;
     folder.Write("Log.txt", kOldLog);
 
-    const auto report = InChild([&] {
-        TCallData data = ACall(folder.File("Log.txt"));
-        CallLog log;
-        test::FakeMessageBoxes boxes;
-        log.LoadOrStart(data.LogPath);
-        {
-            const FileSizeLimit limit(16);
-            try {
-                FinishCall(data, log, British(), boxes);
-            } catch (const FileError&) { }
-        }
-        log.LoadOrStart(data.LogPath); // the existing log is loaded again
-        data.CallName = "Bob";
-        FinishCall(data, log, British(), boxes);
-        return std::vector<std::string> { folder.Read("Log.txt") };
-    });
-
-    ASSERT_EQ(report.size(), 1u);
-    EXPECT_EQ(report[0], kOldLog + "1831,0123,Ren\xe9,0.150,15/12/26\r\n1831,0123,Bob,0.150,15/12/26\r\n");
+    const auto outcome = test::RunInChild(
+        [&] {
+            TCallData data = ACall(folder.File("Log.txt"));
+            CallLog log;
+            test::FakeMessageBoxes boxes;
+            log.LoadOrStart(data.LogPath);
+            {
+                const test::FileSizeLimit limit(16);
+                try {
+                    FinishCall(data, log, British(), boxes);
+                } catch (const FileError&) { }
+            }
+            log.LoadOrStart(data.LogPath); // the existing log is loaded again
+            data.CallName = "Bob";
+            FinishCall(data, log, British(), boxes);
+            EXPECT_EQ(folder.Read("Log.txt"),
+                kOldLog + "1831,0123,Ren\xe9,0.150,15/12/26\r\n1831,0123,Bob,0.150,15/12/26\r\n");
+        },
+        { .timeoutSeconds = 60 });
+    EXPECT_EQ(outcome, test::ChildOutcome::Passed);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "support/FakeMessageBoxes.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -125,11 +126,9 @@ TEST_P(MinimumNotANumber, ThrowsAndLogsNothing)
     log.LoadOrStart(data.LogPath);
     test::FakeMessageBoxes boxes;
 
-    try {
-        FinishCall(data, log, RegionalSettings {}, boxes);
-        FAIL() << "no error for '" << minimum << "'";
-    } catch (const ConvertError& e) {
-        EXPECT_EQ(std::string(e.what()), "'" + minimum + "' is not a valid floating point value");
+    if (const auto e = test::Thrown<ConvertError>(
+            [&] { FinishCall(data, log, RegionalSettings {}, boxes); }, "no error for '" + minimum + "'")) {
+        EXPECT_EQ(std::string(e->what()), "'" + minimum + "' is not a valid floating point value");
     }
     EXPECT_EQ(log.Text(), before);
     EXPECT_TRUE(log.UnsavedCalls().empty());

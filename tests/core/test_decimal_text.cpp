@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -142,11 +143,8 @@ TEST(StrToFloat, ErrorNamesTheTextInUtf8)
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(InvalidFloatMessage(text), message);
-        try {
-            StrToFloat(text, RegionalSettings {});
-            ADD_FAILURE() << "no error";
-        } catch (const ConvertError& e) {
-            EXPECT_EQ(std::string(e.what()), message);
+        if (const auto e = test::Thrown<ConvertError>([&] { StrToFloat(text, RegionalSettings {}); })) {
+            EXPECT_EQ(std::string(e->what()), message);
         }
     }
 }

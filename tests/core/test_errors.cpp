@@ -1,5 +1,7 @@
 #include "core/Errors.h"
 
+#include "support/Throws.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -61,15 +63,12 @@ TEST(FileErrorFromErrno, CarriesCodeAndMessage)
 
 TEST(FileError, IsCaughtAsTheGeneralError)
 {
-    try {
-        throw FileErrorFromErrno(EACCES);
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "File access denied");
+    if (const auto e = test::Thrown<Error>([] { throw FileErrorFromErrno(EACCES); })) {
+        EXPECT_STREQ(e->what(), "File access denied");
     }
-    try {
-        throw ConvertError("'x' is not a valid floating point value");
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "'x' is not a valid floating point value");
+    if (const auto e
+        = test::Thrown<Error>([] { throw ConvertError("'x' is not a valid floating point value"); })) {
+        EXPECT_STREQ(e->what(), "'x' is not a valid floating point value");
     }
 }
 

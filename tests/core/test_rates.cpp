@@ -5,6 +5,7 @@
 #include "support/FakeCallOptions.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,7 @@ TEST(LoadRates, AnUnreadableFileThrowsAndKeepsTheRates)
             EXPECT_THROW(LoadRates(folder.Path(), false, data), FileError);
             EXPECT_EQ(RatesOf(data), OldRates);
         },
-        true);
+        { .asNobody = true });
     if (outcome == test::ChildOutcome::CannotDropRoot)
         GTEST_SKIP() << "running as root and cannot become an unprivileged user: root reads any file";
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
@@ -268,11 +269,9 @@ TEST_P(RateTextTest, ConvertsTheRateTextByTheRegionalSettings)
         EXPECT_EQ(data.CurrentRate, c.expected);
         return;
     }
-    try {
-        SelectRate(data, options, boxes, regional);
-        ADD_FAILURE() << "no ConvertError";
-    } catch (const ConvertError& e) {
-        EXPECT_EQ(std::string(e.what()), c.error);
+    if (const auto e = test::Thrown<ConvertError>(
+            [&] { SelectRate(data, options, boxes, regional); }, "no ConvertError")) {
+        EXPECT_EQ(std::string(e->what()), c.error);
     }
     EXPECT_EQ(data.CurrentRate, 4.25);
     EXPECT_TRUE(boxes.shown.empty());
@@ -320,14 +319,12 @@ TEST(SelectRate, ARateFileWithLineFeedsOnlyFailsAtTheFirstConversion)
     for (const std::uint16_t hour : { 12, 20 }) {
         SCOPED_TRACE(hour);
         data.DialHour = hour;
-        try {
-            SelectRate(data, options, boxes, RegionalSettings {});
-            ADD_FAILURE() << "no ConvertError";
-        } catch (const ConvertError& e) {
+        if (const auto e = test::Thrown<ConvertError>(
+                [&] { SelectRate(data, options, boxes, RegionalSettings {}); }, "no ConvertError")) {
             const std::string expected = hour == 12
                 ? "'1.5\n0.75\n0.5\n12.25\n5\n' is not a valid floating point value"
                 : "'' is not a valid floating point value";
-            EXPECT_EQ(std::string(e.what()), expected);
+            EXPECT_EQ(std::string(e->what()), expected);
         }
         EXPECT_EQ(data.CurrentRate, 4.25);
     }

@@ -5,15 +5,15 @@
 #include "support/ChildProcess.h"
 #include "support/FakeCallOptions.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace tellaro {
@@ -263,7 +263,7 @@ TEST_F(SettingsTest, AnUnreadableFileThrowsBeforeAnythingChanges)
             EXPECT_EQ(data.CarrierPrefix, "old");
             EXPECT_TRUE(options.events.empty());
         },
-        true);
+        { .asNobody = true });
     if (outcome == test::ChildOutcome::CannotDropRoot)
         GTEST_SKIP() << "running as root and cannot become an unprivileged user: root reads any file";
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
@@ -382,7 +382,7 @@ TEST_F(SettingsTest, AReadOnlyFolderShowsTheMessageAndWritesNothing)
                 EXPECT_TRUE(SaveSettings(folder.Path(), data, options, boxes));
                 EXPECT_EQ(boxes.Texts(), Events { "Settings Can Not Be Saved, File Is Read-Only" });
             },
-            true);
+            { .asNobody = true });
         if (outcome == test::ChildOutcome::CannotDropRoot)
             GTEST_SKIP()
                 << "running as root and cannot become an unprivileged user: root writes into any folder";
@@ -413,7 +413,7 @@ TEST_F(SettingsTest, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace)
             EXPECT_TRUE(SaveSettings(folder.Path(), data, options, boxes));
             EXPECT_TRUE(boxes.shown.empty());
         },
-        true);
+        { .asNobody = true });
     fs::permissions(folder.Path(), fs::perms::owner_all, fs::perm_options::add);
     if (outcome == test::ChildOutcome::CannotDropRoot)
         GTEST_SKIP() << "running as root and cannot become an unprivileged user: root writes into any folder";
@@ -439,7 +439,7 @@ TEST_F(SettingsTest, AReadOnlyFileShowsTheMessageAndStaysAsItWas)
             EXPECT_TRUE(SaveSettings(folder.Path(), data, options, boxes));
             EXPECT_EQ(boxes.Texts(), Events { "Settings Can Not Be Saved, File Is Read-Only" });
         },
-        true);
+        { .asNobody = true });
     if (outcome == test::ChildOutcome::CannotDropRoot)
         GTEST_SKIP() << "running as root and cannot become an unprivileged user: root writes any file";
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
@@ -454,17 +454,13 @@ TEST_F(SettingsTest, ASaveThatFailsHalfWayKeepsTheOldFileAndThrows)
 
     const auto outcome = test::RunInChild([&] {
         // A disk that fills up after a few bytes.
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit { 16, 16 };
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const test::FileSizeLimit limit(16);
         data.CarrierPrefix = std::string(4096, '9');
         ASSERT_TRUE(SettingsWritable(folder.Path()));
-        try {
-            SaveSettings(folder.Path(), data, options, boxes);
-            ADD_FAILURE() << "the failed write was not reported";
-        } catch (const FileError& e) {
-            EXPECT_EQ(e.Code(), 112);
-            EXPECT_EQ(std::string(e.what()), "I/O error 112");
+        if (const auto e = test::Thrown<FileError>([&] { SaveSettings(folder.Path(), data, options, boxes); },
+                "the failed write was not reported")) {
+            EXPECT_EQ(e->Code(), 112);
+            EXPECT_EQ(std::string(e->what()), "I/O error 112");
         }
         EXPECT_TRUE(boxes.shown.empty());
     });

@@ -1,7 +1,9 @@
 #include "core/TextFile.h"
 
 #include "core/Errors.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -86,12 +88,9 @@ TEST_F(ReadTextLinesTest, LineEndSplitAcrossReadsIsOneLineEnd)
 
 TEST_F(ReadTextLinesTest, MissingFileIsFileNotFound)
 {
-    try {
-        ReadTextLines(m_folder.File("absent.txt"), 2);
-        FAIL() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.Code(), 2);
-        EXPECT_STREQ(e.what(), "File not found");
+    if (const auto e = test::Thrown<FileError>([&] { ReadTextLines(m_folder.File("absent.txt"), 2); })) {
+        EXPECT_EQ(e->Code(), 2);
+        EXPECT_STREQ(e->what(), "File not found");
     }
 }
 
@@ -102,17 +101,22 @@ TEST_F(ReadTextLinesTest, FolderIsAnError)
 
 TEST_F(ReadTextLinesTest, UnreadableFileIsAccessDenied)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads files whatever their permission bits say";
     m_folder.Write("secret.txt", "a\r\n");
     ASSERT_EQ(chmod(m_folder.File("secret.txt").c_str(), 0), 0);
-    try {
-        ReadTextLines(m_folder.File("secret.txt"), 1);
-        FAIL() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.Code(), 5);
-        EXPECT_STREQ(e.what(), "File access denied");
-    }
+    // Root reads files whatever their permission bits say: the check runs as
+    // an unprivileged user.
+    const auto outcome = test::RunInChild(
+        [&] {
+            if (const auto e
+                = test::Thrown<FileError>([&] { ReadTextLines(m_folder.File("secret.txt"), 1); })) {
+                EXPECT_EQ(e->Code(), 5);
+                EXPECT_STREQ(e->what(), "File access denied");
+            }
+        },
+        { .asNobody = true });
+    if (outcome == test::ChildOutcome::CannotDropRoot)
+        GTEST_SKIP() << "running as root and cannot become an unprivileged user: root reads any file";
+    EXPECT_EQ(outcome, test::ChildOutcome::Passed);
 }
 
 TEST_F(ReadTextLinesTest, PipeWithoutWriterDoesNotHang)

@@ -5,12 +5,15 @@
 #include "db/PxLibrary.h"
 #include "support/TempFolder.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,19 +22,34 @@
 // the fly, and looks at the files that do not go through the table layer.
 namespace tellaro::test {
 
-inline std::string SampleFolder()
+// The sample Paradox tables kept with the tests, in tests/data/paradox/ (its
+// SOURCES.md says where they come from, its LICENSE file their licence).
+// A sample that is not there fails the test that asks for it, with its path:
+// a checkout without them must not pass having checked nothing.
+inline std::string SampleRoot(std::source_location where = std::source_location::current())
 {
-    return std::string(TELLARO_SOURCE_DIR) + "/../shared/testdata/paradox/teverett-paradoxReader/";
+    const std::string root = std::string(TELLARO_SOURCE_DIR) + "/tests/data/paradox/";
+    if (!std::filesystem::is_directory(root))
+        ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+            << "the sample tables are not there: " << root;
+    return root;
 }
 
-// The samples live outside the repository when it is checked out alone.
-inline std::string SamplePath(const std::string& name)
+inline std::string SampleFolder()
 {
-    for (const std::string& base :
-        { std::string("/work/shared/testdata/paradox/teverett-paradoxReader/"), SampleFolder() })
-        if (std::filesystem::exists(base + name))
-            return base + name;
-    return {};
+    return std::string(TELLARO_SOURCE_DIR) + "/tests/data/paradox/teverett-paradoxReader/";
+}
+
+// A sample file by its name in SampleFolder() ("CUSTOMER.DB",
+// "AREA-PDX/AREACODE.PX").
+inline std::string SamplePath(
+    const std::string& name, std::source_location where = std::source_location::current())
+{
+    const std::string path = SampleFolder() + name;
+    if (!std::filesystem::is_regular_file(path))
+        ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+            << "a sample table is not there: " << path;
+    return path;
 }
 
 inline std::string ReadFile(const std::string& path)

@@ -4,6 +4,7 @@
 #include "db/CsvFormat.h"
 #include "db/TableErrors.h"
 #include "db/VCardFormat.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -55,11 +56,8 @@ void ExpectBad(const std::vector<BadCase>& cases, ExchangeData (*parse)(std::str
 {
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            parse(c.text);
-            ADD_FAILURE() << "read";
-        } catch (const ExchangeFileError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        if (const auto e = test::Thrown<ExchangeFileError>([&] { parse(c.text); }, "read")) {
+            EXPECT_EQ(std::string(e->what()).rfind(c.message, 0), 0u) << e->what();
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "db/PhoneBookTable.h"
 #include "db/PhoneBookTestFiles.h"
 #include "db/TableErrors.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -131,21 +132,18 @@ TEST_F(DamagedFiles, EachDamageGivesItsReason)
         c.damage(data, index, m_blockAt);
         test::WriteFile(m_folder.File("VQ.DB"), data);
         test::WriteFile(m_folder.File("VQ.PX"), index);
-        try {
-            PhoneBookTable::Open(m_folder.Path());
-            ADD_FAILURE() << "opened";
-        } catch (const Error& e) {
+        if (const auto e = test::Thrown<Error>([&] { PhoneBookTable::Open(m_folder.Path()); }, "opened")) {
             bool matched = false;
             std::string wanted = c.message;
             for (std::size_t start = 0;;) {
                 const std::size_t bar = wanted.find('|', start);
                 matched = matched
-                    || std::string(e.what()).find(wanted.substr(start, bar - start)) != std::string::npos;
+                    || std::string(e->what()).find(wanted.substr(start, bar - start)) != std::string::npos;
                 if (bar == std::string::npos)
                     break;
                 start = bar + 1;
             }
-            EXPECT_TRUE(matched) << e.what();
+            EXPECT_TRUE(matched) << e->what();
         }
     }
 }
@@ -153,12 +151,9 @@ TEST_F(DamagedFiles, EachDamageGivesItsReason)
 TEST_F(DamagedFiles, MissingFileSaysSo)
 {
     std::filesystem::remove(m_folder.File("VQ.DB"));
-    try {
-        PhoneBookTable::Open(m_folder.Path());
-        FAIL() << "opened";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.Code(), 2);
-        EXPECT_NE(std::string(e.what()).find("VQ.DB"), std::string::npos);
+    if (const auto e = test::Thrown<FileError>([&] { PhoneBookTable::Open(m_folder.Path()); }, "opened")) {
+        EXPECT_EQ(e->Code(), 2);
+        EXPECT_NE(std::string(e->what()).find("VQ.DB"), std::string::npos);
     }
 }
 

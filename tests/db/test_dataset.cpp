@@ -5,6 +5,7 @@
 #include "db/Dataset.h"
 #include "db/PhoneBookTestFiles.h"
 #include "db/TableErrors.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -283,11 +284,8 @@ TEST(Dataset, ReadOnlyTableRefusesChanges)
     for (const std::function<void()>& change :
         std::vector<std::function<void()>> { [&] { d.Edit(); }, [&] { d.Insert(); }, [&] { d.Append(); },
             [&] { d.Delete(); }, [&] { d.SetFieldText(0, "x"); } }) {
-        try {
-            change();
-            ADD_FAILURE() << "changed a read-only table";
-        } catch (const DatasetStateError& e) {
-            EXPECT_STREQ(e.what(), "Cannot modify a read-only dataset");
+        if (const auto e = test::Thrown<DatasetStateError>(change, "changed a read-only table")) {
+            EXPECT_STREQ(e->what(), "Cannot modify a read-only dataset");
         }
         EXPECT_EQ(d.State(), DatasetState::Browse);
     }

@@ -38,8 +38,6 @@ TEST_P(SampleTable, ReadsFieldsAndFirstRecord)
 {
     const SampleCase& c = GetParam();
     const std::string source = SamplePath(std::string(c.file) + ".DB");
-    if (source.empty())
-        GTEST_SKIP() << "the sample tables are not there";
     // A copy, so nothing can touch the samples.
     TempFolder folder;
     test::WriteFile(folder.File("T.DB"), test::ReadFile(source));
@@ -97,8 +95,6 @@ INSTANTIATE_TEST_SUITE_P(Samples, SampleTable,
 TEST(SampleTableText, FullFieldStopsAtItsLength)
 {
     const std::string source = SamplePath("AREA-PDX/AREACODE.DB");
-    if (source.empty())
-        GTEST_SKIP() << "the sample tables are not there";
     const ParadoxTable t = ParadoxTable::Load(source, "", "AREACODE.DB", "");
     ASSERT_EQ(t.Fields()[3].size, 2);
     for (std::size_t r = 0; r < t.Records().size(); ++r)
@@ -108,8 +104,6 @@ TEST(SampleTableText, FullFieldStopsAtItsLength)
 TEST(SampleTableText, SampleFilesStayUntouchedByReading)
 {
     const std::string source = SamplePath("CUSTOMER.DB");
-    if (source.empty())
-        GTEST_SKIP() << "the sample tables are not there";
     const std::string before = test::ReadFile(source);
     ParadoxTable::Load(source, SamplePath("CUSTOMER.PX"), "CUSTOMER.DB", "CUSTOMER.PX");
     EXPECT_EQ(test::ReadFile(source), before);

@@ -50,10 +50,8 @@ std::ostream& operator<<(std::ostream& os, const OutsideFile& f)
 std::vector<OutsideFile> SampleTables()
 {
     std::vector<OutsideFile> files;
-    const fs::path root = "/work/shared/testdata/paradox";
+    const fs::path root = test::SampleRoot();
     std::error_code ec;
-    if (!fs::exists(root, ec))
-        return files;
     for (const auto& entry : fs::recursive_directory_iterator(root, ec)) {
         const std::string ext = entry.path().extension().string();
         if (entry.is_regular_file() && (ext == ".DB" || ext == ".db"))

@@ -6,6 +6,7 @@
 #include "db/PhoneBookTable.h"
 #include "db/PhoneBookTestFiles.h"
 #include "db/TableErrors.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -122,11 +123,9 @@ TEST(PhoneBookTable, TableTooLargeForItsIndexIsLeftUnchanged)
     std::vector<FieldChanges> more;
     for (int i = 20001; i <= 30000; ++i)
         more.push_back({ { 0, PersonName(i) }, { 1, PersonNumber(i) } });
-    try {
-        table->InsertRecords(more);
-        FAIL() << "wrote an index that leaves records out";
-    } catch (const TableError& e) {
-        EXPECT_NE(std::string(e.what()).find("cannot hold"), std::string::npos) << e.what();
+    if (const auto e = test::Thrown<TableError>(
+            [&] { table->InsertRecords(more); }, "wrote an index that leaves records out")) {
+        EXPECT_NE(std::string(e->what()).find("cannot hold"), std::string::npos) << e->what();
     }
     EXPECT_EQ(small.Read("VQ.DB"), data);
     EXPECT_EQ(small.Read("VQ.PX"), index);
@@ -167,11 +166,12 @@ TEST(PhoneBookTable, KeyViolationChangesNothing)
     test::MakePhoneBook(folder, 3);
     const std::string data = folder.Read("VQ.DB"), index = folder.Read("VQ.PX");
     auto table = PhoneBookTable::Open(folder.Path());
-    try {
-        table->InsertRecord(0, { { 0, PersonName(2) }, { 1, PersonNumber(2) } });
-        FAIL() << "inserted a taken key";
-    } catch (const KeyViolation& e) {
-        EXPECT_STREQ(e.what(), "Key violation");
+    if (const auto e = test::Thrown<KeyViolation>(
+            [&] {
+                table->InsertRecord(0, { { 0, PersonName(2) }, { 1, PersonNumber(2) } });
+            },
+            "inserted a taken key")) {
+        EXPECT_STREQ(e->what(), "Key violation");
     }
     EXPECT_THROW(table->UpdateRecord(0, { { 0, PersonName(3) }, { 1, PersonNumber(3) } }), KeyViolation);
     EXPECT_THROW(table->InsertRecords(
@@ -220,11 +220,12 @@ TEST(PhoneBookTable, TextIsStoredWholeOrRefused)
             EXPECT_EQ(PhoneBookTable::Open(folder.Path())->FieldText(0, 0), c.text);
             continue;
         }
-        try {
-            table->UpdateRecord(0, { { 0, c.text } });
-            ADD_FAILURE() << "stored";
-        } catch (const FieldValueError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        if (const auto e = test::Thrown<FieldValueError>(
+                [&] {
+                    table->UpdateRecord(0, { { 0, c.text } });
+                },
+                "stored")) {
+            EXPECT_NE(std::string(e->what()).find(c.error), std::string::npos) << e->what();
         }
         EXPECT_EQ(folder.Read("VQ.DB"), before);
     }
@@ -232,8 +233,6 @@ TEST(PhoneBookTable, TextIsStoredWholeOrRefused)
 
 TEST(PhoneBookTable, OtherFieldsAndTheMemoFileStayByteForByte)
 {
-    if (test::SamplePath("CUSTOMER.DB").empty())
-        GTEST_SKIP() << "the sample tables are not there";
     TempFolder folder;
     test::MakeCustomerPhoneBook(folder);
     const std::string data = folder.Read("VQ.DB"), index = folder.Read("VQ.PX"), memo = folder.Read("VQ.MB");
@@ -276,8 +275,6 @@ TEST(PhoneBookTable, OtherFieldsAndTheMemoFileStayByteForByte)
 
 TEST(PhoneBookTable, NewRecordTakesTheNextAutoincrementValue)
 {
-    if (test::SamplePath("CUSTOMER.DB").empty())
-        GTEST_SKIP() << "the sample tables are not there";
     TempFolder folder;
     test::MakeCustomerPhoneBook(folder);
     auto table = PhoneBookTable::Open(folder.Path());
@@ -295,26 +292,23 @@ TEST(PhoneBookTable, NewRecordTakesTheNextAutoincrementValue)
 
 TEST(PhoneBookTable, OnlyAlphaFieldsCanBeEdited)
 {
-    if (test::SamplePath("CUSTOMER.DB").empty())
-        GTEST_SKIP() << "the sample tables are not there";
     TempFolder folder;
     test::MakeCustomerPhoneBook(folder);
     auto table = PhoneBookTable::Open(folder.Path());
     for (int field : { 0, 8, 9 }) { // autoincrement, memo, date
         EXPECT_EQ(table->MaxLength(field), 0);
-        try {
-            table->UpdateRecord(0, { { field, "1" } });
-            ADD_FAILURE() << "field " << field << " edited";
-        } catch (const FieldValueError& e) {
-            EXPECT_STREQ(e.what(), "This field cannot be edited here");
+        if (const auto e = test::Thrown<FieldValueError>(
+                [&] {
+                    table->UpdateRecord(0, { { field, "1" } });
+                },
+                "field " + std::to_string(field) + " edited")) {
+            EXPECT_STREQ(e->what(), "This field cannot be edited here");
         }
     }
 }
 
 TEST(PhoneBookTable, TableWithoutKeyKeepsItsOrderAndCodePage437)
 {
-    if (test::SamplePath("CONTACTS.DB").empty())
-        GTEST_SKIP() << "the sample tables are not there";
     TempFolder folder;
     test::MakeContactsPhoneBook(folder);
     auto table = PhoneBookTable::Open(folder.Path());
@@ -354,8 +348,6 @@ TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
     for (const LegacyCase& c : cases) {
         SCOPED_TRACE(c.sample);
         const std::string source = test::SamplePath(std::string(c.sample) + ".DB");
-        if (source.empty())
-            continue;
         TempFolder folder;
         test::WriteFile(folder.File("VQ.DB"), test::RenameFields(test::ReadFile(source), c.renames));
         test::WriteFile(folder.File("VQ.PX"),
@@ -458,11 +450,12 @@ TEST(PhoneBookTable, TwoProgramsKeepEachOthersRecords)
     first->UpdateRecord(0, { { 1, "111" } });
     second->Reload();
     first->UpdateRecord(1, { { 1, "by first" } });
-    try {
-        second->UpdateRecord(1, { { 1, "by second" } });
-        FAIL() << "overwrote the other program's change";
-    } catch (const TableError& e) {
-        EXPECT_NE(std::string(e.what()).find("changed or deleted by another user"), std::string::npos);
+    if (const auto e = test::Thrown<TableError>(
+            [&] {
+                second->UpdateRecord(1, { { 1, "by second" } });
+            },
+            "overwrote the other program's change")) {
+        EXPECT_NE(std::string(e->what()).find("changed or deleted by another user"), std::string::npos);
     }
     EXPECT_EQ(second->FieldText(1, 1), "by first");
 
@@ -538,8 +531,6 @@ TEST(PhoneBookTable, WriteFailingHalfWayLeavesTheOldTable)
     };
     for (const FullDiskCase& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.customer && test::SamplePath("CUSTOMER.DB").empty())
-            continue;
         TempFolder folder;
         if (c.customer)
             test::MakeCustomerPhoneBook(folder);

@@ -3,11 +3,11 @@
 // nothing; wrong use exits 2, failures 1.
 
 #include "db/PhoneBookTestFiles.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #ifndef TELLARO_PHONEBOOK_TOOL
@@ -29,26 +29,26 @@ struct ToolRun
 ToolRun Tool(const TempFolder& scratch, const std::vector<std::string>& args)
 {
     const std::string outPath = scratch.File("tool.out"), errPath = scratch.File("tool.err");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> argv;
-        std::string tool = TELLARO_PHONEBOOK_TOOL;
-        argv.push_back(tool.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(tool.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    test::ChildProcess child(
+        [&] {
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            std::vector<char*> argv;
+            std::string tool = TELLARO_PHONEBOOK_TOOL;
+            argv.push_back(tool.data());
+            std::vector<std::string> copy = args;
+            for (std::string& a : copy)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(tool.c_str(), argv.data());
+            ::_exit(127);
+        },
+        { .timeoutSeconds = 0 });
+    child.Wait();
     ToolRun r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
+    r.status = child.ExitCode() >= 0 ? child.ExitCode() : 1000;
     r.out = scratch.Read("tool.out");
     r.err = scratch.Read("tool.err");
     return r;

@@ -7,6 +7,7 @@
 #include "db/PhoneBookTestFiles.h"
 #include "db/PxLibrary.h"
 #include "db/TableErrors.h"
+#include "support/Throws.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -111,12 +112,14 @@ TEST_P(MissingPxlib, KeyedWriteFailsAndLeavesTheFiles)
 
         UnloadableLibrary missing(GetParam().fileName);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            try {
-                table->InsertRecord(0, { { table->NameField(), "Zoe" }, { table->NumberField(), "555" } });
-                ADD_FAILURE() << "the insert was written";
-            } catch (const TableError& e) {
-                EXPECT_THAT(e.what(), StartsWith(Message()));
-                EXPECT_THAT(e.what(), HasSubstr(GetParam().reason));
+            if (const auto e = test::Thrown<TableError>(
+                    [&] {
+                        table->InsertRecord(
+                            0, { { table->NameField(), "Zoe" }, { table->NumberField(), "555" } });
+                    },
+                    "the insert was written")) {
+                EXPECT_THAT(e->what(), StartsWith(Message()));
+                EXPECT_THAT(e->what(), HasSubstr(GetParam().reason));
             }
         }
         EXPECT_THROW(table->DeleteRecord(0), TableError);
@@ -137,11 +140,9 @@ TEST_P(MissingPxlib, CreateFailsAndMakesNoTable)
 {
     TempFolder folder;
     UnloadableLibrary missing(GetParam().fileName);
-    try {
-        PhoneBookTable::Create(folder.Path());
-        ADD_FAILURE() << "the table was made";
-    } catch (const TableError& e) {
-        EXPECT_THAT(e.what(), StartsWith(Message()));
+    if (const auto e
+        = test::Thrown<TableError>([&] { PhoneBookTable::Create(folder.Path()); }, "the table was made")) {
+        EXPECT_THAT(e->what(), StartsWith(Message()));
     }
     EXPECT_FALSE(folder.Exists("VQ.DB"));
     EXPECT_FALSE(folder.Exists("VQ.PX"));

@@ -6,6 +6,7 @@
 #include "dialer/DialerMessages.h"
 #include "dialer/PosixSerialPortOpener.h"
 #include "dialer/TelUriTelephony.h"
+#include "support/ChildProcess.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/PseudoModem.h"
 #include "support/TempFolder.h"
@@ -25,7 +26,6 @@
 #include <pty.h>
 #include <stdexcept>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,11 +40,9 @@ namespace {
 // The PID of a process that has ended.
 pid_t DeadPid()
 {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
+    tellaro::test::ChildProcess child([] { ::_exit(0); });
+    child.Wait();
+    return child.Pid();
 }
 
 std::string BaseName(const std::string& path)

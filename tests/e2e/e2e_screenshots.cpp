@@ -4,10 +4,9 @@
 #include "core/CallData.h"
 #include "core/Clock.h"
 #include "db/PhoneBookTable.h"
+#include "support/FakeMessageBoxes.h"
 #include "ui/Application.h"
-#include "ui/MainForm.h"
-#include "ui/QtMessageBoxes.h"
-#include "ui/ResponseForm.h"
+#include "ui/ProgramWindows.h"
 #include "ui/TypedMessageBox.h"
 
 #include <QDir>
@@ -20,18 +19,6 @@
 using namespace tellaro;
 
 namespace {
-
-// Boxes that nobody answers: the screenshots are taken without them.
-class SilentBoxes : public IMessageBoxes
-{
-public:
-    void ShowMessage(const std::string&) override {}
-    ModalResult MessageDlg(const std::string&, MsgDlgType, unsigned buttons) override
-    {
-        return DefaultAnswer(buttons);
-    }
-    void ShowError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
-};
 
 void Write(const QString& path, const char* bytes)
 {
@@ -54,7 +41,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
         return 2;
     }
-    SilentBoxes boxes;
+    // Boxes that nobody answers: the screenshots are taken without them.
+    // An error is printed.
+    test::FakeMessageBoxes boxes;
+    boxes.onShow = [](const test::FakeMessageBoxes::Shown& box) {
+        if (!box.typed && box.type == MsgDlgType::Error)
+            std::fprintf(stderr, "error: %s\n", box.text.c_str());
+    };
     ui::TApplication app(argc, argv, boxes);
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
@@ -77,20 +70,19 @@ int main(int argc, char** argv)
     RegionalSettings regional;
     SystemClock clock;
     TCallData data;
-    ui::TMainForm mainForm({folder, &boxes, &clock, &regional, &data});
-    mainForm.FormCreate();
-    ui::TResponseForm responseForm({folder, &boxes, &regional, &data});
-    mainForm.SetResponseForm(&responseForm);
-    responseForm.SetMainForm(&mainForm);
-    mainForm.show();
-    bool ok = Save(&mainForm, out + QStringLiteral("/main-window.png"));
+    ui::ProgramWindows windows({ folder, &boxes, &clock, &regional, &data });
+    if (!windows.Start()) {
+        std::fprintf(stderr, "the main window did not start\n");
+        return 1;
+    }
+    bool ok = Save(&windows.Main(), out + QStringLiteral("/main-window.png"));
 
     data.DialResult = "OK";
-    responseForm.show();
+    windows.Response().show();
     for (int i = 0; i < 83; ++i)
-        responseForm.TimerTimer();
-    ok = Save(&responseForm, out + QStringLiteral("/call-window.png")) && ok;
-    responseForm.hide();
+        windows.Response().TimerTimer();
+    ok = Save(&windows.Response(), out + QStringLiteral("/call-window.png")) && ok;
+    windows.Response().hide();
 
     ui::TypedMessageBox box(QMessageBox::Information, QStringLiteral("Information"),
                             QStringLiteral("Pick up phone and click OK"), mbOK);

@@ -8,10 +8,9 @@
 // Each case runs in a forked child that owns the full disk (see FullDisk.h:
 // a real 64 KiB tmpfs when mounting is allowed, a file size limit otherwise).
 
-#include "../ui/WindowsFixture.h"
-
 #include "support/ChildProcess.h"
 #include "support/FullDisk.h"
+#include "support/WindowsFixture.h"
 #include "ui/DBNavigator.h"
 
 #include <QLineEdit>
@@ -111,9 +110,7 @@ public:
         data.CurrentRate = 6;
         data.LogNumber = "555";
         data.CallName = "Alice";
-        data.DialResult = "OK";
-        response->show();
-        main->hide();
+        WindowsFixture::ShowCall("OK");
     }
 
     void Post() { MainControl<TDBNavigator>("DBNavigator")->BtnClick(TDBNavigator::nbPost); }
@@ -159,7 +156,7 @@ TEST_P(FullDiskTest, TheOldFileStaysTheErrorIsShownAndTheWindowGoesOn)
             c.retry(*this);
             EXPECT_EQ(boxes.errors, std::vector<std::string> {});
         },
-        false, 120);
+        { .timeoutSeconds = 120 });
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
 }
 

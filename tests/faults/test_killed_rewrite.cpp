@@ -6,17 +6,16 @@
 // never a mix, and the windows started afresh in the same folder must work
 // with whatever temporary files the killed process left behind.
 
-#include "../ui/WindowsFixture.h"
-
 #include "core/CallLog.h"
 #include "core/FinishCall.h"
+#include "support/ChildProcess.h"
+#include "support/WindowsFixture.h"
 #include "ui/DBNavigator.h"
 
 #include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -24,7 +23,6 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -39,28 +37,25 @@ namespace {
 // Milliseconds between the moment the rewrite is seen under way and the kill.
 const std::vector<int> kKillDelays = { 0, 2, 10, 40, 150, 600, 1500 };
 
-// Runs `rewriteForEver` in a forked child and kills it with SIGKILL `delay`
-// after `underWay` first holds (polled every half millisecond). False when the
+// Runs `rewriteForEver` in a child and kills it with SIGKILL `delay` after
+// `underWay` first holds (polled every half millisecond). False when the
 // rewrite was never seen under way within a minute or the child ended by
 // itself (it printed why).
 bool KillWhileRewriting(const std::function<void()>& rewriteForEver, const std::function<bool()>& underWay,
     std::chrono::milliseconds delay)
 {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        ::alarm(120);
-        try {
-            rewriteForEver();
-            std::fprintf(stderr, "the rewrite loop ended\n");
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "the rewrite failed: %s\n", e.what());
-        }
-        std::fflush(nullptr);
-        ::_exit(3);
-    }
+    test::ChildProcess child(
+        [&] {
+            try {
+                rewriteForEver();
+                std::fprintf(stderr, "the rewrite loop ended\n");
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "the rewrite failed: %s\n", e.what());
+            }
+            std::fflush(nullptr);
+            ::_exit(3);
+        },
+        { .timeoutSeconds = 120 });
     bool seen = false;
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < deadline) {
@@ -68,16 +63,14 @@ bool KillWhileRewriting(const std::function<void()>& rewriteForEver, const std::
             seen = true;
             break;
         }
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+        if (!child.Running())
             return false;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     if (seen)
         std::this_thread::sleep_for(delay);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    return seen && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    child.Kill();
+    return seen && child.Signal() == SIGKILL;
 }
 
 std::vector<std::string> Names(const test::TempFolder& folder)
@@ -189,9 +182,7 @@ TEST_F(KilledRewriteTest, ALargeLogIsTheOldOrTheNewOneAndTheNextCallIsLogged)
     data.CurrentRate = 6;
     data.LogNumber = "555";
     data.CallName = "Alice";
-    data.DialResult = "OK";
-    response->show();
-    main->hide();
+    ShowCall("OK");
     Call<QPushButton>("ReturnBtn")->click();
     EXPECT_EQ(boxes.errors, std::vector<std::string> {});
     EXPECT_EQ(folder.Read("Log.txt"), before + "555,Alice,0.001,12/15/26\r\n");

@@ -4,10 +4,8 @@
 // folder may change. The program runs in a forked child as the user "nobody",
 // so that the permission bits count although the tests run as root.
 
-#include "../ui/WindowsFixture.h"
-
 #include "support/ChildProcess.h"
-#include "support/PseudoModem.h"
+#include "support/ModemDialFixture.h"
 #include "ui/DBNavigator.h"
 
 #include <QToolButton>
@@ -20,8 +18,7 @@
 #include <vector>
 
 using namespace tellaro;
-using tellaro::test::PseudoModem;
-using tellaro::test::WindowsFixture;
+using tellaro::test::ModemDialFixture;
 using tellaro::ui::TDBNavigator;
 namespace fs = std::filesystem;
 
@@ -38,7 +35,7 @@ void PrintTo(const ReadOnlyCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ReadOnlyFolderTest : public WindowsFixture, public ::testing::WithParamInterface<ReadOnlyCase>
+class ReadOnlyFolderTest : public ModemDialFixture, public ::testing::WithParamInterface<ReadOnlyCase>
 {
 protected:
     void SetUp() override
@@ -48,7 +45,6 @@ protected:
         folder.Write("settings.dat", "1234\r\nNTL\r\nF\r\nCOM3\r\n");
         if (GetParam().log)
             folder.Write("Log.txt", GetParam().log);
-        fs::create_symlink(modem.PortPath(), folder.File("COM3"));
         // The modem may be used by anybody; the folder and its files only read.
         ASSERT_EQ(::chmod(modem.PortPath().c_str(), 0666), 0);
         for (const auto& entry : fs::directory_iterator(folder.Path()))
@@ -72,7 +68,6 @@ protected:
         return files;
     }
 
-    PseudoModem modem;
     std::map<std::string, std::string> before;
 };
 
@@ -92,7 +87,7 @@ TEST_P(ReadOnlyFolderTest, StartACallAndCloseSayWhatCannotBeWritten)
             EXPECT_EQ(data.MinimumCharge, "20") << "the rates are read";
 
             // A call: dialled through the modem, counted, then the log cannot be written.
-            Main<QPushButton>("Dial")->click();
+            Dial();
             EXPECT_EQ(modem.Received(14), "ATDT555\r\nATH\r\n");
             EXPECT_EQ(data.DialResult, "OK");
             EXPECT_TRUE(response->isVisible());
@@ -119,7 +114,7 @@ TEST_P(ReadOnlyFolderTest, StartACallAndCloseSayWhatCannotBeWritten)
                 boxes.Texts(), std::vector<std::string> { "Settings Can Not Be Saved, File Is Read-Only" });
             EXPECT_EQ(boxes.errors, std::vector<std::string> {});
         },
-        true, 60);
+        { .asNobody = true, .timeoutSeconds = 60 });
     if (outcome == test::ChildOutcome::CannotDropRoot)
         GTEST_SKIP() << "running as root and cannot become the user nobody: root writes into any folder";
     EXPECT_EQ(outcome, test::ChildOutcome::Passed) << c.name;

@@ -5,12 +5,11 @@
 // hangs fails the test instead of holding it (a guard against hanging, not a
 // measure of speed: the port layer's own bound for a stalled write is 5 s).
 
-#include "../ui/WindowsFixture.h"
-
 #include "dialer/Dialer.h"
 #include "dialer/PosixSerialPortOpener.h"
 #include "dialer/TelUriTelephony.h"
 #include "support/ChildProcess.h"
+#include "support/ModemDialFixture.h"
 #include "support/PseudoModem.h"
 
 #include <chrono>
@@ -26,16 +25,16 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 using namespace tellaro;
+using tellaro::test::ChildProcess;
 using tellaro::test::FakeMessageBoxes;
+using tellaro::test::ModemDialFixture;
 using tellaro::test::PseudoModem;
-using tellaro::test::WindowsFixture;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -53,7 +52,7 @@ void DialWithinTheGuard(const char* what, const std::function<void()>& dial)
                 = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
             std::printf("[ dial      ] %s: returned after %lld ms\n", what, static_cast<long long>(ms));
         },
-        false, kHangGuardSeconds);
+        { .timeoutSeconds = kHangGuardSeconds });
     EXPECT_NE(outcome, test::ChildOutcome::Crashed)
         << what << ": the dial did not return within " << kHangGuardSeconds << " s (or crashed)";
     EXPECT_EQ(outcome, test::ChildOutcome::Passed) << what;
@@ -149,7 +148,7 @@ protected:
 TEST_P(DisappearingDeviceTest, GivesDialErrorAndReleasesThePort)
 {
     const Disappearance& d = GetParam();
-    std::filesystem::create_symlink(modem.PortPath(), folder.File("COM2"));
+    modem.LinkAs(folder.File("COM2"));
     bool struck = true;
     // In this process: a closed modem end must be closed everywhere.
     {
@@ -198,29 +197,16 @@ INSTANTIATE_TEST_SUITE_P(Devices, DisappearingDeviceTest,
 // Busy and stalled devices, dialled from the main window with the modem
 // linked as "COM3" in the program folder.
 
-class WindowDialTest : public WindowsFixture
+class WindowDialTest : public ModemDialFixture
 {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_symlink(modem.PortPath(), folder.File("COM3"));
         folder.Write("rates.dat", "6\r\n6\r\n6\r\n6\r\n0\r\n");
         folder.Write("settings.dat", "\r\nNTL\r\nF\r\nCOM3\r\n");
         MakeBook({ { "Alice", "555" } });
         Start();
     }
-
-    void Dial() { Main<QPushButton>("Dial")->click(); }
-    bool Switched() const { return response->isVisible() && !main->isVisible(); }
-
-    // The call window closed again, as the user does after a failed dial.
-    void BackToMain()
-    {
-        response->hide();
-        main->show();
-    }
-
-    PseudoModem modem;
 };
 
 // Another process that holds the port until Release().
@@ -234,16 +220,13 @@ public:
         int readyPipe[2], releasePipe[2];
         if (::pipe(readyPipe) != 0 || ::pipe(releasePipe) != 0)
             throw std::runtime_error("no pipe");
-        std::fflush(nullptr);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::alarm(60);
-            ::close(readyPipe[0]);
-            ::close(releasePipe[1]);
-            body([&] { (void)!::write(readyPipe[1], "r", 1); }, releasePipe[0]);
-            std::fflush(nullptr);
-            ::_exit(0);
-        }
+        m_child = std::make_unique<ChildProcess>(
+            [&] {
+                ::close(readyPipe[0]);
+                ::close(releasePipe[1]);
+                body([&] { (void)!::write(readyPipe[1], "r", 1); }, releasePipe[0]);
+            },
+            test::ChildOptions { .timeoutSeconds = 60 });
         ::close(readyPipe[1]);
         ::close(releasePipe[0]);
         m_release = releasePipe[1];
@@ -258,14 +241,11 @@ public:
     // Lets the holder go and waits for it to end; true when it ended normally.
     bool Release()
     {
-        if (m_pid <= 0)
-            return m_endedWell;
-        ::close(m_release);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        m_endedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        return m_endedWell;
+        if (m_release >= 0) {
+            ::close(m_release);
+            m_release = -1;
+        }
+        return m_child->Wait() == test::ChildOutcome::Passed;
     }
 
     static void WaitForRelease(int fd)
@@ -275,10 +255,9 @@ public:
     }
 
 private:
-    pid_t m_pid = -1;
+    std::unique_ptr<ChildProcess> m_child;
     int m_release = -1;
     bool m_ready = false;
-    bool m_endedWell = false;
 };
 
 class BusyDeviceTest;

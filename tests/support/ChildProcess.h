@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -16,32 +17,127 @@ namespace tellaro::test {
 enum class ChildOutcome
 {
     Passed,
-    Failed, // an assertion failed or an exception escaped; the child printed why
-    Crashed, // ended by a signal (the time limit included)
+    Failed, // an assertion failed, an exception escaped (the child printed why), or another exit code
+    Crashed, // ended by a signal: the time limit, a kill, a crash
     CannotDropRoot, // the child could not give up root's rights
 };
 
-// Runs `body` in a forked child process, for checks that change the process
-// (resource limits, signal handling, the user it runs as). Assertions inside
-// `body` print as usual; the outcome tells the parent whether any failed.
-// With `withoutRoot`, a child started by root first becomes the unprivileged
-// user "nobody", so that file permission bits count. The child is killed
-// after `timeoutSeconds`.
-inline ChildOutcome RunInChild(
-    const std::function<void()>& body, bool withoutRoot = false, unsigned timeoutSeconds = 30)
+struct ChildOptions
 {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed";
-        return ChildOutcome::Failed;
+    // A child started by root first becomes the unprivileged user "nobody",
+    // so that file permission bits count.
+    bool asNobody = false;
+    // SIGALRM ends the child after this many seconds (0: no limit); it
+    // outlives an exec.
+    unsigned timeoutSeconds = 30;
+};
+
+// The one way the tests run code in another process: `body` runs in a forked
+// child, for checks that change the process for good (resource limits, a
+// mount namespace, the user it runs as), that must not hang the test, or
+// that need a second program on the same files.
+//
+// What a caller may rely on:
+// - Assertions inside `body` print as usual; the child's exit code says
+//   whether any failed: 0 passed, 1 failed (or an exception escaped, which is
+//   printed), 77 could not become "nobody". `body` may also end the child
+//   itself with _exit(code) or replace it with exec.
+// - The object ends a child still running when it goes (SIGKILL) and reaps
+//   it, so no child outlives its test.
+// - Output buffered before the fork is flushed first, so it is not printed
+//   twice.
+class ChildProcess
+{
+public:
+    explicit ChildProcess(const std::function<void()>& body, ChildOptions options = {})
+    {
+        std::fflush(nullptr);
+        m_pid = ::fork();
+        if (m_pid < 0) {
+            ADD_FAILURE() << "fork failed";
+            return;
+        }
+        if (m_pid == 0)
+            RunChild(body, options);
     }
-    if (pid == 0) {
-        alarm(timeoutSeconds);
+    ~ChildProcess()
+    {
+        if (Running())
+            Kill();
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+
+    // True while the child runs; looks without waiting.
+    bool Running()
+    {
+        if (m_pid <= 0 || m_ended)
+            return false;
+        int status = 0;
+        const pid_t ended = ::waitpid(m_pid, &status, WNOHANG);
+        if (ended == 0)
+            return true;
+        End(ended == m_pid ? status : kLost);
+        return false;
+    }
+
+    // Waits for the child to end.
+    ChildOutcome Wait()
+    {
+        if (m_pid > 0 && !m_ended) {
+            int status = 0;
+            pid_t ended;
+            while ((ended = ::waitpid(m_pid, &status, 0)) < 0 && errno == EINTR) { }
+            End(ended == m_pid ? status : kLost);
+        }
+        return Outcome();
+    }
+
+    // Ends the child with SIGKILL (no clean-up of any kind) and waits for it.
+    ChildOutcome Kill()
+    {
+        if (m_pid > 0 && !m_ended)
+            ::kill(m_pid, SIGKILL);
+        return Wait();
+    }
+
+    // Once ended: how.
+    ChildOutcome Outcome() const
+    {
+        if (m_pid <= 0 || !m_ended)
+            return ChildOutcome::Failed;
+        if (WIFSIGNALED(m_status))
+            return ChildOutcome::Crashed;
+        switch (WEXITSTATUS(m_status)) {
+        case 0:
+            return ChildOutcome::Passed;
+        case kCannotDropRoot:
+            return ChildOutcome::CannotDropRoot;
+        default:
+            return ChildOutcome::Failed;
+        }
+    }
+    // Once ended: its exit code, or -1 when a signal ended it.
+    int ExitCode() const { return m_ended && WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1; }
+    // Once ended: the signal that ended it, or 0.
+    int Signal() const { return m_ended && WIFSIGNALED(m_status) ? WTERMSIG(m_status) : 0; }
+
+private:
+    static constexpr int kCannotDropRoot = 77;
+    // The wait status taken when the child cannot be waited for: exit code 255.
+    static constexpr int kLost = 255 << 8;
+
+    [[noreturn]] static void RunChild(const std::function<void()>& body, const ChildOptions& options)
+    {
+        if (options.timeoutSeconds > 0)
+            ::alarm(options.timeoutSeconds);
         constexpr uid_t Nobody = 65534;
-        if (withoutRoot && geteuid() == 0) {
-            if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0 || geteuid() == 0)
-                _exit(77);
+        if (options.asNobody && ::geteuid() == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0
+                || ::geteuid() == 0)
+                ::_exit(kCannotDropRoot);
         }
         int code = 0;
         try {
@@ -55,20 +151,24 @@ inline ChildOutcome RunInChild(
             code = 1;
         }
         std::fflush(nullptr);
-        _exit(code);
+        ::_exit(code);
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) { }
-    if (WIFSIGNALED(status))
-        return ChildOutcome::Crashed;
-    switch (WEXITSTATUS(status)) {
-    case 0:
-        return ChildOutcome::Passed;
-    case 77:
-        return ChildOutcome::CannotDropRoot;
-    default:
-        return ChildOutcome::Failed;
+
+    void End(int status)
+    {
+        m_status = status;
+        m_ended = true;
     }
+
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    int m_status = 0;
+};
+
+// Runs `body` in a child (see ChildProcess) and waits for it.
+inline ChildOutcome RunInChild(const std::function<void()>& body, ChildOptions options = {})
+{
+    return ChildProcess(body, options).Wait();
 }
 
 } // namespace tellaro::test

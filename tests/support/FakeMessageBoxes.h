@@ -11,7 +11,9 @@ namespace tellaro::test {
 
 // Records every box a handler shows and answers typed boxes from a script,
 // so handlers run without a real box. A typed box with no scripted answer
-// is answered with its default button (OK when present, else Yes).
+// is answered with its default button (OK when present, else Yes). Nothing
+// is shown on screen and nothing waits: the tests, the benchmarks and the
+// screenshot program use these boxes.
 class FakeMessageBoxes : public IMessageBoxes
 {
 public:
@@ -60,6 +62,16 @@ public:
         for (const auto& s : shown)
             texts.push_back(s.text);
         return texts;
+    }
+
+    // The text of the last error box shown (a typed Error box or the general
+    // error handling's), or "" when none was.
+    std::string LastError() const
+    {
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+            if (it->type == MsgDlgType::Error)
+                return it->text;
+        return {};
     }
 
     std::deque<ModalResult> answers;

@@ -1,29 +1,30 @@
 #pragma once
 
+#include "support/ChildProcess.h"
+#include "support/FileSizeLimit.h"
+
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sched.h>
 #include <stdexcept>
 #include <string>
 #include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tellaro::test {
 
-// A disk that fills up, for a forked child process only (it changes the
-// process for good).
+// A disk that fills up, for a child process only (ChildProcess: it changes
+// the process for good).
 //
 // Where the process may mount file systems, the folder becomes a fresh 64 KiB
 // tmpfs in a mount namespace of the child's own, so nothing outside the child
-// sees it: Fill() then takes up its space with a filler file and the kernel
-// answers later writes with ENOSPC. Elsewhere the process gets a file size
-// limit instead (SIGXFSZ ignored): the kernel refuses writes beyond it with
-// EFBIG, which the program reports as the same disk-full error.
+// sees it: Fill() then takes up its space with a filler file (".filler") and
+// the kernel answers later writes with ENOSPC. Elsewhere Fill() sets a file
+// size limit instead (FileSizeLimit): the kernel refuses writes beyond it
+// with EFBIG, which the program reports as the same disk-full error.
 class FullDisk
 {
 public:
@@ -36,16 +37,8 @@ public:
     // folder: an existing, empty folder (ending with a separator or not).
     explicit FullDisk(const std::string& folder)
         : m_folder(folder.empty() || folder.back() == '/' ? folder : folder + "/")
-    {
-        if (::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-            && ::mount("tellaro-full-disk", m_folder.c_str(), "tmpfs", 0, "size=64k,mode=0777") == 0) {
-            m_kind = Kind::SmallTmpfs;
-            return;
-        }
-        m_kind = Kind::FileSizeLimit;
-        std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_limit);
-    }
+        , m_kind(MountSmallTmpfs(m_folder, "size=64k,mode=0777") ? Kind::SmallTmpfs : Kind::FileSizeLimit)
+    { }
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
 
@@ -57,19 +50,10 @@ public:
         char path[] = "/tmp/tellaro-mount-probe-XXXXXX";
         if (::mkdtemp(path) == nullptr)
             return false;
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const bool mounted = ::unshare(CLONE_NEWNS) == 0
-                && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-                && ::mount("tellaro-mount-probe", path, "tmpfs", 0, "size=64k") == 0;
-            ::_exit(mounted ? 0 : 1);
-        }
-        int status = 1;
-        if (pid > 0)
-            ::waitpid(pid, &status, 0);
+        const ChildOutcome outcome = RunInChild(
+            [&] { ::_exit(MountSmallTmpfs(path, "size=64k") ? 0 : 1); }, { .timeoutSeconds = 10 });
         ::rmdir(path);
-        return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return outcome == ChildOutcome::Passed;
     }
 
     Kind Which() const { return m_kind; }
@@ -84,10 +68,8 @@ public:
     void Fill(std::size_t room = 0)
     {
         if (m_kind == Kind::FileSizeLimit) {
-            rlimit limited = m_limit;
-            limited.rlim_cur = room;
-            if (::setrlimit(RLIMIT_FSIZE, &limited) != 0)
-                throw std::runtime_error("the file size limit cannot be set");
+            m_limit.reset();
+            m_limit = std::make_unique<FileSizeLimit>(room);
             return;
         }
         const std::string filler = m_folder + ".filler";
@@ -117,16 +99,24 @@ public:
     void Free()
     {
         if (m_kind == Kind::FileSizeLimit) {
-            ::setrlimit(RLIMIT_FSIZE, &m_limit);
+            m_limit.reset();
             return;
         }
         ::unlink((m_folder + ".filler").c_str());
     }
 
 private:
+    // Mounts a fresh tmpfs (mount options as given) on the folder, in a mount
+    // namespace of this process's own; false when the process may not.
+    static bool MountSmallTmpfs(const std::string& folder, const char* options)
+    {
+        return ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+            && ::mount("tellaro-full-disk", folder.c_str(), "tmpfs", 0, options) == 0;
+    }
+
     std::string m_folder;
-    Kind m_kind = Kind::FileSizeLimit;
-    rlimit m_limit {};
+    Kind m_kind;
+    std::unique_ptr<FileSizeLimit> m_limit;
 };
 
 } // namespace tellaro::test

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstddef>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -18,7 +19,8 @@ namespace tellaro::test {
 
 // A pseudo-terminal standing in for a modem. Its port end is set raw, as an
 // administrator sets up a modem port; the test reads what the modem got from
-// the other end.
+// the other end. Throws std::runtime_error when no pseudo-terminal can be
+// had. Used by the tests, the benchmarks and the end-to-end modem.
 class PseudoModem
 {
 public:
@@ -36,7 +38,12 @@ public:
     }
     ~PseudoModem()
     {
-        ::close(m_modem);
+        // The link goes only while it still leads here.
+        std::error_code ec;
+        if (!m_link.empty() && std::filesystem::read_symlink(m_link, ec) == m_portPath)
+            std::filesystem::remove(m_link, ec);
+        if (m_modem >= 0)
+            ::close(m_modem);
         ::close(m_port);
     }
     PseudoModem(const PseudoModem&) = delete;
@@ -44,6 +51,16 @@ public:
 
     // The device path to link as "COMn".
     const std::string& PortPath() const { return m_portPath; }
+
+    // Links the port as `link` (a program folder's "COM3", say), in place of
+    // whatever had that name; the link goes with the modem.
+    void LinkAs(const std::string& link)
+    {
+        std::error_code ec;
+        std::filesystem::remove(link, ec);
+        std::filesystem::create_symlink(m_portPath, link);
+        m_link = link;
+    }
 
     // The modem stops taking bytes, as one holding its clear-to-send line
     // low does: the port honours flow control and the modem sends XOFF.
@@ -90,11 +107,12 @@ public:
         m_modem = -1;
     }
 
-    // Everything the modem has received so far, waiting (at most 5 s) until
-    // it is at least atLeast bytes long.
-    const std::string& Received(std::size_t atLeast = 0)
+    // Everything the modem has received so far, waiting (at most `wait`)
+    // until it is at least atLeast bytes long. Returns as soon as it is.
+    const std::string& Received(
+        std::size_t atLeast = 0, std::chrono::milliseconds wait = std::chrono::seconds(5))
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + wait;
         while (m_modem >= 0) {
             char buffer[4096];
             const ssize_t n = ::read(m_modem, buffer, sizeof buffer);
@@ -114,6 +132,7 @@ private:
     int m_modem = -1;
     int m_port = -1;
     std::string m_portPath;
+    std::string m_link;
     std::string m_received;
 };
 

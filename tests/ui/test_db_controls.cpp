@@ -1,4 +1,4 @@
-#include "PhoneBookFixture.h"
+#include "support/PhoneBookFixture.h"
 
 #include "ui/DBEdit.h"
 #include "ui/DBGrid.h"
@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QWidget>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -469,13 +468,7 @@ TEST_F(DBControlsTest, AFailedPostKeepsTheGridOnItsRow)
 
 TEST_F(DBControlsTest, ReadOnlyTableCannotBeTypedInto)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "running as root: the files stay writable whatever their permissions";
-    OpenThree();
-    dataset.Close();
-    for (const char* file : { db::PhoneBookTable::DataFileName, db::PhoneBookTable::IndexFileName })
-        std::filesystem::permissions(folder.File(file), std::filesystem::perms::owner_read);
-    dataset.Open(folder.Path());
+    OpenReadOnlyBook({ { "Alice", "111" }, { "Bob", "222" }, { "Carol", "333" } });
     ASSERT_FALSE(dataset.CanModify());
     Bind();
     EXPECT_TRUE(name->isEnabled());

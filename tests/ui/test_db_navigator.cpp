@@ -1,11 +1,10 @@
-#include "PhoneBookFixture.h"
+#include "support/PhoneBookFixture.h"
 
 #include "ui/DBNavigator.h"
 
 #include <QTest>
 #include <QToolButton>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,13 +110,7 @@ TEST_F(DBNavigatorTest, UnboundBarIsDisabled)
 
 TEST_F(DBNavigatorTest, ReadOnlyTableOnlyMoves)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "running as root: the files stay writable whatever their permissions";
-    OpenThree();
-    dataset.Close();
-    for (const char* name : { db::PhoneBookTable::DataFileName, db::PhoneBookTable::IndexFileName })
-        std::filesystem::permissions(folder.File(name), std::filesystem::perms::owner_read);
-    dataset.Open(folder.Path());
+    OpenReadOnlyBook({ { "Alice", "111" }, { "Bob", "222" }, { "Carol", "333" } });
     ASSERT_FALSE(dataset.CanModify());
     TDBNavigator bar;
     bar.SetDataset(&dataset, &boxes);

@@ -1,25 +1,21 @@
-#include "WindowsFixture.h"
-
-#include "support/PseudoModem.h"
+#include "support/ModemDialFixture.h"
 
 #include <QTest>
 
 #include <filesystem>
 
 using namespace tellaro;
-using tellaro::test::PseudoModem;
-using tellaro::test::WindowsFixture;
+using tellaro::test::ModemDialFixture;
 
 namespace {
 
 // Dialling from the main window, with a pseudo-terminal linked as "COM3"
 // standing in for the modem and the dialer's boxes answered by the test.
-class DialRequestTest : public WindowsFixture
+class DialRequestTest : public ModemDialFixture
 {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_symlink(modem.PortPath(), folder.File("COM3"));
         folder.Write("rates.dat", "6\r\n3\r\n2\r\n12\r\n0\r\n");
         folder.Write("rates2.dat", "4\r\n2\r\n1\r\n9\r\n0\r\n");
         folder.Write("settings.dat", "1234\r\nNTL\r\nF\r\nCOM3\r\n");
@@ -32,11 +28,8 @@ protected:
         };
     }
 
-    void Dial() { Main<QPushButton>("Dial")->click(); }
     void SetNumber(const char* number) { Main<QLineEdit>("DBNumber")->setText(QString::fromLatin1(number)); }
-    bool Switched() const { return response->isVisible() && !main->isVisible(); }
 
-    PseudoModem modem;
     std::string atPickUp;
 };
 

@@ -1,4 +1,4 @@
-#include "WindowsFixture.h"
+#include "support/WindowsFixture.h"
 
 #include "core/Settings.h"
 #include "support/ChildProcess.h"
@@ -41,8 +41,7 @@ TEST_F(MainFormTest, WithoutBothTableFilesTheProgramEndsWithoutSavingSettings)
             boxes.Texts(), std::vector<std::string> { "The Database is not found in the current folder" });
         EXPECT_TRUE(main->TerminateRequested());
         EXPECT_FALSE(main->isVisible());
-        main.reset();
-        response.reset();
+        Destroy();
         EXPECT_FALSE(folder.Exists("settings.dat"));
     }
 }
@@ -201,7 +200,7 @@ TEST_F(MainFormTest, AnErrorInAHandlerRunByStartUpEndsStartUpOnce)
             EXPECT_EQ(data.DayRate, "") << "no rates were loaded after the error";
             EXPECT_TRUE(main->isVisible());
         },
-        true);
+        { .asNobody = true });
     std::filesystem::permissions(folder.File("rates.dat"), std::filesystem::perms::owner_all);
     if (outcome == test::ChildOutcome::CannotDropRoot)
         GTEST_SKIP() << "running as root and cannot become the user nobody: root reads any file";

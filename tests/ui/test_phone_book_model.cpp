@@ -1,12 +1,10 @@
-#include "PhoneBookFixture.h"
+#include "support/PhoneBookFixture.h"
 
 #include "db/TableErrors.h"
 #include "ui/PhoneBookModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-
-#include <filesystem>
 
 #include <functional>
 #include <string>
@@ -246,13 +244,7 @@ TEST_F(PhoneBookModelTest, AFailedPostWhenMovingStaysOnTheRecord)
 
 TEST_F(PhoneBookModelTest, AReadOnlyTableHasNoEditableCells)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "running as root: the files stay writable whatever their permissions";
-    OpenBook({ { "Alice", "111" } });
-    dataset.Close();
-    for (const char* name : { db::PhoneBookTable::DataFileName, db::PhoneBookTable::IndexFileName })
-        std::filesystem::permissions(folder.File(name), std::filesystem::perms::owner_read);
-    dataset.Open(folder.Path());
+    OpenReadOnlyBook({ { "Alice", "111" } });
     ASSERT_FALSE(dataset.CanModify());
 
     PhoneBookModel model;

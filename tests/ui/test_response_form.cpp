@@ -1,4 +1,4 @@
-#include "WindowsFixture.h"
+#include "support/WindowsFixture.h"
 
 #include <QFrame>
 #include <QTimer>
@@ -23,14 +23,6 @@ protected:
         data.CurrentRate = 6;
         data.LogNumber = "555";
         data.CallName = "Alice";
-    }
-
-    // Shows the call window as the dial request does.
-    void ShowCall(const char* result)
-    {
-        data.DialResult = result;
-        response->show();
-        main->hide();
     }
 
     std::vector<QString> Elapsed() const

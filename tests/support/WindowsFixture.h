@@ -1,13 +1,8 @@
 #pragma once
 
-#include "core/CallData.h"
-#include "core/RegionalSettings.h"
 #include "db/PhoneBookTable.h"
-#include "support/FakeClock.h"
-#include "support/FakeMessageBoxes.h"
 #include "support/TempFolder.h"
-#include "ui/MainForm.h"
-#include "ui/ResponseForm.h"
+#include "support/WindowsWithFakes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,19 +13,20 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace tellaro::test {
 
-// A program folder with a phone book, the two windows wired as the program
-// wires them, fake boxes and a fixed clock.
-class WindowsFixture : public ::testing::Test
+// A program folder, and the two windows on it wired as the program wires
+// them, with fake boxes and a clock set to a weekday afternoon
+// (WindowsWithFakes). The windows are made by Start(), once the test has
+// put its files in the folder, and go before the folder does.
+class WindowsFixture : public ::testing::Test, protected WindowsWithFakes
 {
 protected:
-    WindowsFixture() { clock.now = { 2026, 12, 15, 14, 5, 9, 250 }; }
+    ~WindowsFixture() override { Destroy(); }
 
     // A phone book made by Tellaro, holding these (name, number) entries.
     void MakeBook(const std::vector<std::pair<std::string, std::string>>& entries = { { "Alice", "555" } })
@@ -42,18 +38,12 @@ protected:
                 table->RecordCount(), { { table->NameField(), name }, { table->NumberField(), number } });
     }
 
-    // Creates both windows and runs the main window's start-up sequence.
-    void Start()
+    // Creates both windows and runs the main window's start-up sequence;
+    // false when it asked the program to end.
+    bool Start()
     {
-        main = std::make_unique<ui::TMainForm>(
-            ui::TMainForm::Services { folder.Path(), &boxes, &clock, &regional, &data });
-        response = std::make_unique<ui::TResponseForm>(
-            ui::TResponseForm::Services { folder.Path(), &boxes, &regional, &data });
-        main->SetResponseForm(response.get());
-        response->SetMainForm(main.get());
-        main->FormCreate();
-        if (!main->TerminateRequested())
-            main->show();
+        Create(folder.Path());
+        return WindowsWithFakes::Start();
     }
 
     template <typename T> T* Main(const char* name) const
@@ -72,16 +62,20 @@ protected:
 
     QString Text(const char* name) const { return Main<QLabel>(name)->text(); }
 
+    // The call window as a dial request leaves it: the dial's result word
+    // ("OK", "DIALERROR"...) in the call data, the call window shown and the
+    // main window hidden.
+    void ShowCall(const char* result)
+    {
+        data.DialResult = result;
+        response->show();
+        main->hide();
+    }
+
     // Closes the main window as the user does; true when it closed.
     bool CloseMain() { return main->close(); }
 
     TempFolder folder;
-    FakeMessageBoxes boxes;
-    FakeClock clock;
-    RegionalSettings regional;
-    TCallData data;
-    std::unique_ptr<ui::TMainForm> main;
-    std::unique_ptr<ui::TResponseForm> response;
 };
 
 } // namespace tellaro::test

@@ -10,10 +10,10 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -45,6 +45,19 @@ protected:
     // The three entries most cases use, rows 0 to 2 in this order.
     void OpenThree() { OpenBook({ { "Alice", "111" }, { "Bob", "222" }, { "Carol", "333" } }); }
 
+    // The book as a user may only read it: made with these entries, its
+    // files then left with no write permission for anybody, and the dataset
+    // open on it again. The table goes by the permission bits, so the book
+    // is read-only for the administrator as well.
+    void OpenReadOnlyBook(const Entries& entries)
+    {
+        OpenBook(entries);
+        dataset.Close();
+        for (const char* name : { db::PhoneBookTable::DataFileName, db::PhoneBookTable::IndexFileName })
+            std::filesystem::permissions(folder.File(name), std::filesystem::perms::owner_read);
+        dataset.Open(folder.Path());
+    }
+
     // What the table holds on disk now, read afresh.
     Entries OnDisk() const
     {
@@ -55,8 +68,6 @@ protected:
                 table->FieldText(r, table->NameField()), table->FieldText(r, table->NumberField()));
         return entries;
     }
-
-    static bool RunningAsRoot() { return geteuid() == 0; }
 
     TempFolder folder;
     db::Dataset dataset;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "support/PseudoModem.h"
+#include "support/WindowsFixture.h"
+
+#include <QPushButton>
+
+namespace tellaro::test {
+
+// Dialling from the main window: WindowsFixture with a pseudo-terminal
+// standing in for the modem, linked as "COM3" in the program folder from
+// the start. The test writes the rest of the folder (a settings file naming
+// "COM3", the rates, the book) and calls Start().
+class ModemDialFixture : public WindowsFixture
+{
+protected:
+    ModemDialFixture() { modem.LinkAs(folder.File("COM3")); }
+
+    // The user presses Dial.
+    void Dial() { Main<QPushButton>("Dial")->click(); }
+    // True when the call window has taken over from the main window.
+    bool Switched() const { return response->isVisible() && !main->isVisible(); }
+    // The call window closed again, as the user does after a failed dial.
+    void BackToMain()
+    {
+        response->hide();
+        main->show();
+    }
+
+    PseudoModem modem;
+};
+
+} // namespace tellaro::test

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/CallData.h"
+#include "core/RegionalSettings.h"
+#include "support/FakeClock.h"
+#include "support/FakeMessageBoxes.h"
+#include "ui/ProgramWindows.h"
+
+#include <memory>
+#include <string>
+
+namespace tellaro::test {
+
+// The program's two windows on a program folder, made and wired by
+// ui::ProgramWindows as the program makes them, on fake services: boxes
+// that record what is shown and answer from a script (FakeMessageBoxes), a
+// clock the caller sets (FakeClock: a weekday afternoon at first), the
+// default regional settings and call data of their own. The window tests
+// (WindowsFixture) and the benchmarks use it.
+//
+// `main` and `response` point at the windows while they exist (nullptr
+// before Create and after Destroy). The services outlive the windows.
+class WindowsWithFakes
+{
+public:
+    WindowsWithFakes() = default;
+    explicit WindowsWithFakes(const std::string& folder) { Create(folder); }
+    ~WindowsWithFakes() { Destroy(); }
+    WindowsWithFakes(const WindowsWithFakes&) = delete;
+    WindowsWithFakes& operator=(const WindowsWithFakes&) = delete;
+
+    // Makes both windows on the folder (ending with a separator), in place of
+    // any made before; nothing is shown yet.
+    void Create(const std::string& folder)
+    {
+        Destroy();
+        m_windows = std::make_unique<ui::ProgramWindows>(
+            ui::TMainForm::Services { folder, &boxes, &clock, &regional, &data });
+        main = &m_windows->Main();
+        response = &m_windows->Response();
+    }
+
+    // The main window's start-up, as the program runs it (ProgramWindows::
+    // Start): false when it asked the program to end.
+    bool Start() { return m_windows->Start(); }
+
+    // Both windows go, the call window first.
+    void Destroy()
+    {
+        main = nullptr;
+        response = nullptr;
+        m_windows.reset();
+    }
+
+    FakeMessageBoxes boxes;
+    FakeClock clock;
+    RegionalSettings regional;
+    TCallData data;
+    ui::TMainForm* main = nullptr;
+    ui::TResponseForm* response = nullptr;
+
+private:
+    std::unique_ptr<ui::ProgramWindows> m_windows;
+};
+
+} // namespace tellaro::test
