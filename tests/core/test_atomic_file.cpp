@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/TemporaryFile.h"
 #include "support/ChildProcess.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "support/Throws.h"
 
@@ -80,59 +81,31 @@ TEST_F(AtomicFileTest, KeepsThePermissionBitsOfTheReplacedFile)
     }
 }
 
-// Runs `body` in a forked child and returns its exit code (-1 when it did not
-// end normally). The child is killed if it has not ended within a minute.
-int ExitCodeOfChild(int (*body)(const std::string&), const std::string& argument)
+// A write that runs into a full disk (a file size limit, in a child):
+// reported as the disk-full error, never as success.
+void WriteBeyondAFullDisk(const std::string& path)
 {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        alarm(60);
-        int code = 100;
-        try {
-            code = body(argument);
-        } catch (...) {
-            code = 101;
+    const auto outcome = test::RunInChild([&] {
+        const test::FileSizeLimit full(4096);
+        if (const auto e = test::Thrown<FileError>([&] { WriteFileAtomically(path, std::string(100000, 'n')); })) {
+            EXPECT_EQ(e->Code(), 112);
+            EXPECT_EQ(std::string(e->what()), "I/O error 112");
         }
-        _exit(code);
-    }
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Exit codes: 0 the write failed with the disk-full error, 1 it claimed
-// success, 2 it failed with another error.
-int WriteBeyondTheFileSizeLimit(const std::string& path)
-{
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit { 4096, 4096 };
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-        return 3;
-    try {
-        WriteFileAtomically(path, std::string(100000, 'n'));
-        return 1;
-    } catch (const FileError& e) {
-        return e.Code() == 112 && std::string(e.what()) == "I/O error 112" ? 0 : 2;
-    }
+    });
+    EXPECT_EQ(outcome, test::ChildOutcome::Passed);
 }
 
 TEST_F(AtomicFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
 {
     m_folder.Write("Log.txt", m_oldContent);
-    EXPECT_EQ(ExitCodeOfChild(WriteBeyondTheFileSizeLimit, m_folder.File("Log.txt")), 0);
+    WriteBeyondAFullDisk(m_folder.File("Log.txt"));
     EXPECT_EQ(m_folder.Read("Log.txt"), m_oldContent);
     EXPECT_EQ(Names(), std::set<std::string> { "Log.txt" });
 }
 
 TEST_F(AtomicFileTest, FailedWriteOfANewFileLeavesNothing)
 {
-    EXPECT_EQ(ExitCodeOfChild(WriteBeyondTheFileSizeLimit, m_folder.File("Log.txt")), 0);
+    WriteBeyondAFullDisk(m_folder.File("Log.txt"));
     EXPECT_TRUE(Names().empty());
 }
 

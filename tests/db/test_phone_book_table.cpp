@@ -6,6 +6,8 @@
 #include "db/PhoneBookTable.h"
 #include "db/PhoneBookTestFiles.h"
 #include "db/TableErrors.h"
+#include "support/ChildProcess.h"
+#include "support/FileSizeLimit.h"
 #include "support/Throws.h"
 
 #include <gtest/gtest.h>
@@ -493,33 +495,22 @@ struct FullDiskCase
     long long limit; // bytes; negative: that much below the new data file's size
 };
 
-enum ChildResult
+// Inserts a record in a child that may write no file beyond `limit` bytes:
+// refused with a TableError (`refused`), or written.
+void InsertWithFileSizeLimit(const std::string& folder, long long limit, bool refused)
 {
-    ChildRefused = 10,
-    ChildWrote = 11,
-    ChildOtherError = 12
-};
-
-int InsertWithFileSizeLimit(const std::string& folder, long long limit)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
+    const auto outcome = test::RunInChild([&] {
         auto table = PhoneBookTable::Open(folder);
-        rlimit rl { static_cast<rlim_t>(limit), static_cast<rlim_t>(limit) };
-        ::setrlimit(RLIMIT_FSIZE, &rl);
-        try {
+        const test::FileSizeLimit full(static_cast<std::uint64_t>(limit));
+        const auto insert = [&] {
             table->InsertRecord(0, { { table->NameField(), "Zz new" }, { table->NumberField(), "1" } });
-            ::_exit(ChildWrote);
-        } catch (const TableError&) {
-            ::_exit(ChildRefused);
-        } catch (...) {
-            ::_exit(ChildOtherError);
-        }
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+        };
+        if (refused)
+            test::Thrown<TableError>(insert);
+        else
+            insert();
+    });
+    EXPECT_EQ(outcome, test::ChildOutcome::Passed) << (refused ? "not refused as a table error" : "not written");
 }
 
 TEST(PhoneBookTable, WriteFailingHalfWayLeavesTheOldTable)
@@ -538,13 +529,13 @@ TEST(PhoneBookTable, WriteFailingHalfWayLeavesTheOldTable)
             test::MakePhoneBook(folder, 3000);
         const std::string data = folder.Read("VQ.DB"), index = folder.Read("VQ.PX");
         const long long limit = c.limit > 0 ? c.limit : static_cast<long long>(data.size()) + c.limit;
-        EXPECT_EQ(InsertWithFileSizeLimit(folder.Path(), limit), ChildRefused);
+        InsertWithFileSizeLimit(folder.Path(), limit, true);
         EXPECT_EQ(folder.Read("VQ.DB"), data);
         EXPECT_EQ(folder.Read("VQ.PX"), index);
         EXPECT_TRUE(test::FilesContaining(folder, ".tmp-").empty());
         EXPECT_FALSE(folder.Exists("VQ.DB.orig") && folder.Read("VQ.DB.orig") != data);
         // With room again the same change goes through.
-        EXPECT_EQ(InsertWithFileSizeLimit(folder.Path(), 1LL << 30), ChildWrote);
+        InsertWithFileSizeLimit(folder.Path(), 1LL << 30, false);
     }
 }
 
