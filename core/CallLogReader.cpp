@@ -3,6 +3,7 @@
 #include "core/CallLog.h"
 #include "core/CallLogText.h"
 #include "core/Cp1252.h"
+#include "core/DateTimeText.h"
 #include "core/HeldFile.h"
 
 #include <algorithm>
@@ -21,23 +22,9 @@ constexpr std::array<std::string_view, 7> ShortDayNames { "Sun", "Mon", "Tue", "
 constexpr std::array<std::string_view, 7> LongDayNames { "Sunday", "Monday", "Tuesday", "Wednesday",
     "Thursday", "Friday", "Saturday" };
 
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-std::size_t RunLength(const std::string& pattern, std::size_t pos)
-{
-    const char letter = Lower(pattern[pos]);
-    std::size_t end = pos;
-    while (end < pattern.size() && Lower(pattern[end]) == letter)
-        ++end;
-    return end - pos;
 }
 
 bool IsLeapYear(int year)
@@ -110,71 +97,41 @@ CallLogReader::CallLogReader(const RegionalSettings& regional)
     for (const std::string& name : regional.LongMonthNames)
         m_longMonths.push_back(Utf8ToCp1252Lossy(name));
 
-    // The pattern's elements, read as FormatDate reads them.
-    const std::string& pattern = regional.ShortDatePattern;
-    std::string text; // literal text (UTF-8) waiting to be added
-    const auto addItem = [&](DateItem item) {
-        if (!text.empty()) {
+    // The pattern's elements, read as FormatDate reads them; neighbouring
+    // texts are one item, converted whole (a character may span parts).
+    std::string text;
+    const auto addText = [&] {
+        if (!text.empty())
             m_dateItems.push_back({ DateItem::Text, Utf8ToCp1252Lossy(text), 0 });
-            text.clear();
-        }
-        m_dateItems.push_back(std::move(item));
+        text.clear();
     };
-    std::size_t pos = 0;
-    while (pos < pattern.size()) {
-        const char c = pattern[pos];
-        switch (Lower(c)) {
-        case 'd': {
-            const std::size_t run = RunLength(pattern, pos);
-            if (run <= 2)
-                addItem({ DateItem::Day, {}, run == 2 ? 2u : 0u });
-            else
-                addItem({ DateItem::DayName, {}, run == 3 ? 3u : 4u });
-            m_datePattern.append(pattern, pos, run);
-            pos += run;
+    for (const DatePatternPart& part : SplitDatePattern(regional.ShortDatePattern, regional.DateSeparator)) {
+        m_datePattern += part.shown;
+        DateItem item { DateItem::Text, {}, 0 };
+        switch (part.kind) {
+        case DatePatternPart::Day:
+            item = { DateItem::Day, {}, part.letters == 2 ? 2u : 0u };
             break;
+        case DatePatternPart::DayName:
+            item = { DateItem::DayName, {}, part.letters == 3 ? 3u : 4u };
+            break;
+        case DatePatternPart::Month:
+            item = { DateItem::Month, {}, part.letters == 2 ? 2u : 0u };
+            break;
+        case DatePatternPart::MonthName:
+            item = { part.letters == 3 ? DateItem::ShortMonthName : DateItem::LongMonthName, {}, 0 };
+            break;
+        case DatePatternPart::Year:
+            item = { DateItem::Year, {}, part.letters <= 2 ? 2u : 4u };
+            break;
+        case DatePatternPart::Text:
+            text += part.text;
+            continue;
         }
-        case 'm': {
-            const std::size_t run = RunLength(pattern, pos);
-            if (run <= 2)
-                addItem({ DateItem::Month, {}, run == 2 ? 2u : 0u });
-            else
-                addItem({ run == 3 ? DateItem::ShortMonthName : DateItem::LongMonthName, {}, 0 });
-            m_datePattern.append(pattern, pos, run);
-            pos += run;
-            break;
-        }
-        case 'y': {
-            const std::size_t run = RunLength(pattern, pos);
-            addItem({ DateItem::Year, {}, run <= 2 ? 2u : 4u });
-            m_datePattern.append(pattern, pos, run);
-            pos += run;
-            break;
-        }
-        case '/':
-            text += regional.DateSeparator;
-            m_datePattern += regional.DateSeparator;
-            ++pos;
-            break;
-        case '\'':
-        case '"': {
-            const std::size_t close = pattern.find(c, pos + 1);
-            const std::size_t end = close == std::string::npos ? pattern.size() : close;
-            text += pattern.substr(pos + 1, end - pos - 1);
-            const std::size_t next = close == std::string::npos ? pattern.size() : close + 1;
-            m_datePattern.append(pattern, pos, next - pos);
-            pos = next;
-            break;
-        }
-        default:
-            text += c;
-            m_datePattern += c;
-            ++pos;
-            break;
-        }
+        addText();
+        m_dateItems.push_back(std::move(item));
     }
-    if (!text.empty())
-        m_dateItems.push_back({ DateItem::Text, Utf8ToCp1252Lossy(text), 0 });
+    addText();
     const auto isNumber = [](const DateItem& item) {
         return item.kind == DateItem::Day || item.kind == DateItem::Month || item.kind == DateItem::Year;
     };

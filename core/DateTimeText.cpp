@@ -85,67 +85,82 @@ std::string FormatTimeOfDay(const LocalDateTime& time, const RegionalSettings& r
     return regional.TimeMarkerFirst ? marker + " " + text : text + " " + marker;
 }
 
-// Pattern letters are read without regard to case (D and d, M and m, Y and y
-// alike), so the fallback pattern "m/d/yy" shows the month first. Runs of a
-// letter: d and dd the day, ddd the short and dddd (or longer) the long
-// English day name; m and mm the month as a number, mmm the short and
-// mmmm (or longer) the long month name; y and yy the last two digits of the
-// year, yyy, yyyy (or longer) the full year in at least four digits.
-std::string FormatDate(const LocalDateTime& date, const RegionalSettings& regional)
+std::vector<DatePatternPart> SplitDatePattern(const std::string& pattern, const std::string& dateSeparator)
 {
-    const std::string& pattern = regional.ShortDatePattern;
-    const bool validMonth = date.Month >= 1 && date.Month <= 12;
-    std::string text;
+    std::vector<DatePatternPart> parts;
     std::size_t pos = 0;
     while (pos < pattern.size()) {
         const char c = pattern[pos];
+        DatePatternPart part;
         switch (Lower(c)) {
-        case 'd': {
-            const std::size_t run = RunLength(pattern, pos);
-            if (run <= 2)
-                text += run == 1 ? Unpadded(date.Day) : TwoDigits(date.Day);
-            else
-                text += DayName(date, run == 3);
-            pos += run;
-            break;
-        }
-        case 'm': {
-            const std::size_t run = RunLength(pattern, pos);
-            if (run >= 3 && validMonth)
-                text += run == 3 ? regional.ShortMonthNames[date.Month - 1]
-                                 : regional.LongMonthNames[date.Month - 1];
-            else
-                text += run == 1 ? Unpadded(date.Month) : TwoDigits(date.Month);
-            pos += run;
-            break;
-        }
+        case 'd':
+        case 'm':
         case 'y': {
-            const std::size_t run = RunLength(pattern, pos);
-            if (run <= 2) {
+            part.letters = RunLength(pattern, pos);
+            const bool named = part.letters >= 3;
+            part.kind = Lower(c) == 'y' ? DatePatternPart::Year
+                : Lower(c) == 'd'       ? (named ? DatePatternPart::DayName : DatePatternPart::Day)
+                                        : (named ? DatePatternPart::MonthName : DatePatternPart::Month);
+            part.shown = pattern.substr(pos, part.letters);
+            pos += part.letters;
+            break;
+        }
+        case '/':
+            part.text = dateSeparator;
+            part.shown = dateSeparator;
+            ++pos;
+            break;
+        case '\'':
+        case '"': {
+            const std::size_t close = pattern.find(c, pos + 1);
+            const std::size_t end = close == std::string::npos ? pattern.size() : close;
+            const std::size_t next = close == std::string::npos ? pattern.size() : close + 1;
+            part.text = pattern.substr(pos + 1, end - pos - 1);
+            part.shown = pattern.substr(pos, next - pos);
+            pos = next;
+            break;
+        }
+        default:
+            part.text = std::string(1, c);
+            part.shown = part.text;
+            ++pos;
+            break;
+        }
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+std::string FormatDate(const LocalDateTime& date, const RegionalSettings& regional)
+{
+    const bool validMonth = date.Month >= 1 && date.Month <= 12;
+    std::string text;
+    for (const DatePatternPart& part : SplitDatePattern(regional.ShortDatePattern, regional.DateSeparator)) {
+        switch (part.kind) {
+        case DatePatternPart::Day:
+            text += part.letters == 1 ? Unpadded(date.Day) : TwoDigits(date.Day);
+            break;
+        case DatePatternPart::DayName:
+            text += DayName(date, part.letters == 3);
+            break;
+        case DatePatternPart::Month:
+        case DatePatternPart::MonthName:
+            if (part.kind == DatePatternPart::MonthName && validMonth)
+                text += part.letters == 3 ? regional.ShortMonthNames[date.Month - 1]
+                                          : regional.LongMonthNames[date.Month - 1];
+            else
+                text += part.letters == 1 ? Unpadded(date.Month) : TwoDigits(date.Month);
+            break;
+        case DatePatternPart::Year:
+            if (part.letters <= 2) {
                 const int year = date.Year < 0 ? -date.Year : date.Year;
                 text += TwoDigits(year % 100);
             } else {
                 text += FourDigits(date.Year);
             }
-            pos += run;
             break;
-        }
-        case '/':
-            text += regional.DateSeparator;
-            ++pos;
-            break;
-        case '\'':
-        case '"': {
-            // Quoted text stands for itself; an unclosed quote runs to the end.
-            const std::size_t close = pattern.find(c, pos + 1);
-            const std::size_t end = close == std::string::npos ? pattern.size() : close;
-            text += pattern.substr(pos + 1, end - pos - 1);
-            pos = close == std::string::npos ? pattern.size() : close + 1;
-            break;
-        }
-        default:
-            text += c;
-            ++pos;
+        case DatePatternPart::Text:
+            text += part.text;
             break;
         }
     }
