@@ -26,11 +26,15 @@ FolderLock LockLog(const std::string& path)
     try {
         target = FinalPath(path);
     } catch (const FileError&) { }
+    const std::string lockFile = FolderOf(target) + "/" + std::string(CallLog::LockFileName);
     FolderLock lock;
     try {
-        lock = FolderLock::Take(
-            FolderOf(target) + "/" + std::string(CallLog::LockFileName), FolderLock::Mode::Exclusive);
+        lock = FolderLock::Take(lockFile, FolderLock::Mode::Exclusive);
     } catch (const FileError&) {
+        // A lock file that is there but cannot be used is told; one that
+        // cannot be made is done without.
+        if (PathExists(lockFile))
+            throw;
         return lock;
     }
     if (!lock.IsHeld())

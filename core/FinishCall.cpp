@@ -1,5 +1,6 @@
 #include "core/FinishCall.h"
 
+#include "core/ControlCharacters.h"
 #include "core/Cost.h"
 #include "core/CostText.h"
 #include "core/Cp1252.h"
@@ -8,7 +9,9 @@ namespace tellaro {
 
 AnsiString CallLogLine(const TCallData& data, const RegionalSettings& regional)
 {
-    return data.LogNumber + "," + data.CallName + ","
+    // One call is one line: a control character in a name (from a table made
+    // elsewhere) becomes a blank.
+    return data.LogNumber + "," + ControlCharactersAsBlanks(data.CallName) + ","
         + Utf8ToCp1252Lossy(FormatCostFixed(data.CallCost, regional)) + "," + data.StartDate;
 }
 

@@ -7,8 +7,9 @@
 
 namespace tellaro {
 
-// The line a call adds to the log: LogNumber, CallName, the cost in the fixed
-// form (Windows-1252) and StartDate, separated by commas, unquoted.
+// The line a call adds to the log: LogNumber, CallName (each control
+// character as a blank), the cost in the fixed form (Windows-1252) and
+// StartDate, separated by commas, unquoted.
 AnsiString CallLogLine(const TCallData& data, const RegionalSettings& regional);
 
 // Ends a call: computes data.CallCost, adds the call's line to the held log,

@@ -22,8 +22,10 @@ public:
     // How long Take waits for another holder by default.
     static constexpr std::chrono::milliseconds DefaultWait { 10000 };
 
-    // Takes the lock, waiting at most `wait` for other holders. Throws
-    // FileError when the lock file can be neither opened nor created. When
+    // Takes the lock, waiting at most `wait` for other holders. The lock file
+    // is made readable by its owner alone, and never opened through a link.
+    // Throws FileError when the lock file can be neither opened nor created,
+    // and (code 5) when it belongs to another user or is no file. When
     // another holder kept the lock for the whole wait, the lock returned is
     // not held (IsHeld() is false).
     static FolderLock Take(

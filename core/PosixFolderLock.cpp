@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tellaro {
@@ -20,13 +21,24 @@ constexpr std::chrono::milliseconds RetryInterval { 50 };
 
 FolderLock FolderLock::Take(const std::string& lockFile, Mode mode, std::chrono::milliseconds wait)
 {
-    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Never through a link (it could lead anywhere), and readable by its
+    // owner alone.
+    int fd
+        = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     // A lock file someone else made read-only still locks.
-    if (fd < 0)
-        fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno != ELOOP)
+        fd = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         throw FileErrorFromErrno(errno);
     FolderLock lock(fd);
+    // Another user's lock file could be held by that user for ever: it is
+    // not used.
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        throw FileError(5,
+            "The lock file " + lockFile + " belongs to another user or is no file; Tellaro does not use it");
     const int operation = (mode == Mode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {

@@ -1,5 +1,6 @@
 #include "db/CsvFormat.h"
 
+#include "core/SpreadsheetCell.h"
 #include "core/TextCodec.h"
 #include "db/TableErrors.h"
 
@@ -75,7 +76,7 @@ ExchangeData ParseCsv(std::string_view text)
                     ++i;
                 }
             }
-            row.push_back(field);
+            row.push_back(UnguardedCell(field));
             if (i < text.size() && text[i] == ',') {
                 ++i;
                 continue;
@@ -119,16 +120,17 @@ std::string FormatCsv(const ExchangeData& data)
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i > 0)
                 out += ',';
-            if (NeedsQuotes(row[i])) {
+            const std::string cell = GuardedCell(row[i]);
+            if (NeedsQuotes(cell)) {
                 out += '"';
-                for (char c : row[i]) {
+                for (char c : cell) {
                     if (c == '"')
                         out += '"';
                     out += c;
                 }
                 out += '"';
             } else {
-                out += row[i];
+                out += cell;
             }
         }
         out += "\r\n";

@@ -78,8 +78,12 @@ bool PhoneBookFiles::IsReadOnly() const
 
 FolderLock PhoneBookFiles::LockForWriting() const
 {
-    FolderLock lock = TableErrorOnFailure("Cannot lock the phone book: ",
-        [&] { return FolderLock::Take(m_lockPath, FolderLock::Mode::Exclusive); });
+    FolderLock lock;
+    try {
+        lock = FolderLock::Take(m_lockPath, FolderLock::Mode::Exclusive);
+    } catch (const FileError& e) {
+        throw TableError(std::string("Cannot lock the phone book: ") + e.what());
+    }
     if (!lock.IsHeld())
         throw TableError("The phone book is being written by another program; try again");
     return lock;

@@ -3,6 +3,8 @@
 #include "db/ParadoxTable.h"
 #include "db/TableErrors.h"
 
+#include "core/ControlCharacters.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -236,7 +238,10 @@ void CheckFieldText(const ParadoxTable& t, int field, std::string_view utf8)
     const FieldInfo& f = t.Fields()[static_cast<std::size_t>(field)];
     if (!f.editable)
         throw FieldValueError("This field cannot be edited here");
-    if (utf8.find('\0') != std::string_view::npos)
+    // Control characters (a carriage return that would send a second modem
+    // command, an escape sequence for a terminal) are never stored; texts
+    // already in a table keep theirs.
+    if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return IsControlCharacter(c); }))
         throw FieldValueError("The text for field '" + f.name + "' holds a character that cannot be stored");
     const std::optional<std::string> bytes = t.Codes().Encode(utf8);
     if (!bytes) {

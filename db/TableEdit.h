@@ -68,8 +68,8 @@ std::optional<int> ApplyEdit(ParadoxTable& table, const TableEdit& edit);
 
 // Throws FieldValueError when text cannot be stored in the field as it is:
 // "This field cannot be edited here", a text longer than the field ("'%s' is
-// too long for field '%s' (at most %d characters)"), or a character the
-// code page lacks.
+// too long for field '%s' (at most %d characters)"), a control character
+// (below 0x20, or 0x7F) or a character the code page lacks.
 void CheckFieldText(const ParadoxTable& table, int field, std::string_view utf8);
 
 } // namespace tellaro::db

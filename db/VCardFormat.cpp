@@ -80,8 +80,9 @@ std::string Escape(std::string_view v)
     return out;
 }
 
-// Folds a line at 75 bytes without cutting a UTF-8 character.
-void AppendFolded(std::string& out, const std::string& line)
+} // namespace
+
+void AppendFolded(std::string& out, std::string_view line)
 {
     std::size_t start = 0;
     std::size_t limit = 75;
@@ -89,14 +90,20 @@ void AppendFolded(std::string& out, const std::string& line)
         std::size_t cut = start + limit;
         while (cut > start && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
             --cut;
-        out.append(line, start, cut - start);
+        // Continuation bytes all the way (not UTF-8): cut at the limit, so
+        // that every piece takes bytes and the folding ends.
+        if (cut == start)
+            cut = start + limit;
+        out.append(line.substr(start, cut - start));
         out += "\r\n ";
         start = cut;
         limit = 74; // the leading blank counts
     }
-    out.append(line, start, std::string::npos);
+    out.append(line.substr(start));
     out += "\r\n";
 }
+
+namespace {
 
 struct LogicalLine
 {

@@ -22,4 +22,9 @@ ExchangeData ParseVCards(std::string_view text);
 // folded at 75 bytes and ended by CR LF.
 std::string FormatVCards(const ExchangeData& data);
 
+// Appends a content line folded as vCard wants it: at most 75 bytes a line,
+// each further line starting with a blank, ended by CR LF; a UTF-8 character
+// is never cut (bytes that are not UTF-8 are cut where the limit falls).
+void AppendFolded(std::string& out, std::string_view line);
+
 } // namespace tellaro::db

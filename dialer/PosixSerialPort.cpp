@@ -1,5 +1,7 @@
 #include "dialer/PosixSerialPort.h"
 
+#include <utility>
+
 #include <cerrno>
 #include <poll.h>
 #include <sys/file.h>
@@ -22,9 +24,11 @@ int MillisecondsUntil(Clock::time_point deadline)
 
 } // namespace
 
-PosixSerialPort::PosixSerialPort(int fd, bool exclusive, std::chrono::milliseconds writeTimeout)
+PosixSerialPort::PosixSerialPort(
+    int fd, bool exclusive, std::chrono::milliseconds writeTimeout, std::string lockFile)
     : m_fd(fd)
     , m_exclusive(exclusive)
+    , m_lockFile(std::move(lockFile))
     , m_writeTimeout(writeTimeout)
 { }
 
@@ -111,6 +115,9 @@ void PosixSerialPort::Close()
     ::flock(m_fd, LOCK_UN);
     ::close(m_fd);
     m_fd = -1;
+    if (!m_lockFile.empty())
+        ::unlink(m_lockFile.c_str());
+    m_lockFile.clear();
 }
 
 } // namespace tellaro

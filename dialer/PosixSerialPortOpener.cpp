@@ -7,9 +7,11 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -73,6 +75,41 @@ LockState ReadLockFile(const std::string& path)
         return LockState::Stale;
     }
     return ProcessAlive(pid) ? LockState::Held : LockState::Stale;
+}
+
+// The name other programs look for the device's lock by: its path below
+// /dev with '/' as '_' (ttyS2, pts_3), else its base name.
+std::string LockName(const std::string& device)
+{
+    if (device.compare(0, 5, "/dev/") != 0)
+        return BaseName(device);
+    std::string below = device.substr(5);
+    std::replace(below.begin(), below.end(), '/', '_');
+    return below;
+}
+
+// Makes the UUCP lock file "LCK..<name>" holding this process's number, as
+// serial programs that honour those locks expect (ten characters, a line
+// feed). A stale one is replaced. Returns its path; empty where the folder
+// cannot be written (no lock then, quietly), or nothing at all when another
+// program made one first.
+std::optional<std::string> MakeLockFile(const std::string& lockFolder, const std::string& device)
+{
+    const std::string path = lockFolder + "LCK.." + LockName(device);
+    if (ReadLockFile(path) == LockState::Stale)
+        ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno == EEXIST ? std::nullopt : std::optional<std::string>(std::string());
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%10ld\n", static_cast<long>(::getpid()));
+    const bool written = ::write(fd, text, static_cast<std::size_t>(length)) == length;
+    ::close(fd);
+    if (!written) {
+        ::unlink(path.c_str());
+        return std::string();
+    }
+    return path;
 }
 
 } // namespace
@@ -152,11 +189,23 @@ std::unique_ptr<ISerialPort> PosixSerialPortOpener::Open(const std::string& port
         ::close(fd);
         return nullptr;
     }
+    // Only a terminal is a serial port: /dev/null or another character
+    // device linked by mistake would take the dial command and "dial".
+    termios settings {};
+    if (::tcgetattr(fd, &settings) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    // Other serial programs that honour UUCP locks see the port in use.
+    const std::optional<std::string> lockFile = MakeLockFile(m_lockFolder, device);
+    if (!lockFile) {
+        ::close(fd);
+        return nullptr;
+    }
     // Keeps other programs (without administrator rights) from opening the
-    // terminal while it is in use; a character device that is no terminal
-    // has no such flag.
+    // terminal while it is in use.
     const bool exclusive = ::ioctl(fd, TIOCEXCL) == 0;
-    return std::make_unique<PosixSerialPort>(fd, exclusive, m_writeTimeout);
+    return std::make_unique<PosixSerialPort>(fd, exclusive, m_writeTimeout, *lockFile);
 }
 
 std::unique_ptr<ISerialPortOpener> MakeSystemSerialPortOpener(const std::string& programFolder)

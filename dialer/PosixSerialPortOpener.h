@@ -11,9 +11,12 @@ namespace tellaro {
 // program folder when there is one (usually a link the user makes to a serial
 // device, e.g. /dev/ttyACM0), otherwise /dev/ttyS(n-1). The device is opened
 // for writing only, without changing its line settings and without waiting
-// for a modem's carrier line. A port counts as held by another program when
-// that program has it locked (flock or TIOCEXCL), or when a UUCP lock file
-// "LCK..<device name>" in the lock folder names a live process.
+// for a modem's carrier line; only a terminal counts as a serial port. A
+// port counts as held by another program when that program has it locked
+// (flock or TIOCEXCL), or when a UUCP lock file "LCK..<device name>" in the
+// lock folder names a live process. While the port is open, Tellaro holds
+// such a lock file itself (made with O_EXCL, removed on close; none where the
+// lock folder cannot be written).
 class PosixSerialPortOpener : public ISerialPortOpener
 {
 public:

@@ -4,6 +4,7 @@
 #include "tools/IsoDate.h"
 
 #include "core/Cp1252.h"
+#include "core/SpreadsheetCell.h"
 
 #include <cstdio>
 
@@ -13,8 +14,11 @@ namespace {
 
 constexpr std::size_t FlushSize = 1 << 20;
 
-void AppendCsvField(std::string& out, const std::string& field)
+// A text field: guarded against being run as a spreadsheet formula
+// (core/SpreadsheetCell.h), quoted by RFC 4180 where it must be.
+void AppendCsvField(std::string& out, const std::string& text)
 {
+    const std::string field = GuardedCell(text);
     if (field.find_first_of(",\"\r\n") == std::string::npos) {
         out += field;
         return;

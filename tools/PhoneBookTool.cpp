@@ -7,6 +7,7 @@
 //
 // Exit status: 0 done, 1 the work failed (the message says why), 2 wrong use.
 
+#include "core/ControlCharacters.h"
 #include "core/Errors.h"
 #include "db/PhoneBookExchange.h"
 #include "db/PhoneBookTable.h"
@@ -33,6 +34,32 @@ int UsageError(const std::string& message)
         std::cerr << "tellaro-phonebook: " << message << "\n";
     std::cerr << Usage;
     return ExitUsage;
+}
+
+// A table text as the terminal may show it: control characters (C0, DEL and
+// the C1 controls U+0080 to U+009F) as \xHH or \u00HH, so that a text cannot
+// move the cursor, forge a line or send the terminal an escape sequence.
+std::string Printable(const std::string& utf8)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (tellaro::IsControlCharacter(utf8[i])) {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else if (byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80
+            && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            const auto c1 = static_cast<unsigned char>(utf8[++i]);
+            out += "\\u00";
+            out += hex[c1 >> 4];
+            out += hex[c1 & 15];
+        } else {
+            out += utf8[i];
+        }
+    }
+    return out;
 }
 
 int Run(const std::vector<std::string>& args)
@@ -72,11 +99,11 @@ int Run(const std::vector<std::string>& args)
     } else {
         auto table = PhoneBookTable::Open(folder);
         for (int f = 0; f < table->FieldCount(); ++f)
-            std::cout << (f > 0 ? "\t" : "") << table->Field(f).name;
+            std::cout << (f > 0 ? "\t" : "") << Printable(table->Field(f).name);
         std::cout << "\n";
         for (int r = 0; r < table->RecordCount(); ++r) {
             for (int f = 0; f < table->FieldCount(); ++f)
-                std::cout << (f > 0 ? "\t" : "") << table->FieldText(r, f);
+                std::cout << (f > 0 ? "\t" : "") << Printable(table->FieldText(r, f));
             std::cout << "\n";
         }
     }

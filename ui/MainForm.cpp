@@ -1,5 +1,6 @@
 #include "ui/MainForm.h"
 
+#include "core/ControlCharacters.h"
 #include "core/Cp1252.h"
 #include "core/DateTimeText.h"
 #include "core/FileSystem.h"
@@ -274,6 +275,12 @@ void TMainForm::StartDial()
 {
     if (m_data.DialNumber.empty() || m_data.DialNumber == m_data.CarrierPrefix) {
         m_boxes.ShowMessage("No Phone Number Found");
+        return;
+    }
+    // A carriage return would end the dial command and start another one:
+    // nothing reaches the modem.
+    if (HoldsControlCharacter(m_data.DialNumber)) {
+        m_boxes.ShowMessage(NumberWithControlCharacterMessage);
         return;
     }
     static const struct

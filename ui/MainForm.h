@@ -37,6 +37,10 @@ class TMainForm : public QWidget, public ICallOptions
 {
     Q_OBJECT
 public:
+    // Shown instead of dialling a number that holds a control character.
+    static constexpr const char* NumberWithControlCharacterMessage
+        = "The number holds a control character (such as a line break) and cannot be dialled";
+
     // What the window needs from the outside world; tests pass fakes.
     struct Services
     {

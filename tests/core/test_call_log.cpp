@@ -388,6 +388,19 @@ TEST(FinishCall, LogsTheCallThenShowsTheCost)
     EXPECT_DOUBLE_EQ(data.CallCost, 0.15);
 }
 
+// One call is one line of the log, whatever its name holds.
+TEST(FinishCall, ControlCharactersInANameAreLoggedAsBlanks)
+{
+    test::TempFolder folder;
+    TCallData data = ACall(folder.File("Log.txt"));
+    data.CallName = "Eve\r\n666,Forged,0.000,1/1/26\x1b\x7f";
+    CallLog log;
+    log.LoadOrStart(data.LogPath);
+    test::FakeMessageBoxes boxes;
+    FinishCall(data, log, British(), boxes);
+    EXPECT_EQ(folder.Read("Log.txt"), H + "\r\n1831,0123,Eve  666,Forged,0.000,1/1/26  ,0.150,15/12/26\r\n");
+}
+
 TEST(FinishCall, CostFieldUsesTheRegionalSeparatorInWindows1252)
 {
     test::TempFolder folder;

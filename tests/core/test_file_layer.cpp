@@ -172,6 +172,39 @@ TEST(FolderLock, ALockFileThatCannotBeMadeIsAnError)
     }
 }
 
+// The lock file is never opened through a link, is its owner's alone, and
+// one that belongs to another user is refused, not waited for.
+TEST(FolderLock, ALockFileIsTheUsersOwnFile)
+{
+    test::TempFolder folder;
+    {
+        const FolderLock lock = FolderLock::Take(folder.File("own.lock"), FolderLock::Mode::Exclusive);
+        ASSERT_TRUE(lock.IsHeld());
+    }
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(folder.File("own.lock").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    folder.Write("target", "not a lock");
+    fs::create_symlink(folder.File("target"), folder.File("link.lock"));
+    EXPECT_THROW(FolderLock::Take(folder.File("link.lock"), FolderLock::Mode::Exclusive), FileError);
+    EXPECT_EQ(folder.Read("target"), "not a lock");
+
+    if (::geteuid() == 0) {
+        folder.Write("theirs.lock", "");
+        ASSERT_EQ(::chown(folder.File("theirs.lock").c_str(), 65534, 65534), 0);
+        try {
+            FolderLock::Take(folder.File("theirs.lock"), FolderLock::Mode::Exclusive);
+            ADD_FAILURE() << "another user's lock file was used";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.Code(), 5);
+            EXPECT_NE(std::string(e.what()).find("belongs to another user"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(HeldFile, ReadsAWholeFileOrAsMuchAsWanted)
 {
     test::TempFolder folder;

@@ -93,6 +93,25 @@ TEST_F(PhoneBookTool, ImportExportRoundTrip)
         "Name,Number\r\nNobody,\r\n\"Smith, Jo\",\"1,,2\"\r\nZo\xC3\xAB,555-1\r\n");
 }
 
+// A table made elsewhere may hold control characters: listed, they show as
+// escapes and never reach the terminal as they are.
+TEST_F(PhoneBookTool, ListShowsControlCharactersAsEscapes)
+{
+    m_scratch.Write("in.csv", "Name,Number\r\nAnn,1\r\nBob,2\r\nCyd,3\r\n");
+    ASSERT_EQ(Do({ "import", m_book.Path(), m_scratch.File("in.csv") }).status, 0);
+    // Bob and Cyd stand after the block's first record, which the index names.
+    std::string table = m_book.Read("VQ.DB");
+    const auto patch = [&table](const std::string& from, const std::string& to) {
+        const std::size_t at = table.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        table.replace(at, from.size(), to);
+    };
+    patch("Bob", std::string("B\x1b[", 3));
+    patch("Cyd", "C\x81\x7f");
+    m_book.Write("VQ.DB", table);
+    EXPECT_EQ(List(), "Name\tNumber\nAnn\t1\nB\\x1B[\t2\nC\\u0081\\x7F\t3\n");
+}
+
 struct BadImport
 {
     const char* what;

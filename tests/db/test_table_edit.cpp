@@ -145,6 +145,14 @@ TEST(TableEdit, TextsAreCheckedBeforeTheyAreStored)
         { 1, "\xE2\x82\xAC 5", nullptr }, // the euro sign is in code page 1252
         { 1, "\xE2\x98\x8E", "The character '\xE2\x98\x8E' cannot be stored in field 'Number' (code page 1252)" },
         { 0, std::string("a\0b", 3), "The text for field 'Name' holds a character that cannot be stored" },
+        // Control characters are never stored: a carriage return would end a
+        // modem command, an escape would reach a terminal.
+        { 1, "0123\rATS0=1\r", "The text for field 'Number' holds a character that cannot be stored" },
+        { 0, "a\nb", "The text for field 'Name' holds a character that cannot be stored" },
+        { 0, "a\tb", "The text for field 'Name' holds a character that cannot be stored" },
+        { 0, "\x1b[2J", "The text for field 'Name' holds a character that cannot be stored" },
+        { 0, "del\x7f", "The text for field 'Name' holds a character that cannot be stored" },
+        { 0, "0,, 4-6#*+", nullptr }, // every printable character may be stored
         { 0, "\xC3", "The text for field 'Name' is not valid text" },
         { 2, "x", "There is no field 2" },
     };

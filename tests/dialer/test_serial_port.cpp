@@ -194,6 +194,10 @@ TEST_F(SerialPortTest, PortsThatCannotBeOpened)
             dlGerman, "COMOPENERROR" },
         { "folder", [](SerialPortTest& t) { t.Link("COM3", t.folder.Path() + "lock"); }, dlDutch,
             "COMOPENERROR" },
+        // A character device, but no terminal: it would "dial" and ask the
+        // user to pick up.
+        { "character device that is no terminal", [](SerialPortTest& t) { t.Link("COM3", "/dev/null"); },
+            dlEnglish, "COMOPENERROR" },
         { "held by another program",
             [&holder](SerialPortTest& t) {
                 holder = ::open(t.modem.PortPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -251,6 +255,33 @@ TEST_F(SerialPortTest, PortsThatCannotBeOpened)
     EXPECT_EQ(folder.Read("modem.txt"), "keep me") << "a file linked by mistake must stay untouched";
     // Only the dials that were allowed through reach the modem.
     EXPECT_EQ(modem.Received(33), "ATDT5\r\nATH\r\nATDT5\r\nATH\r\nATDT5\r\nATH\r\n");
+}
+
+// While it dials, the port holds a UUCP lock file with this process's
+// number, so that other serial programs see it is in use; it goes after.
+TEST_F(SerialPortTest, TheDialHoldsALockFileThatOtherSerialProgramsSee)
+{
+    const std::string device = std::filesystem::canonical(modem.PortPath()).string();
+    std::string name = device.substr(5);
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::string lockFile = LockFolder() + "LCK.." + name;
+    std::string whilePickingUp;
+    boxes.onShow = [&](const auto&) { whilePickingUp = folder.Read("lock/LCK.." + name); };
+    AnsiString result;
+    dialer.PlaceCall(result);
+    EXPECT_EQ(result, "OK");
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%10d\n", static_cast<int>(::getpid()));
+    EXPECT_EQ(whilePickingUp, expected);
+    EXPECT_FALSE(std::filesystem::exists(lockFile)) << "removed after the dial";
+
+    // A lock folder that cannot be written: the dial goes on without a lock.
+    std::filesystem::remove_all(LockFolder());
+    boxes.onShow = nullptr;
+    result.clear();
+    dialer.PlaceCall(result);
+    EXPECT_EQ(result, "OK");
+    EXPECT_EQ(modem.Received(34), "ATDT01234567\r\nATH\r\nATDT01234567\r\nATH\r\n");
 }
 
 TEST_F(SerialPortTest, StalledDeviceGivesDialErrorInsteadOfHanging)

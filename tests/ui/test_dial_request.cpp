@@ -134,7 +134,10 @@ INSTANTIATE_TEST_SUITE_P(Refusals, DialRefusalTest,
         Refusal { "port in lower case", nullptr, "555", "com3", false, 0, { "Com Port Not Set Correctly" },
             {}, false },
         Refusal { "port not one of the four", nullptr, "555", "COM9", false, 0,
-            { "Com Port Not Set Correctly" }, {}, false }),
+            { "Com Port Not Set Correctly" }, {}, false },
+        // A second modem command hidden behind a carriage return (auto-answer).
+        Refusal { "number with a control character", nullptr, "0123\rATS0=1\r", "COM3", false, 0,
+            { ui::TMainForm::NumberWithControlCharacterMessage }, {}, false }),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)
