@@ -11,6 +11,18 @@ if(TELLARO_SANITIZE)
   target_compile_options(tellaro_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                   -fno-sanitize-recover=undefined)
   target_link_options(tellaro_common INTERFACE -fsanitize=address,undefined)
+elseif(NOT TELLARO_FUZZ)
+  # The usual hardening of a program that reads files other programs made:
+  # stack canaries, stack-clash probes, checked string and memory calls where
+  # the size is known (needs optimisation), format strings checked, and the
+  # dynamic relocations made read-only before main (full RELRO).
+  set(TELLARO_HARDENED ON)
+  target_compile_options(tellaro_common INTERFACE -fstack-protector-strong -Wformat -Wformat-security
+                         $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  if(NOT WIN32)
+    target_compile_options(tellaro_common INTERFACE -fstack-clash-protection)
+    target_link_options(tellaro_common INTERFACE -Wl,-z,relro,-z,now)
+  endif()
 endif()
 
 # libFuzzer builds: every library the fuzz targets link is instrumented for

@@ -48,10 +48,15 @@ void CallLog::LoadOrStart(const std::string& path)
 {
     m_path = path;
     m_callPending = false;
-    if (FileExists(path))
-        Load(path);
-    else
+    if (!FileExists(path))
         m_file.Close();
+    else if (!IsHeldAndUnchanged())
+        Load(path);
+}
+
+bool CallLog::IsHeldAndUnchanged() const
+{
+    return m_file.IsOpen() && m_file.IsFileAt(m_path) && m_file.Unchanged();
 }
 
 void CallLog::Load(const std::string& path)
@@ -72,7 +77,7 @@ bool CallLog::HoldCurrentFile()
         m_file.Close();
         return false;
     }
-    if (!m_file.IsOpen() || !m_file.IsFileAt(m_path) || !m_file.Unchanged()) {
+    if (!IsHeldAndUnchanged()) {
         const bool pending = m_callPending;
         Load(m_path);
         m_callPending = pending;
@@ -104,14 +109,23 @@ void CallLog::Save(const std::string& path)
     if (lock.IsHeld())
         RemoveTemporaryFiles(path);
 
+    // What the file holds once written: its size and whether it ends with a
+    // line end. It loads as it is in every case.
+    std::uint64_t writtenSize = 0;
+    bool writtenEndsWithLineEnd = false;
     bool written = false;
     if (!HoldCurrentFile()) {
         AnsiString text;
         AppendLine(text, Header, true);
-        WriteFileAtomically(path, text + Tail(true));
+        text += Tail(true);
+        WriteFileAtomically(path, text);
+        writtenSize = text.size();
+        writtenEndsWithLineEnd = EndsWithLineEnd(text);
         written = true;
     } else if (m_fileIsClean) {
         const AnsiString tail = Tail(m_file.Size() == 0 || m_fileEndsWithLineEnd);
+        writtenSize = m_file.Size() + tail.size();
+        writtenEndsWithLineEnd = tail.empty() ? m_fileEndsWithLineEnd : EndsWithLineEnd(tail);
         try {
             // In place (a folder that refuses new files) the lines are appended.
             WriteFileAtomically(
@@ -134,10 +148,29 @@ void CallLog::Save(const std::string& path)
         AnsiString text = LoadedText(ReadAll(HeldFile::Open(path)));
         text += Tail(text.empty() || EndsWithLineEnd(text));
         WriteFileAtomically(path, text);
+        writtenSize = text.size();
+        writtenEndsWithLineEnd = EndsWithLineEnd(text);
     }
-    m_file.Close();
     m_unsaved.clear();
     m_callPending = false;
+    HoldWrittenFile(writtenSize, writtenEndsWithLineEnd);
+}
+
+void CallLog::HoldWrittenFile(std::uint64_t size, bool endsWithLineEnd)
+{
+    // Still under the writers' lock: the file is the one just written, known
+    // to load as it is, so the next showing need not read it to know that.
+    m_file.Close();
+    try {
+        HeldFile file = HeldFile::Open(m_path);
+        if (file.IsRegular() && file.Size() == size) {
+            m_file = std::move(file);
+            m_fileIsClean = true;
+            m_fileEndsWithLineEnd = endsWithLineEnd;
+        }
+    } catch (const FileError&) {
+        // Read again at the next showing.
+    }
 }
 
 AnsiString CallLog::Text() const

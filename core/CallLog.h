@@ -3,6 +3,7 @@
 #include "core/AnsiString.h"
 #include "core/HeldFile.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,9 +30,10 @@ namespace tellaro {
 // between) replaces the call's unsaved line instead of adding a second one.
 //
 // A log that the load rule would leave as it is (every log Tellaro writes) is
-// never copied into memory: it is read once when the call window is shown,
-// kept open, and copied into the new file by the system when it is written,
-// unless it changed in the meantime.
+// never copied into memory: it is read once when the call window is shown
+// (not even that when it is still the file this log wrote last), kept open,
+// and copied into the new file by the system when it is written, unless it
+// changed in the meantime.
 class CallLog
 {
 public:
@@ -74,6 +76,10 @@ private:
     // Holds the file at m_path, read once, unless it is held already and
     // unchanged since. False when there is no file to hold.
     bool HoldCurrentFile();
+    // True while the held file is the one at m_path, as it was held.
+    bool IsHeldAndUnchanged() const;
+    // Holds the file just written, of that size, without reading it.
+    void HoldWrittenFile(std::uint64_t size, bool endsWithLineEnd);
     // The unsaved lines as they follow a text that ends with a line end or
     // not (or is empty: `afterLineEnd`).
     AnsiString Tail(bool afterLineEnd) const;

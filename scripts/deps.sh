@@ -23,5 +23,5 @@ tellaro_install_missing() {
 }
 
 TELLARO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev pxlib-dev libfontconfig-dev)
-TELLARO_TEST_PACKAGES=(clang-format git libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils librsvg2-bin)
+TELLARO_TEST_PACKAGES=(clang-format git binutils libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils librsvg2-bin)
 TELLARO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -92,6 +92,38 @@ TEST(Csv, WritesWhatItReads)
     EXPECT_EQ(back.rows, data.rows);
 }
 
+// Cells a spreadsheet would run as a formula are written with an apostrophe
+// in front, and read back as they were.
+TEST(Csv, FormulaLikeCellsAreGuardedAndReadBack)
+{
+    struct Case
+    {
+        std::string cell;
+        std::string written; // as the CSV line holds it
+    };
+    const std::vector<Case> cases {
+        { "=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\"" },
+        { "+44 20 7946 0958", "'+44 20 7946 0958" },
+        { "-1", "'-1" },
+        { "@SUM(A1)", "'@SUM(A1)" },
+        { "\tTab", "'\tTab" },
+        { "\r", "\"'\r\"" },
+        { "'t Hooft", "''t Hooft" },
+        { "'", "''" },
+        { "0123", "0123" },
+        { "a=b", "a=b" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        ExchangeData data;
+        data.columns = { "Name" };
+        data.rows = { { c.cell } };
+        const std::string text = FormatCsv(data);
+        EXPECT_EQ(text, "Name\r\n" + c.written + "\r\n");
+        EXPECT_EQ(ParseCsv(text).rows, data.rows);
+    }
+}
+
 TEST(VCard, ReadsCards)
 {
     const std::vector<ReadCase> cases = {
@@ -158,6 +190,28 @@ TEST(VCard, WritesWhatItReads)
         start = end + 2;
     }
     EXPECT_EQ(ParseVCards(text).rows, data.rows);
+}
+
+
+// Bytes that are all UTF-8 continuation bytes have no character edge to fold
+// at: they are folded where the limit falls, and folding ends.
+TEST(VCard, FoldingEndsOnBytesThatAreNoUtf8)
+{
+    for (const std::size_t size : { std::size_t(75), std::size_t(76), std::size_t(300) }) {
+        SCOPED_TRACE(size);
+        const std::string line(size, '\x80');
+        std::string out;
+        AppendFolded(out, line);
+        std::string joined;
+        for (std::size_t start = 0; start < out.size();) {
+            const std::size_t end = out.find("\r\n", start);
+            ASSERT_NE(end, std::string::npos);
+            EXPECT_LE(end - start, 75u);
+            joined += out.substr(start == 0 ? 0 : start + 1, end - start - (start == 0 ? 0 : 1));
+            start = end + 2;
+        }
+        EXPECT_EQ(joined, line);
+    }
 }
 
 } // namespace
