@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 
-tellaro_install_missing "${TELLARO_BUILD_PACKAGES[@]}"
+tellaro_install_missing "${TELLARO_BUILD_PACKAGES[@]}" "${TELLARO_RUN_PACKAGES[@]}"
 
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTELLARO_BUILD_TESTS=OFF
 cmake --build build-release -j"$(nproc)"

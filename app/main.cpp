@@ -2,6 +2,7 @@
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "ui/Application.h"
+#include "ui/DesktopTelephony.h"
 #include "ui/FontConfigWarmUp.h"
 #include "ui/ProgramWindows.h"
 #include "ui/QtMessageBoxes.h"
@@ -32,7 +33,8 @@ int main(int argc, char** argv)
 
     RegionalSettings regional = ui::ReadRegionalSettings(QLocale::system());
     SystemClock clock;
-    ui::ProgramWindows windows({ ProgramFolder(), &boxes, &clock, &regional, &CallData });
+    ui::DesktopTelephony desktop;
+    ui::ProgramWindows windows({ ProgramFolder(), &boxes, &clock, &regional, &CallData, &desktop });
     if (!windows.Start())
         return 0;
 

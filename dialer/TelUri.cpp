@@ -1,35 +1,26 @@
 #include "dialer/TelUri.h"
 
+#include "core/Cp1252.h"
+
 namespace tellaro {
 
 namespace {
 
-bool IsDigit(char c)
+bool IsAsciiAlnum(unsigned char c)
 {
-    return c >= '0' && c <= '9';
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool IsDiallable(char c, bool first)
+bool KeptAsIs(unsigned char c)
 {
-    switch (c) {
-    case '*':
-    case '#':
-    case ' ':
-    case '-':
-    case '.':
-    case '(':
-    case ')':
-        return true;
-    case '+':
-        return first;
-    default:
-        return IsDigit(c);
-    }
+    return IsAsciiAlnum(c) || c == '+' || c == '*' || c == '-' || c == '.' || c == '(' || c == ')';
 }
 
-bool KeptAsIs(char c)
+// C0 controls, DEL, and the five bytes Windows-1252 leaves undefined, which
+// stand for the C1 controls of the same value.
+bool IsControl(unsigned char c)
 {
-    return IsDigit(c) || c == '+' || c == '*' || c == '-' || c == '.' || c == '(' || c == ')';
+    return c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
 }
 
 } // namespace
@@ -38,22 +29,17 @@ std::optional<std::string> TelUriFromNumber(const std::string& number)
 {
     if (number.empty() || number.size() > kMaxTelephonyNumberLength)
         return std::nullopt;
-    bool anyDigit = false;
-    for (std::size_t i = 0; i < number.size(); ++i) {
-        if (!IsDiallable(number[i], i == 0))
+    for (char c : number)
+        if (IsControl(static_cast<unsigned char>(c)))
             return std::nullopt;
-        anyDigit = anyDigit || IsDigit(number[i]);
-    }
-    if (!anyDigit)
-        return std::nullopt;
 
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string uri = "tel:";
-    for (char c : number) {
-        if (KeptAsIs(c)) {
+    for (char c : Cp1252ToUtf8(number)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (KeptAsIs(byte)) {
             uri += c;
         } else {
-            const auto byte = static_cast<unsigned char>(c);
             uri += '%';
             uri += kHex[byte >> 4];
             uri += kHex[byte & 0x0F];

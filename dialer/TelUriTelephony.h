@@ -6,9 +6,9 @@
 namespace tellaro {
 
 // Telephony through the desktop's telephone application: the number goes out
-// as a tel: URI. A number that is not a valid tel: number is refused as an
-// invalid address; without a handler, or when the handler finds no telephone
-// application, there is no request recipient.
+// as a tel: URI (TelUriFromNumber). A number no tel: URI can carry is refused
+// as an invalid address; without a handler, or when the handler finds no
+// telephone application, there is no request recipient.
 class TelUriTelephony : public ITelephony
 {
 public:

@@ -22,6 +22,8 @@ tellaro_install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# xdg-utils: "Phone app" hands calls on through xdg-open.
+TELLARO_RUN_PACKAGES=(xdg-utils)
 TELLARO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev pxlib-dev libfontconfig-dev)
-TELLARO_TEST_PACKAGES=(clang-format git binutils libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils librsvg2-bin)
+TELLARO_TEST_PACKAGES=(clang-format git binutils libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils librsvg2-bin xdg-utils)
 TELLARO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

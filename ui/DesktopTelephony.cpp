@@ -4,7 +4,20 @@
 #include <QString>
 #include <QUrl>
 
-namespace tellaro {
+#include <utility>
+
+namespace tellaro::ui {
+
+DesktopTelephony::DesktopTelephony()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    m_lookup.emplace(MimeAppsLookup::FromEnvironment());
+#endif
+}
+
+DesktopTelephony::DesktopTelephony(MimeAppsLookup lookup)
+    : m_lookup(std::move(lookup))
+{ }
 
 bool DesktopTelephony::OpenTelUri(const std::string& uri)
 {
@@ -13,7 +26,9 @@ bool DesktopTelephony::OpenTelUri(const std::string& uri)
     const QUrl url(QString::fromUtf8(uri.data(), static_cast<qsizetype>(uri.size())), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("tel"))
         return false;
+    if (m_lookup && !m_lookup->DefaultApplication("x-scheme-handler/tel"))
+        return false;
     return QDesktopServices::openUrl(url);
 }
 
-} // namespace tellaro
+} // namespace tellaro::ui

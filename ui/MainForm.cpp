@@ -10,9 +10,11 @@
 #include "ui/DBEdit.h"
 #include "ui/DBGrid.h"
 #include "ui/DBNavigator.h"
+#include "ui/DialPort.h"
 #include "ui/Faces.h"
 #include "ui/FitToText.h"
 #include "ui/HandlerGuard.h"
+#include "ui/PhoneAppMessages.h"
 #include "ui/PushButton.h"
 #include "ui/RegionalSettingsReader.h"
 #include "ui/ResponseForm.h"
@@ -126,8 +128,8 @@ void TMainForm::CreateControls()
 
     MyComPortCb = Place(new QComboBox(this), "MyComPortCb", 600, 472, 105, 21);
     MyComPortCb->setEditable(true);
-    MyComPortCb->addItems(
-        { QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4") });
+    for (const DialPort& port : DialPorts())
+        MyComPortCb->addItem(QString::fromLatin1(port.text));
     MyComPortCb->setInsertPolicy(QComboBox::NoInsert);
     // The box keeps exactly what is typed: the port is matched exactly later
     // ("com3" is refused), so nothing may complete or case-fold it. A
@@ -277,35 +279,37 @@ void TMainForm::StartDial()
         m_boxes.ShowMessage("No Phone Number Found");
         return;
     }
-    // A carriage return would end the dial command and start another one:
-    // nothing reaches the modem.
-    if (HoldsControlCharacter(m_data.DialNumber)) {
-        m_boxes.ShowMessage(NumberWithControlCharacterMessage);
+    const DialPort* port = FindDialPort(PortText());
+    if (!port) {
+        m_boxes.ShowMessage("Com Port Not Set Correctly");
         return;
     }
-    static const struct
-    {
-        const char* text;
-        TComPort port;
-    } ports[] = { { "COM1", dpCOM1 }, { "COM2", dpCOM2 }, { "COM3", dpCOM3 }, { "COM4", dpCOM4 } };
-    const AnsiString portText = PortText();
-    const auto port
-        = std::find_if(std::begin(ports), std::end(ports), [&](const auto& p) { return portText == p.text; });
-    if (port == std::end(ports)) {
-        m_boxes.ShowMessage("Com Port Not Set Correctly");
+    // A carriage return would end the dial command and start another one:
+    // nothing reaches the modem. (The phone app's hand-off refuses such a
+    // number itself, with its own message.)
+    if (port->mode == mDirect && HoldsControlCharacter(m_data.DialNumber)) {
+        m_boxes.ShowMessage(NumberWithControlCharacterMessage);
         return;
     }
     AnsiString result;
     {
-        TDialer dialer(m_boxes, m_services.programFolder);
+        TDialer dialer(m_boxes, m_services.programFolder, m_services.desktop);
         dialer.NumberToDial = m_data.DialNumber;
         dialer.ComPort = port->port;
         dialer.Confirm = false;
         dialer.Language = dlEnglish;
         dialer.DialCommand = "ATDT";
+        dialer.Mode = port->mode;
         dialer.PlaceCall(result);
     }
     m_data.DialResult = result;
+    // A call the phone app did not take never happened: the main window
+    // stays, says what is missing, and nothing is logged. The modem's
+    // failures still open the call window.
+    if (port->mode == mTapi && result != "TapiConnected") {
+        m_boxes.ShowMessage(PhoneAppRefusalText(result));
+        return;
+    }
     SetStatusText("Dialing... " + m_data.DialNumber);
     if (m_responseForm)
         m_responseForm->show();

@@ -49,6 +49,9 @@ public:
         const IClock* clock = nullptr;
         RegionalSettings* regional = nullptr; // shared with the call window
         TCallData* callData = nullptr;
+        // Where "Phone app" hands calls (tel: URIs): the desktop's phone
+        // app. None: no phone app takes calls.
+        ITelUriHandler* desktop = nullptr;
     };
 
     explicit TMainForm(const Services& services, QWidget* parent = nullptr);

@@ -1,14 +1,19 @@
 #include "dialer/TelUri.h"
 #include "dialer/TelUriTelephony.h"
+#include "support/FakeTelUriHandler.h"
 
 #include <gtest/gtest.h>
 #include <optional>
 
 using namespace tellaro;
+using tellaro::test::FakeTelUriHandler;
 
 namespace {
 
-TEST(TelUri, EncodesDiallableNumbers)
+// The number goes to the phone app as it is, character for character; only
+// what could read as URI syntax (or split the launcher's command line) is
+// percent-encoded, and only what no URI can carry is refused.
+TEST(TelUri, CarriesTheNumberAsItIs)
 {
     struct Case
     {
@@ -17,41 +22,49 @@ TEST(TelUri, EncodesDiallableNumbers)
     };
     const Case cases[] = {
         { "01234567", "tel:01234567" },
+        { "0190 5678", "tel:0190%205678" }, // blank
+        { " 0190  5678 ", "tel:%200190%20%205678%20" }, // blanks kept, not trimmed
+        { "0123,,4", "tel:0123%2C%2C4" }, // modem pauses
+        { "*31#0800", "tel:*31%230800" }, // '#' would start a fragment
+        { "#", "tel:%23" },
         { "+44 (0)20 7946-0958", "tel:+44%20(0)20%207946-0958" },
+        { "0123+4", "tel:0123+4" }, // '+' carried wherever it stands
         { "030.1234", "tel:030.1234" },
-        { "*31#0800", "tel:*31%230800" },
-        { "#", std::nullopt }, // no digit
+        { "0800FLOWERS", "tel:0800FLOWERS" }, // letters
+        { "1-800-flowers", "tel:1-800-flowers" },
+        { "1234"
+          "0190 5678",
+            "tel:12340190%205678" }, // carrier prefix 1234 in front
+        { "*67 0190 5678", "tel:*67%200190%205678" }, // a prefix with a service code
+        // URI and command-line syntax cannot slip through.
+        { "12;phone-context=x", "tel:12%3Bphone-context%3Dx" },
+        { "0123&x=1?y/z", "tel:0123%26x%3D1%3Fy%2Fz" },
+        { "50%", "tel:50%25" },
+        { "0\"1'2\\3", "tel:0%221%272%5C3" },
+        // Windows-1252 letters go as UTF-8.
+        { "0123\xE9", "tel:0123%C3%A9" },
+        { "\x80"
+          "5",
+            "tel:%E2%82%AC5" },
         { "", std::nullopt }, // empty
-        { "0123+4", std::nullopt }, // '+' only in front
-        { "0123,4", std::nullopt }, // modem pause
-        { "0800FLOWERS", std::nullopt }, // letters
-        { "0123\n4", std::nullopt }, // control character
+        { "0123\n4", std::nullopt }, // control characters
+        { "0123\t4", std::nullopt },
+        { "0123\x7F", std::nullopt },
         { std::string("01\0"
                       "23",
               4),
             std::nullopt }, // zero byte
-        { "0123&x=1", std::nullopt }, // no URI syntax may slip through
-        { "0123\xE9", std::nullopt }, // Windows-1252 letter
+        { "01\x81"
+          "23",
+            std::nullopt }, // undefined in Windows-1252: a C1 control
         { std::string(80, '9'), "tel:" + std::string(80, '9') },
-        { std::string(81, '9'), std::nullopt },
+        { std::string(81, '9'), std::nullopt }, // longer than a request takes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
         EXPECT_EQ(TelUriFromNumber(c.number), c.uri);
     }
 }
-
-class RecordingHandler : public ITelUriHandler
-{
-public:
-    bool OpenTelUri(const std::string& uri) override
-    {
-        uris.push_back(uri);
-        return accepts;
-    }
-    bool accepts = true;
-    std::vector<std::string> uris;
-};
 
 TEST(TelUriTelephony, RepliesByWhatTheDesktopDid)
 {
@@ -68,11 +81,11 @@ TEST(TelUriTelephony, RepliesByWhatTheDesktopDid)
         { "0123 45", true, false, kTapiReplyNoRequestRecipient, true },
         { "0123 45", false, false, kTapiReplyNoRequestRecipient, false },
         { "", true, true, kTapiReplyInvalidDestAddress, false },
-        { "12;rm -rf", true, true, kTapiReplyInvalidDestAddress, false },
+        { "0123\n45", true, true, kTapiReplyInvalidDestAddress, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
-        RecordingHandler handler;
+        FakeTelUriHandler handler;
         handler.accepts = c.accepts;
         TelUriTelephony telephony(c.haveHandler ? &handler : nullptr);
         EXPECT_EQ(telephony.RequestMakeCall(c.number, "TDialer", "", ""), c.reply);

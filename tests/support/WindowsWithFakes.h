@@ -4,6 +4,7 @@
 #include "core/RegionalSettings.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/FakeTelUriHandler.h"
 #include "ui/ProgramWindows.h"
 
 #include <memory>
@@ -14,7 +15,8 @@ namespace tellaro::test {
 // The program's two windows on a program folder, made and wired by
 // ui::ProgramWindows as the program makes them, on fake services: boxes
 // that record what is shown and answer from a script (FakeMessageBoxes), a
-// clock the caller sets (FakeClock: a weekday afternoon at first), the
+// clock the caller sets (FakeClock: a weekday afternoon at first), a desktop
+// whose phone app records the tel: URIs it is handed (FakeTelUriHandler), the
 // default regional settings and call data of their own. The window tests
 // (WindowsFixture) and the benchmarks use it.
 //
@@ -35,7 +37,7 @@ public:
     {
         Destroy();
         m_windows = std::make_unique<ui::ProgramWindows>(
-            ui::TMainForm::Services { folder, &boxes, &clock, &regional, &data });
+            ui::TMainForm::Services { folder, &boxes, &clock, &regional, &data, &desktop });
         main = &m_windows->Main();
         response = &m_windows->Response();
     }
@@ -54,6 +56,7 @@ public:
 
     FakeMessageBoxes boxes;
     FakeClock clock;
+    FakeTelUriHandler desktop;
     RegionalSettings regional;
     TCallData data;
     ui::TMainForm* main = nullptr;

@@ -114,6 +114,7 @@ TEST_P(DialRefusalTest, NothingIsDialled)
     EXPECT_EQ(boxes.Texts(), r.shown);
     EXPECT_EQ(boxes.errors, r.errors);
     EXPECT_EQ(modem.Received(), "");
+    EXPECT_TRUE(desktop.uris.empty()) << "nor handed to the phone app";
     EXPECT_EQ(Switched(), r.switched);
     EXPECT_TRUE(main->StatusText().isEmpty());
 }
@@ -137,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(Refusals, DialRefusalTest,
             { "Com Port Not Set Correctly" }, {}, false },
         // A second modem command hidden behind a carriage return (auto-answer).
         Refusal { "number with a control character", nullptr, "0123\rATS0=1\r", "COM3", false, 0,
-            { ui::TMainForm::NumberWithControlCharacterMessage }, {}, false }),
+            { ui::TMainForm::NumberWithControlCharacterMessage }, {}, false },
+        Refusal { "phone app in lower case", nullptr, "555", "phone app", false, 0, { "Com Port Not Set Correctly" },
+            {}, false }),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)
@@ -157,7 +160,7 @@ TEST_F(DialRequestTest, ThePortBoxKeepsExactlyWhatIsTyped)
         Qt::Key leaveWith;
     };
     for (const Case& c : { Case { "com3", Qt::Key_Tab }, Case { "com3", Qt::Key_Return }, Case { "COM", Qt::Key_Tab },
-             Case { "Com4", Qt::Key_Enter } }) {
+             Case { "Com4", Qt::Key_Enter }, Case { "phone app", Qt::Key_Return }, Case { "Phone", Qt::Key_Tab } }) {
         SCOPED_TRACE(std::string(c.typed) + (c.leaveWith == Qt::Key_Tab ? ", then Tab" : ", then Enter"));
         port->setFocus();
         port->lineEdit()->selectAll();

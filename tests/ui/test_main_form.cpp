@@ -108,7 +108,11 @@ TEST_F(MainFormTest, ControlsHaveTheirPlacesFacesAndStartingValues)
     EXPECT_FALSE(Main<QCheckBox>("WeekendRb")->isChecked());
     EXPECT_FALSE(Main<QCheckBox>("MobileRb")->isChecked());
     EXPECT_EQ(Main<QComboBox>("MyComPortCb")->currentText(), QStringLiteral("COM3"));
-    EXPECT_EQ(Main<QComboBox>("MyComPortCb")->count(), 4);
+    const auto* ports = Main<QComboBox>("MyComPortCb");
+    QStringList items;
+    for (int i = 0; i < ports->count(); ++i)
+        items << ports->itemText(i);
+    EXPECT_EQ(items, QStringList({ "COM1", "COM2", "COM3", "COM4", "Phone app" }));
     EXPECT_TRUE(main->StatusText().isEmpty()) << "the status bar is empty while idle";
 
     // On resize the status bar stays along the bottom, the rest stays put.
