@@ -100,7 +100,7 @@ bool CanReplaceFile(const std::string& linkOrFile)
     };
     if (::stat(path.c_str(), &existing) != 0)
         return errno == ENOENT;
-    if (S_ISDIR(existing.st_mode))
+    if (!S_ISREG(existing.st_mode))
         return false;
     return IsWritable(path);
 }

@@ -90,6 +90,10 @@ TemporaryFile TemporaryFile::CreateBeside(const std::string& linkOrTarget)
     if (::stat(target.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
             throw CannotCreateFile(linkOrTarget, EISDIR);
+        // A device, pipe or socket of that name is never replaced by a file
+        // (a rename over /dev/null as root would replace the device).
+        if (!S_ISREG(existing.st_mode))
+            throw CannotCreateFile(linkOrTarget, EINVAL);
         if (!IsWritable(target))
             throw CannotCreateFile(linkOrTarget, EACCES);
         mode = existing.st_mode & 0777;

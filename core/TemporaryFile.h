@@ -25,10 +25,10 @@ class TemporaryFile
 public:
     // Creates the file in the target's folder. Its permissions are those of
     // the target when the target exists, otherwise the usual ones for a new
-    // file. A target that is a folder or is read-only (IsWritable) is not
-    // replaced: throws FileError "Cannot create file <target>" with the code
-    // (access denied for a read-only one), as for a folder that cannot be
-    // written. A link that leads nowhere throws FileError (code 2) "Cannot
+    // file. A target that is a folder, a device, a pipe or read-only
+    // (IsWritable) is not replaced: throws FileError "Cannot create file
+    // <target>" with the code (access denied for a read-only one), as for a
+    // folder that cannot be written. A link that leads nowhere throws FileError (code 2) "Cannot
     // create file <target>: it is a link to <file>, which does not exist".
     static TemporaryFile CreateBeside(const std::string& target);
 

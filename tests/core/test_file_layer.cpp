@@ -101,8 +101,9 @@ TEST(TemporaryFile, RefusesATargetItMayNotReplace)
         std::string target;
         int code;
     };
+    ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0666), 0);
     for (const Case& c : std::vector<Case> { { folder.File("read-only.txt"), 5 }, { folder.File("folder"), 3 },
-             { folder.Path(), 2 }, { folder.File("missing/file.txt"), 2 } }) {
+             { folder.Path(), 2 }, { folder.File("missing/file.txt"), 2 }, { folder.File("pipe"), 3 } }) {
         SCOPED_TRACE(c.target);
         try {
             TemporaryFile::CreateBeside(c.target);
@@ -113,7 +114,8 @@ TEST(TemporaryFile, RefusesATargetItMayNotReplace)
         }
     }
     EXPECT_EQ(folder.Read("read-only.txt"), "kept");
-    EXPECT_EQ(Names(folder), (std::set<std::string> { "folder", "read-only.txt" }));
+    EXPECT_EQ(Names(folder), (std::set<std::string> { "folder", "pipe", "read-only.txt" }));
+    EXPECT_EQ(fs::status(folder.File("pipe")).type(), fs::file_type::fifo) << "a pipe is never replaced";
 }
 
 TEST(TemporaryFile, LeftoversAreRecognisedByTheirWholeName)
