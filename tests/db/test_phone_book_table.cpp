@@ -12,11 +12,14 @@
 
 #include <algorithm>
 #include <csignal>
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace tellaro::db {
 namespace {
@@ -54,8 +57,10 @@ void ExpectTable(const TempFolder& folder, std::vector<Entry> expected)
     std::sort(expected.begin(), expected.end());
     auto table = PhoneBookTable::Open(folder.Path());
     EXPECT_EQ(Entries(*table), expected);
+#ifdef TELLARO_WITH_PXLIB
     EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")).size(), expected.size());
     EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), static_cast<long long>(expected.size()));
+#endif
     EXPECT_TRUE(test::FilesContaining(folder, ".tmp-").empty());
 }
 
@@ -76,6 +81,7 @@ class RoundTrip : public ::testing::TestWithParam<RoundTripCase>
 
 TEST_P(RoundTrip, InsertEditDeleteSurviveReopening)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     const int size = GetParam().size;
     TempFolder folder;
     test::MakePhoneBook(folder, size, GetParam().blockKilobytes);
@@ -116,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RoundTrip,
 // that leaves records out; new tables (16K blocks) hold far more.
 TEST(PhoneBookTable, TableTooLargeForItsIndexIsLeftUnchanged)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder small, large;
     test::MakePhoneBook(small, 20000, 2);
     const std::string data = small.Read("VQ.DB"), index = small.Read("VQ.PX");
@@ -132,7 +139,9 @@ TEST(PhoneBookTable, TableTooLargeForItsIndexIsLeftUnchanged)
     EXPECT_TRUE(test::FilesContaining(small, ".tmp-").empty());
 
     test::MakePhoneBook(large, 100000);
+#ifdef TELLARO_WITH_PXLIB
     EXPECT_EQ(test::IndexRecordCount(large.File("VQ.PX")), 100000);
+#endif
     auto big = PhoneBookTable::Open(large.Path());
     EXPECT_EQ(big->RecordCount(), 100000);
     EXPECT_EQ(big->FieldText(99999, 0), PersonName(100000));
@@ -140,6 +149,7 @@ TEST(PhoneBookTable, TableTooLargeForItsIndexIsLeftUnchanged)
 
 TEST(PhoneBookTable, NewTableHasNameAndNumberAndKeepsTwoEntriesOfOneName)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     PhoneBookTable::Create(folder.Path());
     auto table = PhoneBookTable::Open(folder.Path());
@@ -162,6 +172,7 @@ TEST(PhoneBookTable, NewTableHasNameAndNumberAndKeepsTwoEntriesOfOneName)
 
 TEST(PhoneBookTable, KeyViolationChangesNothing)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 3);
     const std::string data = folder.Read("VQ.DB"), index = folder.Read("VQ.PX");
@@ -191,6 +202,7 @@ struct TextCase
 
 TEST(PhoneBookTable, TextIsStoredWholeOrRefused)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 1);
     const std::vector<TextCase> cases = {
@@ -233,6 +245,7 @@ TEST(PhoneBookTable, TextIsStoredWholeOrRefused)
 
 TEST(PhoneBookTable, OtherFieldsAndTheMemoFileStayByteForByte)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakeCustomerPhoneBook(folder);
     const std::string data = folder.Read("VQ.DB"), index = folder.Read("VQ.PX"), memo = folder.Read("VQ.MB");
@@ -262,7 +275,9 @@ TEST(PhoneBookTable, OtherFieldsAndTheMemoFileStayByteForByte)
     }
     EXPECT_EQ(after.FieldText(3, 1), "Changed");
     EXPECT_EQ(folder.Read("VQ.MB"), memo);
+#ifdef TELLARO_WITH_PXLIB
     EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), 20);
+#endif
 
     // The originals are kept beside the table, once.
     EXPECT_EQ(folder.Read("VQ.DB.orig"), data);
@@ -275,6 +290,7 @@ TEST(PhoneBookTable, OtherFieldsAndTheMemoFileStayByteForByte)
 
 TEST(PhoneBookTable, NewRecordTakesTheNextAutoincrementValue)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakeCustomerPhoneBook(folder);
     auto table = PhoneBookTable::Open(folder.Path());
@@ -287,11 +303,14 @@ TEST(PhoneBookTable, NewRecordTakesTheNextAutoincrementValue)
     const ParadoxTable back
         = ParadoxTable::Load(folder.File("VQ.DB"), folder.File("VQ.PX"), "VQ.DB", "VQ.PX");
     EXPECT_EQ(back.AutoInc(), 46);
+#ifdef TELLARO_WITH_PXLIB
     EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), 22);
+#endif
 }
 
 TEST(PhoneBookTable, OnlyAlphaFieldsCanBeEdited)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakeCustomerPhoneBook(folder);
     auto table = PhoneBookTable::Open(folder.Path());
@@ -340,6 +359,7 @@ struct LegacyCase
 
 TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     const std::vector<LegacyCase> cases = {
         { "AREA-PDX/AREACODE", { { "Country", "Name" }, { "Full State", "Number" } }, true }, // 4.0, 437
         { "PCLDATA/LPI", { { "Parameter", "Name" }, { "Command", "Number" } }, false }, // 3.0, no code page
@@ -363,10 +383,12 @@ TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
         const ParadoxTable after = ParadoxTable::Load(folder.File("VQ.DB"), "", "VQ.DB", "");
         const std::size_t count = before.Records().size() + 1;
         ASSERT_EQ(after.Records().size(), count);
+#ifdef TELLARO_WITH_PXLIB
         EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")), after.Records());
         if (c.keyed) {
             EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), static_cast<long long>(count));
         }
+#endif
         // The new record went first (key "0" or position 0); the others keep
         // their bytes, but for the one changed field.
         for (std::size_t r = 0; r < before.Records().size(); ++r) {
@@ -386,6 +408,7 @@ TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
 
 TEST(PhoneBookTable, LeftoversOfAStoppedWriterGoAtTheNextWrite)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 1);
     folder.Write("VQ.DB.tmp-a1B2c3", "half a table");
@@ -408,6 +431,7 @@ struct ReadOnlyCase
 // read-only for every user, the administrator included.
 TEST(PhoneBookTable, ReadOnlyFilesOrFolderOpenReadOnly)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     const std::vector<ReadOnlyCase> cases
         = { { "data file", "VQ.DB" }, { "index", "VQ.PX" }, { "folder", "" } };
     for (const ReadOnlyCase& c : cases) {
@@ -432,6 +456,7 @@ TEST(PhoneBookTable, ReadOnlyFilesOrFolderOpenReadOnly)
 
 TEST(PhoneBookTable, TwoProgramsKeepEachOthersRecords)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 3);
     auto first = PhoneBookTable::Open(folder.Path());
@@ -468,10 +493,14 @@ TEST(PhoneBookTable, TwoProgramsKeepEachOthersRecords)
 
 TEST(PhoneBookTable, WriteWaitsForTheLockAndGivesUp)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 1);
     auto table = PhoneBookTable::Open(folder.Path());
     const std::string data = folder.Read("VQ.DB");
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: another program's flock on the lock file";
+#else
     const int fd = ::open(folder.File("VQ.tellaro.lock").c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
@@ -481,6 +510,7 @@ TEST(PhoneBookTable, WriteWaitsForTheLockAndGivesUp)
     ::close(fd);
     table->InsertRecord(0, { { 0, "Free" } });
     EXPECT_EQ(PhoneBookTable::Open(folder.Path())->RecordCount(), 2);
+#endif
 }
 
 // A full disk: the child may write files of at most `limit` bytes (the
@@ -492,6 +522,8 @@ struct FullDiskCase
     bool customer; // the sample table (first rewrite keeps copies) or a new one
     long long limit; // bytes; negative: that much below the new data file's size
 };
+
+#ifndef _WIN32
 
 enum ChildResult
 {
@@ -522,8 +554,14 @@ int InsertWithFileSizeLimit(const std::string& folder, long long limit)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
+#endif
+
 TEST(PhoneBookTable, WriteFailingHalfWayLeavesTheOldTable)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a full disk made by a file size limit (setrlimit) in a forked child";
+#else
     const std::vector<FullDiskCase> cases = {
         { "new data file cannot start", false, 1024 },
         { "new data file ends short", false, -100 },
@@ -546,6 +584,7 @@ TEST(PhoneBookTable, WriteFailingHalfWayLeavesTheOldTable)
         // With room again the same change goes through.
         EXPECT_EQ(InsertWithFileSizeLimit(folder.Path(), 1LL << 30), ChildWrote);
     }
+#endif
 }
 
 } // namespace
