@@ -516,7 +516,7 @@ TEST(FinishCall, NextCallAfterAFailedWriteKeepsTheUnsavedCall)
 // A full disk, made real with a file size limit in a child process.
 
 // The files in the folder besides the writers' lock file.
-std::vector<std::string> FolderNames(const test::TempFolder& folder)
+[[maybe_unused]] std::vector<std::string> FolderNames(const test::TempFolder& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
