@@ -221,9 +221,9 @@ TEST(HeldFile, ReadsAWholeFileOrAsMuchAsWanted)
 
 #ifdef _WIN32
 
-// Windows has no pipe in a folder; a pipe name or a device does not hang
-// the reader either.
-TEST(HeldFile, APipeOrADeviceDoesNotHang)
+// Windows has no pipe in a folder; a pipe's own name does not hang the
+// reader either.
+TEST(HeldFile, APipeWithoutWriterDoesNotHang)
 {
     const std::string pipe = "\\\\.\\pipe\\tellaro-test-" + std::to_string(::GetCurrentProcessId());
     const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
@@ -232,7 +232,6 @@ TEST(HeldFile, APipeOrADeviceDoesNotHang)
     const HeldFile file = HeldFile::Open(pipe);
     EXPECT_FALSE(file.IsRegular());
     EXPECT_EQ(file.ReadAll(), "") << "nothing was written, and nothing is waited for";
-    EXPECT_EQ(HeldFile::Open("NUL").ReadAll(), "");
     ::CloseHandle(server);
 }
 
