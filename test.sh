@@ -5,6 +5,8 @@
 #   ./test.sh --format     only the check that product code is formatted as .clang-format says
 #   ./test.sh --sanitize   the same suite built with AddressSanitizer and UBSan (leaks count)
 #   ./test.sh --fuzz       a short run of every fuzz target on its kept corpus
+#   ./test.sh --windows    core, dialer and db cross-built for 64-bit Windows (mingw-w64),
+#                          their tests run under Wine in a fresh prefix
 #   ./test.sh --all        all of them, one after the other (what CI runs)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,14 +16,16 @@ format=0
 plain=0
 sanitize=0
 fuzz=0
+windows=0
 [ $# -eq 0 ] && format=1 plain=1
 for arg in "$@"; do
     case "$arg" in
     --format) format=1 ;;
     --sanitize) sanitize=1 ;;
     --fuzz) fuzz=1 ;;
-    --all) format=1 plain=1 sanitize=1 fuzz=1 ;;
-    *) echo "usage: $0 [--format] [--sanitize] [--fuzz] [--all]" >&2; exit 2 ;;
+    --windows) windows=1 ;;
+    --all) format=1 plain=1 sanitize=1 fuzz=1 windows=1 ;;
+    *) echo "usage: $0 [--format] [--sanitize] [--fuzz] [--windows] [--all]" >&2; exit 2 ;;
     esac
 done
 
@@ -42,14 +46,18 @@ check_format() {
     echo "All product code is formatted."
 }
 
-if [ "$format" = 1 ] && [ "$plain" = 0 ] && [ "$sanitize" = 0 ] && [ "$fuzz" = 0 ]; then
+if [ "$format" = 1 ] && [ "$plain" = 0 ] && [ "$sanitize" = 0 ] && [ "$fuzz" = 0 ] && [ "$windows" = 0 ]; then
     tellaro_install_missing clang-format git
     check_format
     exit
 fi
 
-packages=("${TELLARO_BUILD_PACKAGES[@]}" "${TELLARO_TEST_PACKAGES[@]}")
+packages=()
+if [ "$format" = 1 ] || [ "$plain" = 1 ] || [ "$sanitize" = 1 ] || [ "$fuzz" = 1 ]; then
+    packages+=("${TELLARO_BUILD_PACKAGES[@]}" "${TELLARO_TEST_PACKAGES[@]}")
+fi
 [ "$fuzz" = 1 ] && packages+=("${TELLARO_FUZZ_PACKAGES[@]}")
+[ "$windows" = 1 ] && packages+=("${TELLARO_WINDOWS_PACKAGES[@]}")
 tellaro_install_missing "${packages[@]}"
 
 werror=OFF
@@ -84,4 +92,21 @@ fi
 if [ "$fuzz" = 1 ]; then
     echo "== Fuzz targets on their corpora"
     fuzz/run.sh 5
+fi
+if [ "$windows" = 1 ]; then
+    echo "== Core, dialer and db for 64-bit Windows, their tests under Wine"
+    (
+        # Debian keeps Wine's launcher in its own folder, off PATH.
+        wine=/usr/lib/wine
+        WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tellaro-wine.XXXXXX")
+        export WINEPREFIX WINEDEBUG=-all
+        trap '"$wine/wineserver" -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+        cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW64Toolchain.cmake \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELLARO_BUILD_UI=OFF \
+            -DTELLARO_GTEST_SOURCE=/usr/src/googletest -DTELLARO_WERROR=$werror
+        cmake --build build-windows -j"$jobs"
+        # The prefix is made once (about 12 s) before the tests start side by side.
+        "$wine/wine64" wineboot --init >/dev/null 2>&1 || true
+        ctest --test-dir build-windows --output-on-failure -j"$jobs"
+    )
 fi

@@ -1,6 +1,7 @@
 #include "core/Cost.h"
 
 #include "core/DecimalText.h"
+#include "core/ExtendedPrecision.h"
 
 #include <cstdint>
 #include <limits>
@@ -12,6 +13,9 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 
 void ComputeCost(TCallData& data, const RegionalSettings& regional)
 {
+    // Whoever set the x87 unit's precision last (a library of the host
+    // process, say), the steps below keep 64 significand bits.
+    const ExtendedPrecision extended;
     // Read the minimum first: when it is not a number nothing changes.
     const long double minimum = StrToFloat(data.MinimumCharge, regional) / 100.0L;
 

@@ -14,7 +14,8 @@ namespace tellaro {
 //   CallCost = M (rounded to a double) when M is greater than CallCost.
 // The extended (64-bit significand) steps decide the last bits, and with them
 // the printed cost at half-thousandths: 21 s at a rate of 1 stores
-// 0.0035000000000000000729 and prints 0.004.
+// 0.0035000000000000000729 and prints 0.004. They keep 64 bits whatever
+// precision the x87 unit was left at (ExtendedPrecision).
 // A MinimumCharge that is not a number throws ConvertError, and a cost or
 // minimum too large for a 64-bit value throws OverflowError; both leave
 // data.CallCost as it was.

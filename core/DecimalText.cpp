@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
@@ -24,10 +25,18 @@ bool IsDigit(char c)
 std::optional<long double> ParseNormalised(const std::string& ascii)
 {
 #ifdef _WIN32
-    static const _locale_t cLocale = _create_locale(LC_NUMERIC, "C");
+    // mingw's strtold reads all 64 bits of an extended mantissa (the C
+    // library's has no long double of its own), but it takes the decimal
+    // point of the process locale, and there is no form with a locale of its
+    // own: the point becomes that locale's, as it is at this call.
+    std::string text = ascii;
+    if (const std::size_t point = text.find('.'); point != std::string::npos)
+        text.replace(point, 1, std::localeconv()->decimal_point);
     char* end = nullptr;
     errno = 0;
-    const long double value = _strtold_l(ascii.c_str(), &end, cLocale);
+    const long double value = std::strtold(text.c_str(), &end);
+    if (end != text.c_str() + text.size())
+        return std::nullopt;
 #else
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     if (cLocale == static_cast<locale_t>(nullptr))
@@ -35,9 +44,9 @@ std::optional<long double> ParseNormalised(const std::string& ascii)
     char* end = nullptr;
     errno = 0;
     const long double value = strtold_l(ascii.c_str(), &end, cLocale);
-#endif
     if (end != ascii.c_str() + ascii.size())
         return std::nullopt;
+#endif
     // A value too large for extended precision is not a number we can use;
     // one too small to represent reads as (nearly) zero.
     if (errno == ERANGE && std::isinf(value))

@@ -43,7 +43,9 @@ int SystemCodeFromErrno(int err)
     case EWOULDBLOCK:
         return 32; // held by another program
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:
         return 112; // disk full
     case EIO:

@@ -9,12 +9,15 @@
 // write, flush, rename or lock, so one policy holds for every file and a
 // platform's implementation sits beside the POSIX one.
 //
-// Paths are UTF-8 and use '/' as separator. Failures throw FileError (core/
-// Errors.h) with the system's error code and its message.
+// Paths are UTF-8 and use '/' as separator; on Windows '\' is one too (the
+// system gives the program folder with it) and the names go to the system as
+// UTF-16. Failures throw FileError (core/Errors.h) with the system's error
+// code (on Windows the code GetLastError gives) and its message.
 
 namespace tellaro {
 
-// The folder part of a path, "." when there is none, "/" for a file in the root.
+// The folder part of a path, "." when there is none, "/" for a file in the root
+// (on Windows "C:\" for a file in a drive's root).
 std::string FolderOf(const std::string& path);
 
 // The name after the last separator (empty for "dir/").

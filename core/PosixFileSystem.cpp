@@ -65,16 +65,6 @@ std::string FinalPath(const std::string& path)
     throw FileErrorFromErrno(ELOOP);
 }
 
-bool IsDanglingLink(const std::string& path)
-{
-    try {
-        const std::string target = FinalPath(path);
-        return target != path && !PathExists(target);
-    } catch (const FileError&) {
-        return true;
-    }
-}
-
 bool CanReplaceFile(const std::string& linkOrFile)
 {
     if (NameOf(linkOrFile).empty())
@@ -103,11 +93,6 @@ bool CanReplaceFile(const std::string& linkOrFile)
     if (!S_ISREG(existing.st_mode))
         return false;
     return IsWritable(path);
-}
-
-bool CanWriteFile(const std::string& path)
-{
-    return CanReplaceFile(path) || (FileExists(path) && IsWritable(path));
 }
 
 namespace {

@@ -3,8 +3,11 @@
 #include "core/FileSystem.h"
 #include "core/HeldFile.h"
 #include "db/FieldFormat.h"
-#include "db/PxDoc.h"
 #include "db/TableErrors.h"
+
+#ifdef TELLARO_WITH_PXLIB
+#include "db/PxDoc.h"
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +23,8 @@ constexpr char TellaroMark[] = "Tellaro phone book";
 // Blocks of new tables: 16K. pxlib writes indexes of at most two levels of 2K
 // blocks; with 16K data blocks they reach far beyond 100,000 entries.
 constexpr int NewTableBlockKilobytes = 16;
+
+#ifdef TELLARO_WITH_PXLIB
 
 struct FileCloser
 {
@@ -49,6 +54,17 @@ std::string ReadScratchFile(FILE* f, const std::string& what)
         throw TableError(what + ErrnoText(errno));
     return bytes;
 }
+
+#else
+
+// Without pxlib (Windows) nothing writes a primary index: a keyed table can
+// be read but not written or made.
+TableError NoIndexWriter(const std::string& what)
+{
+    return TableError(what + "this build of Tellaro has no writer for Paradox primary indexes");
+}
+
+#endif
 
 std::size_t TableNameOffset(const paradox::Header& h)
 {
@@ -213,6 +229,10 @@ std::string ParadoxTable::DataFileBytes() const
 std::string ParadoxTable::IndexFileBytes(const std::string& dataBytes) const
 {
     const std::string what = "Cannot write the primary index: ";
+#ifndef TELLARO_WITH_PXLIB
+    (void)dataBytes;
+    throw NoIndexWriter(what);
+#else
     // pxlib reads the data file record by record: from memory, not with a
     // seek and a read for each.
     std::string dataCopy = dataBytes;
@@ -259,6 +279,7 @@ std::string ParadoxTable::IndexFileBytes(const std::string& dataBytes) const
     bytes[paradox::OffRefIntegrity] = '\0';
     bytes[paradox::OffSortOrder] = m_headerBytes[paradox::OffSortOrder];
     return bytes;
+#endif
 }
 
 void ParadoxTable::Verify(const std::string& dataPath, const std::string& indexPath,
@@ -308,6 +329,7 @@ void ParadoxTable::Verify(const std::string& dataPath, const std::string& indexP
         }
     }
 
+#ifdef TELLARO_WITH_PXLIB
     // The index, read by pxlib: its lowest level must count every record.
     FilePtr f(std::fopen(indexPath.c_str(), "rb"));
     if (!f)
@@ -330,11 +352,18 @@ void ParadoxTable::Verify(const std::string& dataPath, const std::string& indexP
     if (counted != m_records.size())
         throw TableError(what + "the primary index counts " + std::to_string(counted) + " records instead of "
             + std::to_string(m_records.size()));
+#endif
 }
 
 ParadoxTable ParadoxTable::NewAlphaTable(
     const std::vector<std::pair<std::string, int>>& fieldList, int keyFields, const std::string& tableName)
 {
+#ifndef TELLARO_WITH_PXLIB
+    (void)fieldList;
+    (void)keyFields;
+    (void)tableName;
+    throw NoIndexWriter("Cannot make a new table: ");
+#else
     // pxlib makes the header through a FILE: a scratch file.
     FilePtr f(std::tmpfile());
     if (!f)
@@ -381,6 +410,7 @@ ParadoxTable ParadoxTable::NewAlphaTable(
     ParadoxTable t;
     t.Build(bytes, header, tableName);
     return t;
+#endif
 }
 
 } // namespace tellaro::db

@@ -4,8 +4,11 @@
 #include "core/FileSystem.h"
 #include "core/TemporaryFile.h"
 #include "db/ParadoxTable.h"
-#include "db/PxLibrary.h"
 #include "db/TableErrors.h"
+
+#ifdef TELLARO_WITH_PXLIB
+#include "db/PxLibrary.h"
+#endif
 
 #include <optional>
 
@@ -107,8 +110,13 @@ void PhoneBookFiles::Replace(ParadoxTable& next, const ParadoxTable& current) co
 {
     // pxlib writes a keyed table's index: when it cannot be loaded the write
     // stops here, before even the copies of the originals are made.
-    if (next.IsKeyed())
+    if (next.IsKeyed()) {
+#ifdef TELLARO_WITH_PXLIB
         PxLibrary::Active().Functions();
+#else
+        next.IndexFileBytes({}); // throws: there is no index writer without pxlib
+#endif
+    }
     KeepOriginals(current);
     Write(next, false);
 }

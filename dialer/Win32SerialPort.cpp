@@ -1,5 +1,7 @@
 #include "dialer/Win32SerialPort.h"
 
+#include <algorithm>
+
 namespace tellaro {
 
 Win32SerialPort::~Win32SerialPort()
@@ -7,21 +9,35 @@ Win32SerialPort::~Win32SerialPort()
     Close();
 }
 
-// Success is what the system reports; the count of bytes written is not
-// compared with the length.
+// A write that runs into the time-out ends with success and fewer bytes
+// written: the rest goes in a further write, each with the whole bound, as
+// long as the device takes some; one that takes nothing within the bound is
+// a stalled device.
 bool Win32SerialPort::Write(std::string_view bytes)
 {
     if (m_handle == INVALID_HANDLE_VALUE)
         return false;
-    DWORD written = 0;
-    return WriteFile(m_handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != FALSE;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(m_handle, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+            m_stalled = true;
+            return false;
+        }
+        done += written;
+    }
+    return true;
 }
 
 void Win32SerialPort::Close()
 {
     if (m_handle == INVALID_HANDLE_VALUE)
         return;
-    CloseHandle(m_handle);
+    if (m_stalled)
+        ::PurgeComm(m_handle, PURGE_TXABORT | PURGE_TXCLEAR);
+    ::SetCommTimeouts(m_handle, &m_systemTimeouts);
+    ::CloseHandle(m_handle);
     m_handle = INVALID_HANDLE_VALUE;
 }
 

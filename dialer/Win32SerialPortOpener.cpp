@@ -2,15 +2,49 @@
 
 #include "dialer/Win32SerialPort.h"
 
+#include <algorithm>
+
 namespace tellaro {
+
+Win32SerialPortOpener::Win32SerialPortOpener(std::chrono::milliseconds writeTimeout)
+    : m_writeTimeout(writeTimeout)
+{ }
+
+std::string Win32SerialPortOpener::DevicePath(const std::string& portName)
+{
+    if (portName.size() < 4 || portName.size() > 6 || portName.compare(0, 3, "COM") != 0)
+        return {};
+    const std::string digits = portName.substr(3);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })
+        || digits[0] == '0')
+        return {};
+    return "\\\\.\\" + portName;
+}
 
 std::unique_ptr<ISerialPort> Win32SerialPortOpener::Open(const std::string& portName)
 {
-    const HANDLE handle = CreateFileA(
-        portName.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::string path = DevicePath(portName);
+    if (path.empty())
+        return nullptr;
+    const HANDLE handle = ::CreateFileA(
+        path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
-    return std::make_unique<Win32SerialPort>(handle);
+    // Only a serial device has time-outs to read: anything else of that name
+    // is left alone.
+    COMMTIMEOUTS system {};
+    if (::GetFileType(handle) != FILE_TYPE_CHAR || !::GetCommTimeouts(handle, &system)) {
+        ::CloseHandle(handle);
+        return nullptr;
+    }
+    COMMTIMEOUTS bounded = system;
+    bounded.WriteTotalTimeoutMultiplier = 0;
+    bounded.WriteTotalTimeoutConstant = static_cast<DWORD>(std::max<long long>(m_writeTimeout.count(), 1));
+    if (!::SetCommTimeouts(handle, &bounded)) {
+        ::CloseHandle(handle);
+        return nullptr;
+    }
+    return std::make_unique<Win32SerialPort>(handle, system);
 }
 
 std::unique_ptr<ISerialPortOpener> MakeSystemSerialPortOpener(const std::string& /*programFolder*/)

@@ -2,15 +2,32 @@
 
 #include "dialer/ISerialPortOpener.h"
 
+#include <chrono>
+#include <string>
+
 namespace tellaro {
 
-// Serial ports on Windows: "COM1" to "COM4" opened for writing only, with no
-// sharing, failing when the port does not exist. Line settings stay as the
-// system has them.
+// Serial ports on Windows: "COMn" is the system's device of that name, opened
+// for writing only, with no sharing (a port another program has open cannot
+// be opened), failing when the port does not exist or is no serial device.
+// Line settings stay as the system has them; only the write time-out is set
+// while the port is open, so that a device that stops taking bytes makes a
+// write fail after writeTimeout, as on POSIX systems.
 class Win32SerialPortOpener : public ISerialPortOpener
 {
 public:
+    static constexpr std::chrono::milliseconds kDefaultWriteTimeout { 5000 };
+
+    explicit Win32SerialPortOpener(std::chrono::milliseconds writeTimeout = kDefaultWriteTimeout);
+
     std::unique_ptr<ISerialPort> Open(const std::string& portName) override;
+
+    // The device path a port name stands for ("\\.\COM3", which reaches
+    // ports above COM9 too); empty when the name is not "COMn".
+    static std::string DevicePath(const std::string& portName);
+
+private:
+    std::chrono::milliseconds m_writeTimeout;
 };
 
 } // namespace tellaro

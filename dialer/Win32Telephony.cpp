@@ -7,14 +7,27 @@ namespace tellaro {
 
 namespace {
 
+using RequestMakeCallW
+    = LONG(WINAPI*)(LPCWSTR destAddress, LPCWSTR appName, LPCWSTR calledParty, LPCWSTR comment);
 using RequestMakeCallA
     = LONG(WINAPI*)(LPCSTR destAddress, LPCSTR appName, LPCSTR calledParty, LPCSTR comment);
 
 // Through void (*)(), which any function pointer may be cast to without a
 // warning about incompatible function types.
-RequestMakeCallA Lookup(HMODULE library, LPCSTR name)
+template <typename Function> Function Lookup(HMODULE library, LPCSTR name)
 {
-    return reinterpret_cast<RequestMakeCallA>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(library, name)));
+}
+
+// The texts are Windows-1252 whatever the system's ANSI code page is.
+std::wstring FromCp1252(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const int size = ::MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
 }
 
 } // namespace
@@ -22,22 +35,24 @@ RequestMakeCallA Lookup(HMODULE library, LPCSTR name)
 long Win32Telephony::RequestMakeCall(const std::string& destAddress, const std::string& appName,
     const std::string& calledParty, const std::string& comment)
 {
-    const HMODULE library = LoadLibraryA("TAPI32.DLL");
+    const HMODULE library = ::LoadLibraryA("TAPI32.DLL");
     if (!library)
         return kTapiReplyNoRequestRecipient;
-    auto request = Lookup(library, "tapiRequestMakeCallA");
-    if (!request)
-        request = Lookup(library, "tapiRequestMakeCall");
-    if (!request) {
-        FreeLibrary(library);
-        return kTapiReplyNoRequestRecipient;
-    }
 
     // At most 80 characters of number and a terminating zero.
     char address[81] = {};
     std::copy_n(destAddress.begin(), std::min<std::size_t>(destAddress.size(), 80), address);
-    const LONG reply = request(address, appName.c_str(), calledParty.c_str(), comment.c_str());
-    FreeLibrary(library);
+
+    LONG reply = kTapiReplyNoRequestRecipient;
+    if (const auto requestW = Lookup<RequestMakeCallW>(library, "tapiRequestMakeCallW")) {
+        reply = requestW(FromCp1252(address).c_str(), FromCp1252(appName).c_str(),
+            FromCp1252(calledParty).c_str(), FromCp1252(comment).c_str());
+    } else if (auto requestA = Lookup<RequestMakeCallA>(library, "tapiRequestMakeCallA")) {
+        reply = requestA(address, appName.c_str(), calledParty.c_str(), comment.c_str());
+    } else if (auto request = Lookup<RequestMakeCallA>(library, "tapiRequestMakeCall")) {
+        reply = request(address, appName.c_str(), calledParty.c_str(), comment.c_str());
+    }
+    ::FreeLibrary(library);
     return reply;
 }
 

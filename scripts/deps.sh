@@ -27,3 +27,6 @@ TELLARO_RUN_PACKAGES=(xdg-utils)
 TELLARO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev pxlib-dev libfontconfig-dev)
 TELLARO_TEST_PACKAGES=(clang-format git binutils libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils librsvg2-bin xdg-utils)
 TELLARO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The Windows cross build: mingw-w64 with the posix thread model, GoogleTest's
+# sources, and Wine to run the tests.
+TELLARO_WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest libgtest-dev libgmock-dev wine64)

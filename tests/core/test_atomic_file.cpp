@@ -16,14 +16,25 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include <sys/resource.h>
 #include <sys/stat.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace tellaro;
 
 namespace {
+
+#ifdef _WIN32
+constexpr int FolderNotFound = 3; // Windows tells a missing folder from a missing file
+#else
+constexpr int FolderNotFound = 2;
+#endif
 
 class AtomicFileTest : public ::testing::Test
 {
@@ -36,7 +47,7 @@ protected:
             names.insert(entry.path().filename().string());
         return names;
     }
-    mode_t ModeOf(const std::string& name) const
+    unsigned ModeOf(const std::string& name) const
     {
         struct stat info
         {
@@ -63,14 +74,22 @@ TEST_F(AtomicFileTest, NewContentLands)
 
 TEST_F(AtomicFileTest, NewFileGetsTheUsualPermissions)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits and the umask (a new file on Windows takes its folder's access "
+                    "list)";
+#else
     const mode_t mask = umask(022);
     WriteFileAtomically(m_folder.File("new.txt"), "x");
     umask(mask);
     EXPECT_EQ(ModeOf("new.txt"), 0644u);
+#endif
 }
 
 TEST_F(AtomicFileTest, KeepsThePermissionBitsOfTheReplacedFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits (the file layer's test keeps a replaced file's attributes)";
+#else
     for (const mode_t mode : { 0600u, 0640u, 0664u }) {
         SCOPED_TRACE(mode);
         m_folder.Write("settings.dat", m_oldContent);
@@ -79,7 +98,10 @@ TEST_F(AtomicFileTest, KeepsThePermissionBitsOfTheReplacedFile)
         EXPECT_EQ(m_folder.Read("settings.dat"), "new");
         EXPECT_EQ(ModeOf("settings.dat"), mode);
     }
+#endif
 }
+
+#ifndef _WIN32
 
 // A write that runs into a full disk (a file size limit, in a child):
 // reported as the disk-full error, never as success.
@@ -95,18 +117,31 @@ void WriteBeyondAFullDisk(const std::string& path)
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
 }
 
+#endif
+
+constexpr const char* NoFileSizeLimit
+    = "POSIX only: a full disk made by a file size limit (setrlimit) in a forked child";
+
 TEST_F(AtomicFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << NoFileSizeLimit;
+#else
     m_folder.Write("Log.txt", m_oldContent);
     WriteBeyondAFullDisk(m_folder.File("Log.txt"));
     EXPECT_EQ(m_folder.Read("Log.txt"), m_oldContent);
     EXPECT_EQ(Names(), std::set<std::string> { "Log.txt" });
+#endif
 }
 
 TEST_F(AtomicFileTest, FailedWriteOfANewFileLeavesNothing)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << NoFileSizeLimit;
+#else
     WriteBeyondAFullDisk(m_folder.File("Log.txt"));
     EXPECT_TRUE(Names().empty());
+#endif
 }
 
 void ExpectCannotCreate(const std::string& path, int code)
@@ -122,6 +157,9 @@ void ExpectCannotCreate(const std::string& path, int code)
 // Run as the user "nobody" so that the permission bits count for root too.
 TEST_F(AtomicFileTest, FolderThatRefusesNewFilesGetsItsWritableFilesWrittenInPlace)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a folder's permission bits, which count for the user nobody (fork and setuid)";
+#else
     m_folder.Write("settings.dat", "1234\r\nA carrier with a long name\r\nT\r\nCOM3\r\n");
     m_folder.Write("Log.txt", m_oldContent);
     m_folder.Write("read-only.txt", m_oldContent);
@@ -158,12 +196,20 @@ TEST_F(AtomicFileTest, FolderThatRefusesNewFilesGetsItsWritableFilesWrittenInPla
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
     EXPECT_EQ(m_folder.Read("read-only.txt"), m_oldContent);
     EXPECT_EQ(Names(), (std::set<std::string> { "Log.txt", "read-only.txt", "settings.dat" }));
+#endif
 }
 
 // A file kept elsewhere through a link (a log on another disk, a shared
 // settings file): the link stays, and the file it leads to is replaced.
+// mingw's std::filesystem makes no symbolic links, and Wine's
+// CreateSymbolicLinkW makes none either.
+constexpr const char* NoLinks = "POSIX only: symbolic links made by std::filesystem";
+
 TEST_F(AtomicFileTest, ALinkStaysALinkAndItsTargetIsReplaced)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << NoLinks;
+#else
     std::filesystem::create_directory(m_folder.File("disk"));
     std::filesystem::create_directory(m_folder.File("program"));
     m_folder.Write("disk/Log.txt", m_oldContent);
@@ -197,10 +243,14 @@ TEST_F(AtomicFileTest, ALinkStaysALinkAndItsTargetIsReplaced)
         EXPECT_EQ(std::filesystem::directory_iterator(m_folder.File("disk"))->path().filename(), "Log.txt")
             << "no temporary file is left beside the target";
     }
+#endif
 }
 
 TEST_F(AtomicFileTest, ALinkThatLeadsNowhereIsRefusedAndStays)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << NoLinks;
+#else
     std::filesystem::create_symlink("unplugged/Log.txt", m_folder.File("Log.txt"));
     std::filesystem::create_symlink("loop-b", m_folder.File("loop-a"));
     std::filesystem::create_symlink("loop-a", m_folder.File("loop-b"));
@@ -219,6 +269,7 @@ TEST_F(AtomicFileTest, ALinkThatLeadsNowhereIsRefusedAndStays)
     EXPECT_THROW(WriteFileAtomically(m_folder.File("loop-a"), "new"), FileError);
     EXPECT_TRUE(std::filesystem::is_symlink(m_folder.File("Log.txt")));
     EXPECT_EQ(Names(), (std::set<std::string> { "Log.txt", "loop-a", "loop-b" }));
+#endif
 }
 
 TEST_F(AtomicFileTest, ReadOnlyFileIsNeitherReplacedNorReplaceable)
@@ -236,6 +287,9 @@ TEST_F(AtomicFileTest, ReadOnlyFileIsNeitherReplacedNorReplaceable)
 
 TEST_F(AtomicFileTest, FileWritableOnlyByItsOwnerIsReadOnlyForOthers)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: owner and group permission bits";
+#else
     if (geteuid() == 0)
         GTEST_SKIP() << "root may write any file that has a write permission bit";
     m_folder.Write("shared.txt", m_oldContent);
@@ -243,13 +297,14 @@ TEST_F(AtomicFileTest, FileWritableOnlyByItsOwnerIsReadOnlyForOthers)
     EXPECT_FALSE(CanReplaceFile(m_folder.File("shared.txt")));
     ExpectCannotCreate(m_folder.File("shared.txt"), 5);
     EXPECT_EQ(m_folder.Read("shared.txt"), m_oldContent);
+#endif
 }
 
 TEST_F(AtomicFileTest, MissingFolderCannotBeCreated)
 {
     const std::string path = m_folder.File("absent/Log.txt");
     EXPECT_FALSE(CanReplaceFile(path));
-    ExpectCannotCreate(path, 2);
+    ExpectCannotCreate(path, FolderNotFound);
     EXPECT_TRUE(Names().empty());
 }
 
@@ -278,18 +333,10 @@ TEST_F(AtomicFileTest, CanReplaceFileLeavesAnExistingFileAlone)
     EXPECT_TRUE(Names().empty());
 
     m_folder.Write("settings.dat", m_oldContent);
-    struct stat before
-    {
-    };
-    ASSERT_EQ(stat(m_folder.File("settings.dat").c_str(), &before), 0);
+    const auto before = std::filesystem::last_write_time(m_folder.File("settings.dat"));
     EXPECT_TRUE(CanReplaceFile(m_folder.File("settings.dat")));
-    struct stat after
-    {
-    };
-    ASSERT_EQ(stat(m_folder.File("settings.dat").c_str(), &after), 0);
     EXPECT_EQ(m_folder.Read("settings.dat"), m_oldContent);
-    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(std::filesystem::last_write_time(m_folder.File("settings.dat")), before);
     EXPECT_EQ(Names(), std::set<std::string> { "settings.dat" });
 }
 
@@ -303,5 +350,49 @@ TEST_F(AtomicFileTest, RelativePathIsInTheWorkingFolder)
     EXPECT_EQ(m_folder.Read("relative.txt"), "here");
     EXPECT_EQ(Names(), std::set<std::string> { "relative.txt" });
 }
+
+#ifdef _WIN32
+
+// Another program holds the file open and shares neither writing nor
+// deleting (an editor, a backup tool, a virus scanner): the new content
+// cannot take its place, and the old file stays as it was.
+TEST_F(AtomicFileTest, AFileAnotherProgramHoldsWithoutSharingStaysAsItWas)
+{
+    m_folder.Write("settings.dat", m_oldContent);
+    const std::wstring path = std::filesystem::path(m_folder.File("settings.dat")).wstring();
+    const HANDLE other
+        = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    const auto e = test::Thrown<FileError>([&] { WriteFileAtomically(m_folder.File("settings.dat"), "new"); });
+    ::CloseHandle(other);
+    if (e) {
+        // Sharing violation, or access denied where the system says so.
+        EXPECT_TRUE(e->Code() == 32 || e->Code() == 5) << e->Code();
+        EXPECT_EQ(std::string(e->what()), FileErrorMessage(e->Code()));
+    }
+    EXPECT_EQ(m_folder.Read("settings.dat"), m_oldContent);
+    EXPECT_EQ(Names(), std::set<std::string> { "settings.dat" }) << "no temporary file is left";
+}
+
+// A file Tellaro writes may be read by another program meanwhile, and a
+// program that shares deletion does not keep it from being replaced.
+TEST_F(AtomicFileTest, AReaderThatSharesDeletionDoesNotStopTheReplacement)
+{
+    m_folder.Write("Log.txt", m_oldContent);
+    const std::wstring path = std::filesystem::path(m_folder.File("Log.txt")).wstring();
+    const HANDLE reader = ::CreateFileW(path.c_str(), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    WriteFileAtomically(m_folder.File("Log.txt"), "new");
+    char buffer[64] = {};
+    DWORD read = 0;
+    EXPECT_TRUE(::ReadFile(reader, buffer, sizeof buffer, &read, nullptr));
+    ::CloseHandle(reader);
+    EXPECT_EQ(std::string(buffer, read), m_oldContent) << "the reader goes on with the file it opened";
+    EXPECT_EQ(m_folder.Read("Log.txt"), "new");
+    EXPECT_EQ(Names(), std::set<std::string> { "Log.txt" });
+}
+
+#endif
 
 } // namespace

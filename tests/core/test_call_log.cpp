@@ -19,8 +19,13 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <atomic>
+#include <thread>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace tellaro;
 
@@ -77,6 +82,11 @@ TEST_P(LogRules, GiveTheFileByteForByte)
     const LogCase& c = GetParam();
     test::TempFolder folder;
     const std::string path = folder.File("Log.txt");
+#ifdef _WIN32
+    if (std::string(c.name) == "LogDeletedDuringTheCall")
+        GTEST_SKIP() << "POSIX only: a held file deleted by another program loses its name at once (Windows "
+                        "before 10 1903, and Wine, keep it until the holder lets it go)";
+#endif
     if (c.before)
         folder.Write("Log.txt", *c.before);
 
@@ -95,11 +105,12 @@ TEST_P(LogRules, GiveTheFileByteForByte)
             break;
         case Step::Rewrite: {
             // Truncate and write the same file, as an editor saving in place.
+            if (std::filesystem::exists(path))
+                std::filesystem::resize_file(path, 0);
             std::FILE* file = std::fopen(path.c_str(), "r+b");
             if (file == nullptr)
                 file = std::fopen(path.c_str(), "wb");
             ASSERT_NE(file, nullptr);
-            ASSERT_EQ(::ftruncate(::fileno(file), 0), 0);
             ASSERT_EQ(std::fwrite(step.line.data(), 1, step.line.size(), file), step.line.size());
             std::fclose(file);
             break;
@@ -185,6 +196,28 @@ TEST(CallLog, WritersAtTheSameMomentLoseNoLine)
     const std::string path = folder.File("Log.txt");
     constexpr int Writers = 3;
     constexpr int Calls = 40;
+#ifdef _WIN32
+    // Windows locks a file per open, not per process: writers on threads of
+    // one process, each with its own log, stand in for the copies.
+    std::vector<std::thread> writers;
+    std::atomic<int> failed { 0 };
+    for (int w = 0; w < Writers; ++w)
+        writers.emplace_back([&, w] {
+            for (int c = 0; c < Calls; ++c) {
+                CallLog log;
+                try {
+                    log.LoadOrStart(path);
+                    log.AddCall(std::to_string(w) + "," + std::to_string(c));
+                    log.Save(path);
+                } catch (const std::exception&) {
+                    ++failed;
+                }
+            }
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(failed, 0);
+#else
     std::vector<pid_t> children;
     for (int w = 0; w < Writers; ++w) {
         const pid_t pid = fork();
@@ -209,6 +242,7 @@ TEST(CallLog, WritersAtTheSameMomentLoseNoLine)
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+#endif
     const std::string log = folder.Read("Log.txt");
     EXPECT_EQ(log.rfind(H + "\r\n", 0), 0u);
     for (int w = 0; w < Writers; ++w)
@@ -495,7 +529,7 @@ TEST(FinishCall, NextCallAfterAFailedWriteKeepsTheUnsavedCall)
 // A full disk, made real with a file size limit in a child process.
 
 // The files in the folder besides the writers' lock file.
-std::vector<std::string> FolderNames(const test::TempFolder& folder)
+[[maybe_unused]] std::vector<std::string> FolderNames(const test::TempFolder& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
@@ -506,8 +540,14 @@ std::vector<std::string> FolderNames(const test::TempFolder& folder)
 
 const std::string kOldLog = H + "\r\n0,Old,9.000,1/1/26\r\n1,Older,8.000,1/1/26\r\n";
 
+constexpr const char* NoFileSizeLimit
+    = "POSIX only: a full disk made by a file size limit (setrlimit) in a forked child";
+
 TEST(FinishCall, FullDiskKeepsTheOldLogAndTheRetryLogsOnce)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << NoFileSizeLimit;
+#else
     test::TempFolder folder;
     folder.Write("Log.txt", kOldLog);
 
@@ -537,10 +577,14 @@ TEST(FinishCall, FullDiskKeepsTheOldLogAndTheRetryLogsOnce)
         },
         { .timeoutSeconds = 60 });
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
+#endif
 }
 
 TEST(FinishCall, CallUnsavedOnAFullDiskSurvivesTheNextShowing)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << NoFileSizeLimit;
+#else
     test::TempFolder folder;
     folder.Write("Log.txt", kOldLog);
 
@@ -564,6 +608,7 @@ TEST(FinishCall, CallUnsavedOnAFullDiskSurvivesTheNextShowing)
         },
         { .timeoutSeconds = 60 });
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
+#endif
 }
 
 } // namespace

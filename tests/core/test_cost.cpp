@@ -2,6 +2,7 @@
 #include "core/Cost.h"
 #include "core/CostText.h"
 #include "core/Errors.h"
+#include "core/ExtendedPrecision.h"
 #include "core/FinishCall.h"
 
 #include "support/FakeMessageBoxes.h"
@@ -82,6 +83,41 @@ TEST(Cost, DecimalExactValuesOfTheHalfThousandthCases)
     data.Secs = 27;
     ComputeCost(data, RegionalSettings {});
     EXPECT_EQ(Exact(data.CallCost), "4.4999999999999996599942e-03");
+}
+
+// The process starts with the x87 unit at 64 bits, but a library of the host
+// process may leave it at 53 (some graphics and database libraries on
+// Windows do) or 24: the cost keeps its extended steps all the same (at 53
+// bits the half-thousandth cases would store the plain 64-bit results and
+// print 0.003 and 0.005), and the caller's precision comes back.
+TEST(Cost, KeepsItsPrecisionWhateverTheProcessWasLeftAt)
+{
+    ASSERT_EQ(ExtendedPrecision::SignificandBits(), 64) << "programs start with extended precision";
+    struct Case
+    {
+        int secs;
+        double rate;
+        double expected;
+        const char* printed;
+    };
+    const Case cases[] = { { 21, 1, 0x1.cac083126e979p-9, "0.004" }, { 27, 1, 0x1.26e978d4fdf3bp-8, "0.004" },
+        { 150, 6, 0x1.3333333333334p-3, "0.150" } };
+    for (const int bits : { 53, 24 }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(c.secs) + " s");
+            TCallData data;
+            data.Secs = c.secs;
+            data.CurrentRate = c.rate;
+            data.MinimumCharge = "0";
+            ExtendedPrecision::SetSignificandBits(bits);
+            ComputeCost(data, RegionalSettings {});
+            const int after = ExtendedPrecision::SignificandBits();
+            ExtendedPrecision::SetSignificandBits(64);
+            EXPECT_EQ(after, bits) << "the caller's precision is given back";
+            EXPECT_EQ(Exact(data.CallCost), Exact(c.expected));
+            EXPECT_EQ(FormatCostFixed(data.CallCost, RegionalSettings {}), c.printed);
+        }
+    }
 }
 
 TEST(Cost, MinimumIsReadWithTheRegionalDecimalSeparator)

@@ -157,23 +157,32 @@ public:
     CommaLocale()
         : m_saved(std::setlocale(LC_NUMERIC, nullptr))
     {
+#ifdef _WIN32
+        // Windows' own names; its C library keeps no other form of a locale.
+        for (const char* name : { "German_Germany.1252", "de-DE", "French_France.1252", "fr-FR" }) {
+#else
         for (const char* name : { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8" }) {
+#endif
             if (std::setlocale(LC_NUMERIC, name) != nullptr) {
                 m_active = true;
                 return;
             }
         }
+#ifndef _WIN32
         const std::string command
             = "localedef -i de_DE -f UTF-8 '" + m_folder.File("de_DE.UTF-8") + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0)
             return;
         setenv("LOCPATH", m_folder.Path().c_str(), 1);
         m_active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+#endif
     }
     ~CommaLocale()
     {
         std::setlocale(LC_NUMERIC, m_saved.c_str());
+#ifndef _WIN32
         unsetenv("LOCPATH");
+#endif
     }
     bool Active() const { return m_active; }
 

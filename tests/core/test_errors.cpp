@@ -36,7 +36,11 @@ TEST(SystemCodeFromErrno, MapsPosixErrorsToTheirWindowsCodes)
     const std::vector<std::pair<int, int>> cases {
         { ENOENT, 2 }, { ENOTDIR, 3 }, { ENAMETOOLONG, 3 }, { EINVAL, 3 }, { EISDIR, 3 }, { ELOOP, 3 },
         { EMFILE, 4 }, { ENFILE, 4 }, { EACCES, 5 }, { EPERM, 5 }, { EROFS, 5 }, { EBUSY, 32 },
-        { ETXTBSY, 32 }, { EWOULDBLOCK, 32 }, { ENOSPC, 112 }, { EDQUOT, 112 }, { EFBIG, 112 },
+        { ETXTBSY, 32 }, { EWOULDBLOCK, 32 }, { ENOSPC, 112 },
+#ifdef EDQUOT
+        { EDQUOT, 112 },
+#endif
+        { EFBIG, 112 },
         { EIO, 31 }, { EINTR, 31 }, { ESRCH, 31 }, // not read as the messages of codes 3 to 5
         { EXDEV, EXDEV }, // any other value is kept
     };

@@ -1,3 +1,4 @@
+#include "core/AtomicFile.h"
 #include "core/Errors.h"
 #include "core/FileSystem.h"
 #include "core/FolderLock.h"
@@ -16,10 +17,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 using namespace tellaro;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The code for a file in a folder that is not there: the system's own
+// (Windows tells a missing folder from a missing file).
+#ifdef _WIN32
+constexpr int FolderNotFound = 3;
+#else
+constexpr int FolderNotFound = 2;
+#endif
 
 std::set<std::string> Names(const test::TempFolder& folder)
 {
@@ -50,18 +63,32 @@ TEST(TemporaryFile, ReplaceTargetPutsTheContentInPlace)
 {
     test::TempFolder folder;
     folder.Write("settings.dat", "old");
+#ifdef _WIN32
+    // Windows keeps a file's permissions in its folder's access list, which a
+    // new file there inherits; what the replaced file had of its own are its
+    // attributes.
+    const std::wstring wide = fs::path(folder.File("settings.dat")).wstring();
+    ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+#else
     ::chmod(folder.File("settings.dat").c_str(), 0640);
+#endif
     TemporaryFile file = TemporaryFile::CreateBeside(folder.File("settings.dat"));
     file.Write("new ");
     file.Write("content");
     file.ReplaceTarget();
     EXPECT_EQ(folder.Read("settings.dat"), "new content");
     EXPECT_EQ(Names(folder), std::set<std::string> { "settings.dat" });
+#ifdef _WIN32
+    EXPECT_EQ(::GetFileAttributesW(wide.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+        static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN))
+        << "the replaced file's attributes stay";
+#else
     struct stat info
     {
     };
     ASSERT_EQ(::stat(folder.File("settings.dat").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u) << "the replaced file's permissions stay";
+#endif
 }
 
 TEST(TemporaryFile, LinkAsNeverReplacesAFileThatIsThere)
@@ -101,9 +128,8 @@ TEST(TemporaryFile, RefusesATargetItMayNotReplace)
         std::string target;
         int code;
     };
-    ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0666), 0);
     for (const Case& c : std::vector<Case> { { folder.File("read-only.txt"), 5 }, { folder.File("folder"), 3 },
-             { folder.Path(), 2 }, { folder.File("missing/file.txt"), 2 }, { folder.File("pipe"), 3 } }) {
+             { folder.Path(), 2 }, { folder.File("missing/file.txt"), FolderNotFound } }) {
         SCOPED_TRACE(c.target);
         try {
             TemporaryFile::CreateBeside(c.target);
@@ -114,8 +140,29 @@ TEST(TemporaryFile, RefusesATargetItMayNotReplace)
         }
     }
     EXPECT_EQ(folder.Read("read-only.txt"), "kept");
-    EXPECT_EQ(Names(folder), (std::set<std::string> { "folder", "pipe", "read-only.txt" }));
-    EXPECT_EQ(fs::status(folder.File("pipe")).type(), fs::file_type::fifo) << "a pipe is never replaced";
+    EXPECT_EQ(Names(folder), (std::set<std::string> { "folder", "read-only.txt" }));
+}
+
+// A device or a pipe of the target's name is never replaced by a file (a
+// rename over /dev/null, as root, would replace the device).
+TEST(TemporaryFile, RefusesToReplaceAPipe)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a named pipe in a folder (mkfifo)";
+#else
+    test::TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0666), 0);
+    try {
+        WriteFileAtomically(folder.File("pipe"), "bytes");
+        ADD_FAILURE() << "replaced";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.Code(), 3);
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + folder.File("pipe"));
+    }
+    EXPECT_FALSE(CanReplaceFile(folder.File("pipe")));
+    EXPECT_EQ(fs::status(folder.File("pipe")).type(), fs::file_type::fifo);
+    EXPECT_EQ(Names(folder), std::set<std::string> { "pipe" });
+#endif
 }
 
 TEST(TemporaryFile, LeftoversAreRecognisedByTheirWholeName)
@@ -170,7 +217,7 @@ TEST(FolderLock, ALockFileThatCannotBeMadeIsAnError)
         FolderLock::Take(folder.File("missing/VQ.tellaro.lock"), FolderLock::Mode::Exclusive);
         ADD_FAILURE() << "taken";
     } catch (const FileError& e) {
-        EXPECT_EQ(e.Code(), 2);
+        EXPECT_EQ(e.Code(), FolderNotFound);
     }
 }
 
@@ -228,6 +275,24 @@ TEST(HeldFile, ReadsAWholeFileOrAsMuchAsWanted)
     EXPECT_EQ(ReadWholeFile(folder.File("big"), "big"), content);
 }
 
+#ifdef _WIN32
+
+// Windows has no pipe in a folder; a pipe's own name does not hang the
+// reader either.
+TEST(HeldFile, APipeWithoutWriterDoesNotHang)
+{
+    const std::string pipe = "\\\\.\\pipe\\tellaro-test-" + std::to_string(::GetCurrentProcessId());
+    const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+        4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    const HeldFile file = HeldFile::Open(pipe);
+    EXPECT_FALSE(file.IsRegular());
+    EXPECT_EQ(file.ReadAll(), "") << "nothing was written, and nothing is waited for";
+    ::CloseHandle(server);
+}
+
+#else
+
 TEST(HeldFile, APipeOfThatNameDoesNotHang)
 {
     test::TempFolder folder;
@@ -235,6 +300,30 @@ TEST(HeldFile, APipeOfThatNameDoesNotHang)
     const HeldFile file = HeldFile::Open(folder.File("Log.txt"));
     EXPECT_FALSE(file.IsRegular());
     EXPECT_EQ(file.ReadAll(), "");
+}
+
+#endif
+
+TEST(HeldFile, AnotherProgramMayRenameOrDeleteAHeldFile)
+{
+    test::TempFolder folder;
+    folder.Write("VQ.DB", "the records as they were");
+    folder.Write("Log.txt", "the calls as they were");
+    const HeldFile table = HeldFile::Open(folder.File("VQ.DB"));
+    const HeldFile log = HeldFile::Open(folder.File("Log.txt"));
+    ASSERT_TRUE(table.IsFileAt(folder.File("VQ.DB")));
+
+    std::error_code error;
+    fs::rename(folder.File("VQ.DB"), folder.File("VQ.DB.old"), error);
+    EXPECT_FALSE(error) << "a held file can be renamed: " << error.message();
+    fs::remove(folder.File("Log.txt"), error);
+    EXPECT_FALSE(error) << "a held file can be deleted: " << error.message();
+    folder.Write("VQ.DB", "another table");
+
+    EXPECT_FALSE(table.IsFileAt(folder.File("VQ.DB"))) << "another file has the name now";
+    EXPECT_TRUE(table.IsFileAt(folder.File("VQ.DB.old")));
+    EXPECT_EQ(table.ReadAll(), "the records as they were");
+    EXPECT_EQ(log.ReadAll(), "the calls as they were");
 }
 
 TEST(HeldFile, CannotOpenNamesTheFileByItsLabel)
@@ -285,7 +374,14 @@ TEST(FileSystem, PathParts)
         std::string path, folder, name;
     };
     for (const Case& c : std::vector<Case> { { "/a/b/Log.txt", "/a/b", "Log.txt" }, { "Log.txt", ".", "Log.txt" },
-             { "/Log.txt", "/", "Log.txt" }, { "dir/", "dir", "" } }) {
+             { "/Log.txt", "/", "Log.txt" }, { "dir/", "dir", "" },
+#ifdef _WIN32
+             // The program folder comes from Windows with its own separator.
+             { "C:\\Program Files\\Tellaro\\Log.txt", "C:\\Program Files\\Tellaro", "Log.txt" },
+             { "C:\\Tellaro/Log.txt", "C:\\Tellaro", "Log.txt" }, { "C:\\Log.txt", "C:\\", "Log.txt" },
+             { "C:Log.txt", "C:", "Log.txt" }, { "\\\\server\\share\\VQ.DB", "\\\\server\\share", "VQ.DB" },
+#endif
+         }) {
         EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
         EXPECT_EQ(NameOf(c.path), c.name) << c.path;
     }

@@ -13,10 +13,23 @@ using namespace tellaro;
 
 namespace {
 
-// The folder this test program is built into.
+#ifdef _WIN32
+constexpr char Separator = '\\';
+const std::string ProgramName = "test_core_program_folder.exe";
+#else
+constexpr char Separator = '/';
+const std::string ProgramName = "test_core_program_folder";
+#endif
+
+// The folder this test program is built into, found before any test
+// changes the working folder (a cross build's path has no drive: it is on
+// the working folder's).
+const std::string Built
+    = std::filesystem::canonical(std::filesystem::path(TELLARO_BINARY_DIR) / "tests").string() + Separator;
+
 std::string BuiltFolder()
 {
-    return std::filesystem::canonical(std::filesystem::path(TELLARO_BINARY_DIR) / "tests").string() + "/";
+    return Built;
 }
 
 // Restores the working folder at the end of a test.
@@ -36,10 +49,15 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningProgram)
 {
     const std::string folder = ProgramFolder();
     ASSERT_FALSE(folder.empty());
+#ifdef _WIN32
+    ASSERT_GE(folder.size(), 3u);
+    EXPECT_EQ(folder.substr(1, 2), ":\\") << "a full path, from its drive";
+#else
     EXPECT_EQ(folder.front(), '/');
-    EXPECT_EQ(folder.back(), '/');
+#endif
+    EXPECT_EQ(folder.back(), Separator);
     EXPECT_EQ(folder, BuiltFolder());
-    EXPECT_TRUE(FileExists(folder + "test_core_program_folder"));
+    EXPECT_TRUE(FileExists(folder + ProgramName));
 }
 
 TEST(ProgramFolder, DoesNotFollowTheWorkingFolder)
@@ -67,9 +85,13 @@ TEST(FileExists, CountsFilesOnly)
     folder.Write("settings.dat", "T\r\n");
     folder.Write("empty.dat", "");
     std::filesystem::create_directory(folder.File("VQ.DB"));
+#ifndef _WIN32
+    // mingw's std::filesystem makes no symbolic links (nor does Wine): the
+    // link cases are the POSIX run's.
     std::filesystem::create_symlink(folder.File("settings.dat"), folder.File("link-to-file"));
     std::filesystem::create_symlink(folder.File("VQ.DB"), folder.File("link-to-folder"));
     std::filesystem::create_symlink(folder.File("absent"), folder.File("dangling"));
+#endif
 
     const std::vector<ExistsCase> cases {
         { "file", folder.File("settings.dat"), true },
@@ -78,9 +100,11 @@ TEST(FileExists, CountsFilesOnly)
         { "folder with separator", folder.File("VQ.DB") + "/", false },
         { "missing name", folder.File("rates.dat"), false },
         { "file used as a folder", folder.File("settings.dat") + "/x", false },
+#ifndef _WIN32
         { "link to a file", folder.File("link-to-file"), true },
         { "link to a folder", folder.File("link-to-folder"), false },
         { "dangling link", folder.File("dangling"), false },
+#endif
         { "empty name", "", false },
     };
     for (const auto& c : cases) {

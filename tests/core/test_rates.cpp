@@ -2,6 +2,7 @@
 #include "core/Rates.h"
 
 #include "support/ChildProcess.h"
+#include "support/HeldWithoutSharing.h"
 #include "support/FakeCallOptions.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/TempFolder.h"
@@ -144,20 +145,24 @@ TEST(LoadRates, AnUnreadableFileThrowsAndKeepsTheRates)
 {
     TempFolder folder;
     folder.Write("rates.dat", "1\r\n2\r\n3\r\n4\r\n5\r\n");
+    const auto check = [&] {
+        TCallData data;
+        SetRates(data, OldRates);
+        EXPECT_THROW(LoadRates(folder.Path(), false, data), FileError);
+        EXPECT_EQ(RatesOf(data), OldRates);
+    };
+#ifdef _WIN32
+    // Windows' own unreadable file: another program holds it.
+    const test::HeldWithoutSharing held(folder.File("rates.dat"));
+    check();
+#else
     std::filesystem::permissions(folder.File("rates.dat"), std::filesystem::perms::none);
-
     // Root reads any file: the check runs as an unprivileged user.
-    const auto outcome = test::RunInChild(
-        [&] {
-            TCallData data;
-            SetRates(data, OldRates);
-            EXPECT_THROW(LoadRates(folder.Path(), false, data), FileError);
-            EXPECT_EQ(RatesOf(data), OldRates);
-        },
-        { .asNobody = true });
+    const auto outcome = test::RunInChild(check, { .asNobody = true });
     if (outcome == test::ChildOutcome::CannotDropRoot)
         GTEST_SKIP() << "running as root and cannot become an unprivileged user: root reads any file";
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
+#endif
 }
 
 // ---- Choosing the rate of a call ----

@@ -6,6 +6,7 @@
 #include "support/FakeCallOptions.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/FileSizeLimit.h"
+#include "support/HeldWithoutSharing.h"
 #include "support/TempFolder.h"
 #include "support/Throws.h"
 
@@ -254,19 +255,23 @@ TEST_F(SettingsTest, ChangingTheBoxReloadsTheRatesOfTheCarrierNowChosen)
 TEST_F(SettingsTest, AnUnreadableFileThrowsBeforeAnythingChanges)
 {
     folder.Write("settings.dat", "*1\r\nCarrier\r\nF\r\nCOM1\r\n");
+    const auto check = [&] {
+        data.CarrierPrefix = "old";
+        EXPECT_THROW(LoadSettings(folder.Path(), data, options, boxes), FileError);
+        EXPECT_EQ(data.CarrierPrefix, "old");
+        EXPECT_TRUE(options.events.empty());
+    };
+#ifdef _WIN32
+    // Windows' own unreadable file: another program holds it.
+    const test::HeldWithoutSharing held(folder.File("settings.dat"));
+    check();
+#else
     fs::permissions(folder.File("settings.dat"), fs::perms::none);
-
-    const auto outcome = test::RunInChild(
-        [&] {
-            data.CarrierPrefix = "old";
-            EXPECT_THROW(LoadSettings(folder.Path(), data, options, boxes), FileError);
-            EXPECT_EQ(data.CarrierPrefix, "old");
-            EXPECT_TRUE(options.events.empty());
-        },
-        { .asNobody = true });
+    const auto outcome = test::RunInChild(check, { .asNobody = true });
     if (outcome == test::ChildOutcome::CannotDropRoot)
         GTEST_SKIP() << "running as root and cannot become an unprivileged user: root reads any file";
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
+#endif
 }
 
 // ---- Saving ----
@@ -359,6 +364,10 @@ TEST_F(SettingsTest, TheWriteProbeLeavesTheOldFileAlone)
 
 TEST_F(SettingsTest, AReadOnlyFolderShowsTheMessageAndWritesNothing)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a folder's permission bits (Windows takes a folder's read-only attribute as a mark "
+                    "of customisation)";
+#else
     const std::string old = "1664\r\nTalkTalk\r\nF\r\nCOM1\r\n";
     struct Case
     {
@@ -392,12 +401,16 @@ TEST_F(SettingsTest, AReadOnlyFolderShowsTheMessageAndWritesNothing)
             EXPECT_EQ(folder.Read("settings.dat"), old);
         }
     }
+#endif
 }
 
 // Installed into a folder only an administrator may write, with
 // "settings.dat" made writable for the user: it is written in place.
 TEST_F(SettingsTest, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a folder's permission bits, which count for the user nobody (fork and setuid)";
+#else
     folder.Write("settings.dat", "1664\r\nTalkTalk Telecom Group\r\nF\r\nCOM1\r\n");
     fs::permissions(folder.File("settings.dat"),
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write
@@ -420,6 +433,7 @@ TEST_F(SettingsTest, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace)
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
     EXPECT_EQ(folder.Read("settings.dat"), "*1\r\nNTL\r\nT\r\nCOM3\r\n") << "cut to the new length";
     EXPECT_EQ(FolderEntries(), Events { "settings.dat" });
+#endif
 }
 
 TEST_F(SettingsTest, AReadOnlyFileShowsTheMessageAndStaysAsItWas)
@@ -432,17 +446,21 @@ TEST_F(SettingsTest, AReadOnlyFileShowsTheMessageAndStaysAsItWas)
     fs::permissions(
         folder.File("settings.dat"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-    const auto outcome = test::RunInChild(
-        [&] {
-            data.CarrierPrefix = "*1";
-            EXPECT_FALSE(SettingsWritable(folder.Path()));
-            EXPECT_TRUE(SaveSettings(folder.Path(), data, options, boxes));
-            EXPECT_EQ(boxes.Texts(), Events { "Settings Can Not Be Saved, File Is Read-Only" });
-        },
-        { .asNobody = true });
+    const auto check = [&] {
+        data.CarrierPrefix = "*1";
+        EXPECT_FALSE(SettingsWritable(folder.Path()));
+        EXPECT_TRUE(SaveSettings(folder.Path(), data, options, boxes));
+        EXPECT_EQ(boxes.Texts(), Events { "Settings Can Not Be Saved, File Is Read-Only" });
+    };
+#ifdef _WIN32
+    // The permissions are the read-only attribute there, which holds for every user.
+    check();
+#else
+    const auto outcome = test::RunInChild(check, { .asNobody = true });
     if (outcome == test::ChildOutcome::CannotDropRoot)
         GTEST_SKIP() << "running as root and cannot become an unprivileged user: root writes any file";
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
+#endif
     EXPECT_EQ(folder.Read("settings.dat"), old);
     EXPECT_EQ(FolderEntries(), Events { "settings.dat" });
 }
@@ -452,6 +470,9 @@ TEST_F(SettingsTest, ASaveThatFailsHalfWayKeepsTheOldFileAndThrows)
     const std::string old = "1664\r\nTalkTalk\r\nF\r\nCOM1\r\n";
     folder.Write("settings.dat", old);
 
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a full disk made by a file size limit (setrlimit) in a forked child";
+#else
     const auto outcome = test::RunInChild([&] {
         // A disk that fills up after a few bytes.
         const test::FileSizeLimit limit(16);
@@ -467,6 +488,7 @@ TEST_F(SettingsTest, ASaveThatFailsHalfWayKeepsTheOldFileAndThrows)
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
     EXPECT_EQ(folder.Read("settings.dat"), old);
     EXPECT_EQ(FolderEntries(), Events { "settings.dat" });
+#endif
 }
 
 } // namespace

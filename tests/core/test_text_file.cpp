@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using namespace tellaro;
 
@@ -101,6 +106,9 @@ TEST_F(ReadTextLinesTest, FolderIsAnError)
 
 TEST_F(ReadTextLinesTest, UnreadableFileIsAccessDenied)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits, which count for the user nobody (fork and setuid)";
+#else
     m_folder.Write("secret.txt", "a\r\n");
     ASSERT_EQ(chmod(m_folder.File("secret.txt").c_str(), 0), 0);
     // Root reads files whatever their permission bits say: the check runs as
@@ -117,12 +125,38 @@ TEST_F(ReadTextLinesTest, UnreadableFileIsAccessDenied)
     if (outcome == test::ChildOutcome::CannotDropRoot)
         GTEST_SKIP() << "running as root and cannot become an unprivileged user: root reads any file";
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
+#endif
 }
+
+#ifdef _WIN32
+
+// Windows' own unreadable file: another program holds it and shares
+// nothing. The message is the one for the system's code.
+TEST_F(ReadTextLinesTest, FileAnotherProgramHoldsIsASharingViolation)
+{
+    m_folder.Write("rates.dat", "1\r\n");
+    const std::wstring path = std::filesystem::path(m_folder.File("rates.dat")).wstring();
+    const HANDLE other = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    const auto e = test::Thrown<FileError>([&] { ReadTextLines(m_folder.File("rates.dat"), 1); });
+    ::CloseHandle(other);
+    if (e) {
+        EXPECT_EQ(e->Code(), 32);
+        EXPECT_STREQ(e->what(), "I/O error 32");
+    }
+    EXPECT_EQ(ReadTextLines(m_folder.File("rates.dat"), 1), (Lines { "1" })) << "readable once it is let go";
+}
+
+#endif
 
 TEST_F(ReadTextLinesTest, PipeWithoutWriterDoesNotHang)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a pipe in a folder (mkfifo); the file layer's test reads a Windows pipe";
+#else
     ASSERT_EQ(mkfifo(m_folder.File("pipe").c_str(), 0600), 0);
     EXPECT_EQ(ReadTextLines(m_folder.File("pipe"), 2), (Lines { "", "" }));
+#endif
 }
 
 TEST(JoinTextLines, EndsEveryLineWithCarriageReturnAndLineFeed)

@@ -2,8 +2,11 @@
 
 #include "db/ParadoxFormat.h"
 #include "db/PhoneBookTable.h"
-#include "db/PxLibrary.h"
 #include "support/TempFolder.h"
+
+#ifdef TELLARO_WITH_PXLIB
+#include "db/PxLibrary.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,15 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// Writing a keyed table needs the primary index writer, which is pxlib's for
+// now: a build without pxlib (Windows) skips the tests that write one.
+#ifdef TELLARO_WITH_PXLIB
+#define TELLARO_NEEDS_INDEX_WRITER() (void)0
+#else
+#define TELLARO_NEEDS_INDEX_WRITER()                                                                          \
+    GTEST_SKIP() << "writes a keyed table: no index writer without pxlib yet (this build has none)"
+#endif
 
 // Helpers the phone-book tests share: the sample tables, phone books made on
 // the fly, and looks at the files that do not go through the table layer.
@@ -138,6 +150,8 @@ inline void MakePhoneBook(const TempFolder& folder, int entries, int blockKiloby
     table->InsertRecords(records);
 }
 
+#ifdef TELLARO_WITH_PXLIB
+
 // What pxlib reads from a primary index: the records its lowest level
 // counts, or -1 when it cannot read it.
 inline long long IndexRecordCount(const std::string& path)
@@ -186,6 +200,8 @@ inline std::vector<std::string> PxlibRecords(const std::string& path)
     std::fclose(f);
     return records;
 }
+
+#endif
 
 // Files in the folder whose name has this part (temporary files left over).
 inline std::vector<std::string> FilesContaining(const TempFolder& folder, const std::string& part)

@@ -112,6 +112,7 @@ class DatasetTransition : public ::testing::TestWithParam<Transition>
 
 TEST_P(DatasetTransition, EndsInTheExpectedState)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     const Transition& t = GetParam();
     TempFolder folder;
     test::MakePhoneBook(folder, t.records);
@@ -222,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Transitions, DatasetTransition,
 
 TEST(Dataset, RowsShowTheOpenEditAndThePendingRow)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 2);
     Dataset d;
@@ -245,6 +247,7 @@ TEST(Dataset, RowsShowTheOpenEditAndThePendingRow)
 
 TEST(Dataset, NotifiesWhatChanged)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 2);
     Dataset d;
@@ -274,6 +277,7 @@ TEST(Dataset, NotifiesWhatChanged)
 
 TEST(Dataset, ReadOnlyTableRefusesChanges)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 2);
     std::filesystem::permissions(

@@ -4,6 +4,7 @@
 // file's bytes.
 
 #include "db/PhoneBookTable.h"
+#include "db/PhoneBookTestFiles.h"
 #include "db/TableErrors.h"
 
 #include "support/TempFolder.h"
@@ -38,6 +39,7 @@ class DamagedPhoneBook : public ::testing::TestWithParam<DamagedTableCase>
 
 TEST_P(DamagedPhoneBook, IsRefusedWithoutReadingPastTheFile)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     test::TempFolder folder;
     db::PhoneBookTable::Create(folder.Path());
     folder.Write(db::PhoneBookTable::DataFileName, GetParam().data);

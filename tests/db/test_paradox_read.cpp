@@ -57,8 +57,10 @@ TEST_P(SampleTable, ReadsFieldsAndFirstRecord)
     }
     for (std::size_t i = 0; i < c.firstRecord.size(); ++i)
         EXPECT_EQ(t.FieldText(0, static_cast<int>(i)), c.firstRecord[i]) << "field " << i;
+#ifdef TELLARO_WITH_PXLIB
     // The same records pxlib reads on its own, byte for byte.
     EXPECT_EQ(t.Records(), test::PxlibRecords(folder.File("T.DB")));
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleTable,

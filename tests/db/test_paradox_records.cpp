@@ -9,7 +9,6 @@
 #include "db/ParadoxTable.h"
 #include "db/PhoneBookTable.h"
 #include "db/PhoneBookTestFiles.h"
-#include "db/PxLibrary.h"
 #include "db/TableErrors.h"
 
 #include <gtest/gtest.h>
@@ -100,11 +99,16 @@ TEST_P(OutsideTable, ReadsTheRecordsPxlibReads)
     TempFolder folder;
     folder.Write("T.DB", file.dataBytes);
     const std::vector<std::string> own = OwnRecords(folder.File("T.DB"));
+#ifdef TELLARO_WITH_PXLIB
     const std::vector<std::string> pxlib = test::PxlibRecords(folder.File("T.DB"));
     ASSERT_EQ(own.size(), pxlib.size());
     for (std::size_t i = 0; i < own.size(); ++i)
         ASSERT_EQ(own[i], pxlib[i]) << "record " << i;
     EXPECT_EQ(ParadoxTable::Load(folder.File("T.DB"), "", "T.DB", "").Records(), pxlib);
+#else
+    // Without pxlib to compare with, the table layer reads what the reader reads.
+    EXPECT_EQ(ParadoxTable::Load(folder.File("T.DB"), "", "T.DB", "").Records(), own);
+#endif
 }
 
 std::string CaseName(const ::testing::TestParamInfo<OutsideFile>& info)
@@ -202,11 +206,14 @@ class MadeTables : public ::testing::TestWithParam<MadeCase>
 
 TEST_P(MadeTables, ReadsTheRecordsPxlibReads)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     const MadeCase& c = GetParam();
     const MadeTable table(c.blockKilobytes, c.fileBlocks, c.chain);
     const std::vector<std::string> own = OwnRecords(table.Path());
     EXPECT_EQ(own, table.Records());
+#ifdef TELLARO_WITH_PXLIB
     EXPECT_EQ(own, test::PxlibRecords(table.Path()));
+#endif
     EXPECT_EQ(ParadoxTable::Load(table.Path(), "", "T.DB", "").Records(), own);
 }
 
@@ -238,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, MadeTables,
 // the table holds: those pxlib reads once the empty block is out of the chain.
 TEST(EmptyBlocks, InsideTheChainAddNoRecords)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     struct Case
     {
         const char* name;
@@ -255,7 +263,9 @@ TEST(EmptyBlocks, InsideTheChainAddNoRecords)
         const MadeTable without(1, 4, c.without);
         ASSERT_EQ(withEmpty.Records(), without.Records());
         EXPECT_EQ(OwnRecords(withEmpty.Path()), without.Records());
+#ifdef TELLARO_WITH_PXLIB
         EXPECT_EQ(test::PxlibRecords(without.Path()), without.Records());
+#endif
     }
 }
 

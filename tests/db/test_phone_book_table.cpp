@@ -14,11 +14,14 @@
 
 #include <algorithm>
 #include <csignal>
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace tellaro::db {
 namespace {
@@ -56,8 +59,10 @@ void ExpectTable(const TempFolder& folder, std::vector<Entry> expected)
     std::sort(expected.begin(), expected.end());
     auto table = PhoneBookTable::Open(folder.Path());
     EXPECT_EQ(Entries(*table), expected);
+#ifdef TELLARO_WITH_PXLIB
     EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")).size(), expected.size());
     EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), static_cast<long long>(expected.size()));
+#endif
     EXPECT_TRUE(test::FilesContaining(folder, ".tmp-").empty());
 }
 
@@ -78,6 +83,7 @@ class RoundTrip : public ::testing::TestWithParam<RoundTripCase>
 
 TEST_P(RoundTrip, InsertEditDeleteSurviveReopening)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     const int size = GetParam().size;
     TempFolder folder;
     test::MakePhoneBook(folder, size, GetParam().blockKilobytes);
@@ -118,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RoundTrip,
 // that leaves records out; new tables (16K blocks) hold far more.
 TEST(PhoneBookTable, TableTooLargeForItsIndexIsLeftUnchanged)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder small, large;
     test::MakePhoneBook(small, 20000, 2);
     const std::string data = small.Read("VQ.DB"), index = small.Read("VQ.PX");
@@ -134,7 +141,9 @@ TEST(PhoneBookTable, TableTooLargeForItsIndexIsLeftUnchanged)
     EXPECT_TRUE(test::FilesContaining(small, ".tmp-").empty());
 
     test::MakePhoneBook(large, 100000);
+#ifdef TELLARO_WITH_PXLIB
     EXPECT_EQ(test::IndexRecordCount(large.File("VQ.PX")), 100000);
+#endif
     auto big = PhoneBookTable::Open(large.Path());
     EXPECT_EQ(big->RecordCount(), 100000);
     EXPECT_EQ(big->FieldText(99999, 0), PersonName(100000));
@@ -142,6 +151,7 @@ TEST(PhoneBookTable, TableTooLargeForItsIndexIsLeftUnchanged)
 
 TEST(PhoneBookTable, NewTableHasNameAndNumberAndKeepsTwoEntriesOfOneName)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     PhoneBookTable::Create(folder.Path());
     auto table = PhoneBookTable::Open(folder.Path());
@@ -164,6 +174,7 @@ TEST(PhoneBookTable, NewTableHasNameAndNumberAndKeepsTwoEntriesOfOneName)
 
 TEST(PhoneBookTable, KeyViolationChangesNothing)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 3);
     const std::string data = folder.Read("VQ.DB"), index = folder.Read("VQ.PX");
@@ -193,6 +204,7 @@ struct TextCase
 
 TEST(PhoneBookTable, TextIsStoredWholeOrRefused)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 1);
     const std::vector<TextCase> cases = {
@@ -235,6 +247,7 @@ TEST(PhoneBookTable, TextIsStoredWholeOrRefused)
 
 TEST(PhoneBookTable, OtherFieldsAndTheMemoFileStayByteForByte)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakeCustomerPhoneBook(folder);
     const std::string data = folder.Read("VQ.DB"), index = folder.Read("VQ.PX"), memo = folder.Read("VQ.MB");
@@ -264,7 +277,9 @@ TEST(PhoneBookTable, OtherFieldsAndTheMemoFileStayByteForByte)
     }
     EXPECT_EQ(after.FieldText(3, 1), "Changed");
     EXPECT_EQ(folder.Read("VQ.MB"), memo);
+#ifdef TELLARO_WITH_PXLIB
     EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), 20);
+#endif
 
     // The originals are kept beside the table, once.
     EXPECT_EQ(folder.Read("VQ.DB.orig"), data);
@@ -277,6 +292,7 @@ TEST(PhoneBookTable, OtherFieldsAndTheMemoFileStayByteForByte)
 
 TEST(PhoneBookTable, NewRecordTakesTheNextAutoincrementValue)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakeCustomerPhoneBook(folder);
     auto table = PhoneBookTable::Open(folder.Path());
@@ -289,11 +305,14 @@ TEST(PhoneBookTable, NewRecordTakesTheNextAutoincrementValue)
     const ParadoxTable back
         = ParadoxTable::Load(folder.File("VQ.DB"), folder.File("VQ.PX"), "VQ.DB", "VQ.PX");
     EXPECT_EQ(back.AutoInc(), 46);
+#ifdef TELLARO_WITH_PXLIB
     EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), 22);
+#endif
 }
 
 TEST(PhoneBookTable, OnlyAlphaFieldsCanBeEdited)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakeCustomerPhoneBook(folder);
     auto table = PhoneBookTable::Open(folder.Path());
@@ -342,6 +361,7 @@ struct LegacyCase
 
 TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     const std::vector<LegacyCase> cases = {
         { "AREA-PDX/AREACODE", { { "Country", "Name" }, { "Full State", "Number" } }, true }, // 4.0, 437
         { "PCLDATA/LPI", { { "Parameter", "Name" }, { "Command", "Number" } }, false }, // 3.0, no code page
@@ -365,10 +385,12 @@ TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
         const ParadoxTable after = ParadoxTable::Load(folder.File("VQ.DB"), "", "VQ.DB", "");
         const std::size_t count = before.Records().size() + 1;
         ASSERT_EQ(after.Records().size(), count);
+#ifdef TELLARO_WITH_PXLIB
         EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")), after.Records());
         if (c.keyed) {
             EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), static_cast<long long>(count));
         }
+#endif
         // The new record went first (key "0" or position 0); the others keep
         // their bytes, but for the one changed field.
         for (std::size_t r = 0; r < before.Records().size(); ++r) {
@@ -388,6 +410,7 @@ TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
 
 TEST(PhoneBookTable, LeftoversOfAStoppedWriterGoAtTheNextWrite)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 1);
     folder.Write("VQ.DB.tmp-a1B2c3", "half a table");
@@ -410,6 +433,7 @@ struct ReadOnlyCase
 // read-only for every user, the administrator included.
 TEST(PhoneBookTable, ReadOnlyFilesOrFolderOpenReadOnly)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     const std::vector<ReadOnlyCase> cases
         = { { "data file", "VQ.DB" }, { "index", "VQ.PX" }, { "folder", "" } };
     for (const ReadOnlyCase& c : cases) {
@@ -434,6 +458,7 @@ TEST(PhoneBookTable, ReadOnlyFilesOrFolderOpenReadOnly)
 
 TEST(PhoneBookTable, TwoProgramsKeepEachOthersRecords)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 3);
     auto first = PhoneBookTable::Open(folder.Path());
@@ -470,10 +495,14 @@ TEST(PhoneBookTable, TwoProgramsKeepEachOthersRecords)
 
 TEST(PhoneBookTable, WriteWaitsForTheLockAndGivesUp)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 1);
     auto table = PhoneBookTable::Open(folder.Path());
     const std::string data = folder.Read("VQ.DB");
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: another program's flock on the lock file";
+#else
     const int fd = ::open(folder.File("VQ.tellaro.lock").c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
@@ -483,6 +512,7 @@ TEST(PhoneBookTable, WriteWaitsForTheLockAndGivesUp)
     ::close(fd);
     table->InsertRecord(0, { { 0, "Free" } });
     EXPECT_EQ(PhoneBookTable::Open(folder.Path())->RecordCount(), 2);
+#endif
 }
 
 // A full disk: the child may write files of at most `limit` bytes (the
@@ -494,6 +524,8 @@ struct FullDiskCase
     bool customer; // the sample table (first rewrite keeps copies) or a new one
     long long limit; // bytes; negative: that much below the new data file's size
 };
+
+#ifndef _WIN32
 
 // Inserts a record in a child that may write no file beyond `limit` bytes:
 // refused with a TableError (`refused`), or written.
@@ -513,8 +545,14 @@ void InsertWithFileSizeLimit(const std::string& folder, long long limit, bool re
     EXPECT_EQ(outcome, test::ChildOutcome::Passed) << (refused ? "not refused as a table error" : "not written");
 }
 
+#endif
+
 TEST(PhoneBookTable, WriteFailingHalfWayLeavesTheOldTable)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a full disk made by a file size limit (setrlimit) in a forked child";
+#else
     const std::vector<FullDiskCase> cases = {
         { "new data file cannot start", false, 1024 },
         { "new data file ends short", false, -100 },
@@ -537,6 +575,7 @@ TEST(PhoneBookTable, WriteFailingHalfWayLeavesTheOldTable)
         // With room again the same change goes through.
         InsertWithFileSizeLimit(folder.Path(), 1LL << 30, false);
     }
+#endif
 }
 
 } // namespace

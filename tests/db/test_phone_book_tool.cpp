@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #ifndef TELLARO_PHONEBOOK_TOOL
 #define TELLARO_PHONEBOOK_TOOL ""
@@ -28,6 +30,14 @@ struct ToolRun
 
 ToolRun Tool(const TempFolder& scratch, const std::vector<std::string>& args)
 {
+#ifdef _WIN32
+    // Every case makes a phone book first, which this build cannot: they are
+    // skipped before the tool would run.
+    (void)scratch;
+    (void)args;
+    ADD_FAILURE() << "the tool is run only where phone books can be made";
+    return {};
+#else
     const std::string outPath = scratch.File("tool.out"), errPath = scratch.File("tool.err");
     test::ChildProcess child(
         [&] {
@@ -52,6 +62,7 @@ ToolRun Tool(const TempFolder& scratch, const std::vector<std::string>& args)
     r.out = scratch.Read("tool.out");
     r.err = scratch.Read("tool.err");
     return r;
+#endif
 }
 
 class PhoneBookTool : public ::testing::Test
@@ -61,6 +72,7 @@ protected:
     {
         if (std::string(TELLARO_PHONEBOOK_TOOL).empty())
             GTEST_SKIP() << "the tool is not built with the tests";
+        TELLARO_NEEDS_INDEX_WRITER();
         ASSERT_EQ(Tool(m_scratch, { "create", m_book.Path() }).status, 0);
     }
     ToolRun Do(const std::vector<std::string>& args) { return Tool(m_scratch, args); }

@@ -5,7 +5,6 @@
 
 #include "db/PhoneBookTable.h"
 #include "db/PhoneBookTestFiles.h"
-#include "db/PxLibrary.h"
 #include "db/TableErrors.h"
 #include "support/Throws.h"
 
@@ -21,6 +20,8 @@ namespace {
 using test::TempFolder;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+
+#ifdef TELLARO_WITH_PXLIB
 
 // Puts a library that cannot be loaded in the place of pxlib for its
 // lifetime.
@@ -39,6 +40,8 @@ private:
     PxLibrary m_library;
     const PxLibrary* m_previous;
 };
+
+#endif
 
 std::map<std::string, std::string> FolderContents(const TempFolder& folder)
 {
@@ -64,6 +67,8 @@ void ExpectSameFiles(
     for (const auto& [name, bytes] : before)
         EXPECT_TRUE(after.at(name) == bytes) << name << " changed";
 }
+
+#ifdef TELLARO_WITH_PXLIB
 
 struct LibraryCase
 {
@@ -170,6 +175,69 @@ INSTANTIATE_TEST_SUITE_P(Libraries, MissingPxlib,
         // A library that loads but is not pxlib: its first function is missing.
         LibraryCase { "NotPxlib", "libc.so.6", "PX_boot" }),
     [](const ::testing::TestParamInfo<LibraryCase>& info) { return std::string(info.param.name); });
+
+#else
+
+// A build without pxlib (Windows) has no index writer at all: every keyed
+// write fails as when the library cannot be loaded, and reading and unkeyed
+// writes go on.
+const std::string NoIndexWriter = "this build of Tellaro has no writer for Paradox primary indexes";
+
+TEST(WithoutPxlib, KeyedWriteFailsAndLeavesTheFiles)
+{
+    TempFolder folder;
+    test::MakeCustomerPhoneBook(folder);
+    auto table = PhoneBookTable::Open(folder.Path());
+    const int count = table->RecordCount();
+    const std::string first = table->FieldText(0, table->NameField());
+    const auto before = FolderContents(folder);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (const auto e = test::Thrown<TableError>(
+                [&] {
+                    table->InsertRecord(0, { { table->NameField(), "Zoe" }, { table->NumberField(), "555" } });
+                },
+                "the insert was written")) {
+            EXPECT_EQ(std::string(e->what()), "Cannot write the primary index: " + NoIndexWriter);
+        }
+    }
+    EXPECT_THROW(table->DeleteRecord(0), TableError);
+    EXPECT_THROW(table->UpdateRecord(0, { { table->NumberField(), "1" } }), TableError);
+
+    ExpectSameFiles(FolderContents(folder), before);
+    EXPECT_EQ(table->RecordCount(), count);
+    EXPECT_EQ(table->FieldText(0, table->NameField()), first);
+    auto again = PhoneBookTable::Open(folder.Path());
+    EXPECT_EQ(again->RecordCount(), count);
+    EXPECT_EQ(again->FieldText(0, again->NameField()), first);
+}
+
+TEST(WithoutPxlib, CreateFailsAndMakesNoTable)
+{
+    TempFolder folder;
+    if (const auto e
+        = test::Thrown<TableError>([&] { PhoneBookTable::Create(folder.Path()); }, "the table was made")) {
+        EXPECT_EQ(std::string(e->what()), "Cannot make a new table: " + NoIndexWriter);
+    }
+    EXPECT_FALSE(folder.Exists("VQ.DB"));
+    EXPECT_FALSE(folder.Exists("VQ.PX"));
+    EXPECT_TRUE(test::FilesContaining(folder, ".tmp-").empty());
+}
+
+TEST(WithoutPxlib, TableWithoutKeyIsWritten)
+{
+    TempFolder folder;
+    test::MakeContactsPhoneBook(folder);
+    auto table = PhoneBookTable::Open(folder.Path());
+    const int count = table->RecordCount();
+    const int at
+        = table->InsertRecord(count, { { table->NameField(), "Zoe" }, { table->NumberField(), "555" } });
+    auto again = PhoneBookTable::Open(folder.Path());
+    ASSERT_EQ(again->RecordCount(), count + 1);
+    EXPECT_EQ(again->FieldText(at, again->NameField()), "Zoe");
+    EXPECT_TRUE(test::FilesContaining(folder, ".tmp-").empty());
+}
+
+#endif
 
 } // namespace
 } // namespace tellaro::db

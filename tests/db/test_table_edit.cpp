@@ -1,5 +1,6 @@
 // The edits on a table held in memory: no file is read or written here.
 #include "db/ParadoxTable.h"
+#include "db/PhoneBookTestFiles.h"
 #include "db/TableEdit.h"
 #include "db/TableErrors.h"
 
@@ -34,6 +35,7 @@ using Names_t = std::vector<std::string>;
 
 TEST(TableEdit, InsertsGoByKeyOrByPosition)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     ParadoxTable keyed = MakeTable(2, { { "Carol", "3" }, { "Alice", "1" } });
     EXPECT_EQ(ApplyEdit(keyed, InsertEdit { 0, { { 0, "Bob" }, { 1, "2" } } }), 1);
     EXPECT_EQ(Names(keyed), (Names_t { "Alice", "Bob", "Carol" }));
@@ -50,6 +52,7 @@ TEST(TableEdit, InsertsGoByKeyOrByPosition)
 
 TEST(TableEdit, ATakenKeyIsAKeyViolation)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     ParadoxTable t = MakeTable(2, { { "Alice", "1" }, { "Bob", "2" } });
     EXPECT_THROW(ApplyEdit(t, InsertEdit { 0, { { 0, "Bob" }, { 1, "2" } } }), KeyViolation);
     const std::string bob = t.Records()[1];
@@ -59,6 +62,7 @@ TEST(TableEdit, ATakenKeyIsAKeyViolation)
 
 TEST(TableEdit, AnUpdateThatChangesTheKeyMovesTheRecord)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     ParadoxTable t = MakeTable(2, { { "Alice", "1" }, { "Bob", "2" }, { "Carol", "3" } });
     EXPECT_EQ(ApplyEdit(t, UpdateEdit { 0, t.Records()[0], { { 0, "Dave" } } }), 2);
     EXPECT_EQ(Names(t), (Names_t { "Bob", "Carol", "Dave" }));
@@ -70,6 +74,7 @@ TEST(TableEdit, AnUpdateThatChangesTheKeyMovesTheRecord)
 // since the change was asked for, finds its record by its bytes.
 TEST(TableEdit, AChangeIsMadeAgainOnTheTableAsAnotherProgramLeftIt)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     const ParadoxTable before = MakeTable(2, { { "Bob", "2" }, { "Carol", "3" } });
     const std::string carol = before.Records()[1];
 
@@ -95,6 +100,7 @@ TEST(TableEdit, AChangeIsMadeAgainOnTheTableAsAnotherProgramLeftIt)
 
 TEST(TableEdit, ManyRecordsAreMergedByKeyAndTheFirstFailureIsNamed)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     ParadoxTable t = MakeTable(2, { { "Bob", "2" } });
     EXPECT_EQ(ApplyEdit(t,
                   InsertManyEdit { { { { 0, "Dave" }, { 1, "4" } }, { { 0, "Alice" }, { 1, "1" } },
@@ -131,6 +137,7 @@ TEST(TableEdit, ManyRecordsAreMergedByKeyAndTheFirstFailureIsNamed)
 
 TEST(TableEdit, TextsAreCheckedBeforeTheyAreStored)
 {
+    TELLARO_NEEDS_INDEX_WRITER();
     const ParadoxTable t = MakeTable(2, {});
     struct Case
     {

@@ -2,6 +2,8 @@
 // holds the modem's end, the dialer opens the port's end through a link in a
 // temporary program folder, as a user links a real serial device.
 
+#ifndef _WIN32
+
 #include "dialer/Dialer.h"
 #include "dialer/DialerMessages.h"
 #include "dialer/PosixSerialPortOpener.h"
@@ -344,3 +346,131 @@ TEST_F(SerialPortTest, ClosedPortTakesNoMoreWrites)
 }
 
 } // namespace
+
+#else // _WIN32
+
+#include "dialer/Dialer.h"
+#include "dialer/DialerMessages.h"
+#include "dialer/ITelephony.h"
+#include "dialer/Win32SerialPortOpener.h"
+#include "support/FakeMessageBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <windows.h>
+
+using namespace tellaro;
+using tellaro::test::FakeMessageBoxes;
+
+namespace {
+
+// The cases above dial a pseudo-terminal that stands in for the modem; they
+// are listed here as skipped.
+#define TELLARO_NEEDS_A_PSEUDO_TERMINAL(Suite, Name)                                                          \
+    TEST(Suite, Name)                                                                                          \
+    {                                                                                                          \
+        GTEST_SKIP() << "POSIX only: a pseudo-terminal (openpty) stands in for the modem";                     \
+    }
+
+TELLARO_NEEDS_A_PSEUDO_TERMINAL(SerialPortTest, ModemGetsTheDialStringAndTheHangUpOnlyAfterThePickUpBox)
+TELLARO_NEEDS_A_PSEUDO_TERMINAL(SerialPortTest, LineSettingsAreLeftAsTheSystemHasThem)
+TELLARO_NEEDS_A_PSEUDO_TERMINAL(SerialPortTest, EmptyNumberSendsTheDialCommandAlone)
+TELLARO_NEEDS_A_PSEUDO_TERMINAL(SerialPortTest, EachPortOpensItsOwnEntry)
+TELLARO_NEEDS_A_PSEUDO_TERMINAL(SerialPortTest, PortsThatCannotBeOpened)
+TELLARO_NEEDS_A_PSEUDO_TERMINAL(SerialPortTest, StalledDeviceGivesDialErrorInsteadOfHanging)
+
+TEST(PosixSerialPortOpener, DevicePaths)
+{
+    GTEST_SKIP() << "POSIX only: the device paths of POSIX systems (Windows' are checked below)";
+}
+TELLARO_NEEDS_A_PSEUDO_TERMINAL(SerialPortTest, ClosedPortTakesNoMoreWrites)
+
+// True when the system knows no device of that name.
+bool PortMissing(const std::string& name)
+{
+    char target[1024];
+    return ::QueryDosDeviceA(name.c_str(), target, sizeof target) == 0;
+}
+
+TEST(Win32SerialPorts, AMissingPortGivesComOpenErrorAndThePortMessage)
+{
+    TComPort missing = dpCOM1;
+    while (missing <= dpCOM4 && !PortMissing("COM" + std::to_string(missing + 1)))
+        missing = static_cast<TComPort>(missing + 1);
+    if (missing > dpCOM4)
+        GTEST_SKIP() << "COM1 to COM4 all exist on this machine";
+    const std::string portName = "COM" + std::to_string(missing + 1);
+
+    for (const TLanguage language : { dlEnglish, dlGerman }) {
+        SCOPED_TRACE(language);
+        FakeMessageBoxes boxes;
+        TDialer dialer(boxes, "", nullptr); // the system's own ports
+        dialer.ComPort = missing;
+        dialer.Language = language;
+        dialer.DialCommand = "ATDT";
+        dialer.NumberToDial = "01234567";
+        AnsiString result;
+        dialer.PlaceCall(result);
+        EXPECT_EQ(result, "COMOPENERROR");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].type, MsgDlgType::Error);
+        EXPECT_EQ(boxes.shown[0].text, DialerPortText(language, portName));
+    }
+}
+
+TEST(Win32SerialPortOpener, OpensOnlyTheSystemsComPorts)
+{
+    struct Case
+    {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        { "COM1", "\\\\.\\COM1" },
+        { "COM4", "\\\\.\\COM4" },
+        { "COM12", "\\\\.\\COM12" },
+        { "COM", "" },
+        { "COM0", "" },
+        { "com1", "" },
+        { "LPT1", "" },
+        { "NUL", "" },
+        { "COM1x", "" },
+        { "COM1/../x", "" },
+        { "C:\\COM1", "" },
+    };
+    Win32SerialPortOpener ports;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Win32SerialPortOpener::DevicePath(c.name), c.path);
+        if (c.path.empty()) {
+            EXPECT_EQ(ports.Open(c.name), nullptr);
+        }
+    }
+}
+
+// Wine's telephony library takes every request (it answers 0, which only a
+// call into the library gives); on Windows itself a request would ask the
+// telephone application to place a call, so it is made only under Wine.
+TEST(Win32Telephony, TheLibraryIsLoadedAndItsReplyMapped)
+{
+    const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    if (ntdll == nullptr || ::GetProcAddress(ntdll, "wine_get_version") == nullptr)
+        GTEST_SKIP() << "on Windows itself the request would place a call";
+    const auto telephony = MakeSystemTelephony(nullptr);
+    EXPECT_EQ(telephony->RequestMakeCall("01234567", "TDialer", "", ""), kTapiReplyOk);
+
+    FakeMessageBoxes boxes;
+    TDialer dialer(boxes, "", nullptr);
+    dialer.Mode = mTapi;
+    dialer.NumberToDial = "01234567";
+    AnsiString result;
+    dialer.PlaceCall(result);
+    EXPECT_EQ(result, "TapiConnected");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+} // namespace
+
+#endif // _WIN32

@@ -1,5 +1,9 @@
 #pragma once
 
+// POSIX only (fork, waitpid and setuid). On Windows it declares
+// nothing; the tests that need it are skipped there, with the reason.
+#ifndef _WIN32
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -172,3 +176,5 @@ inline ChildOutcome RunInChild(const std::function<void()>& body, ChildOptions o
 }
 
 } // namespace tellaro::test
+
+#endif // _WIN32

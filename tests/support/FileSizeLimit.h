@@ -1,5 +1,9 @@
 #pragma once
 
+// POSIX only (setrlimit and SIGXFSZ). On Windows it declares
+// nothing; the tests that need it are skipped there, with the reason.
+#ifndef _WIN32
+
 #include <csignal>
 #include <cstdint>
 #include <stdexcept>
@@ -34,3 +38,5 @@ private:
 };
 
 } // namespace tellaro::test
+
+#endif // _WIN32

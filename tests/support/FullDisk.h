@@ -1,5 +1,9 @@
 #pragma once
 
+// POSIX only (a tmpfs in a mount namespace, or a file size limit). On Windows it declares
+// nothing; the tests that need it are skipped there, with the reason.
+#ifndef _WIN32
+
 #include "support/ChildProcess.h"
 #include "support/FileSizeLimit.h"
 
@@ -120,3 +124,5 @@ private:
 };
 
 } // namespace tellaro::test
+
+#endif // _WIN32

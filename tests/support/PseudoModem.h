@@ -1,5 +1,9 @@
 #pragma once
 
+// POSIX only (a pseudo-terminal (openpty)). On Windows it declares
+// nothing; the tests that need it are skipped there, with the reason.
+#ifndef _WIN32
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -148,3 +152,5 @@ inline bool PortHeldByAnother(const std::string& path)
 }
 
 } // namespace tellaro::test
+
+#endif // _WIN32

@@ -30,6 +30,13 @@ public:
         std::error_code ec;
         // Give back write permission that a test may have taken away.
         std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+#ifdef _WIN32
+        // Windows removes no file that has the read-only attribute.
+        for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            std::filesystem::permissions(
+                it->path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ec);
+#endif
         std::filesystem::remove_all(m_path, ec);
     }
     TempFolder(const TempFolder&) = delete;
