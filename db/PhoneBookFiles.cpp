@@ -4,7 +4,6 @@
 #include "core/FileSystem.h"
 #include "core/TemporaryFile.h"
 #include "db/ParadoxTable.h"
-#include "db/PxLibrary.h"
 #include "db/TableErrors.h"
 
 #include <optional>
@@ -101,12 +100,12 @@ bool PhoneBookFiles::ChangedSince(std::uint64_t hash) const
 
 void PhoneBookFiles::Replace(ParadoxTable& next, const ParadoxTable& current) const
 {
-    // pxlib writes a keyed table's index: when it cannot be loaded the write
-    // stops here, before even the copies of the originals are made.
-    if (next.IsKeyed())
-        PxLibrary::Active().Functions();
+    // Both files are made in memory first: an index that cannot be made
+    // stops the write before any file is touched.
+    const std::string data = next.DataFileBytes();
+    const std::string index = next.IsKeyed() ? next.IndexFileBytes() : std::string();
     KeepOriginals(current);
-    Write(next, false);
+    Write(next, data, index, false);
 }
 
 void PhoneBookFiles::Create(ParadoxTable& table) const
@@ -114,7 +113,7 @@ void PhoneBookFiles::Create(ParadoxTable& table) const
     for (const std::string& path : { m_dataPath, m_indexPath })
         if (PathExists(path))
             throw TableError(path + " already exists");
-    Write(table, true);
+    Write(table, table.DataFileBytes(), table.IsKeyed() ? table.IndexFileBytes() : std::string(), true);
 }
 
 void PhoneBookFiles::KeepOriginals(const ParadoxTable& current) const
@@ -133,14 +132,13 @@ void PhoneBookFiles::KeepOriginals(const ParadoxTable& current) const
     }
 }
 
-void PhoneBookFiles::Write(ParadoxTable& t, bool create) const
+void PhoneBookFiles::Write(
+    ParadoxTable& t, const std::string& bytes, const std::string& indexBytes, bool create) const
 {
-    const std::string bytes = t.DataFileBytes();
     TemporaryFile data = WriteBeside(m_dataPath, bytes, "Cannot write " + std::string(DataFileName) + ": ");
     std::optional<TemporaryFile> index;
     if (t.IsKeyed())
-        index = WriteBeside(m_indexPath, t.IndexFileBytes(bytes), "Cannot write the primary index: ");
-    t.Verify(data.Path(), index ? index->Path() : std::string(), DataFileName, IndexFileName);
+        index = WriteBeside(m_indexPath, indexBytes, "Cannot write the primary index: ");
 
     if (create) {
         // A new table never replaces files that appeared meanwhile.

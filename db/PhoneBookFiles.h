@@ -61,8 +61,8 @@ public:
     // `current`. Before the first rewrite of a table Tellaro did not make,
     // copies of the original files are kept as "VQ.DB.orig", "VQ.PX.orig"
     // and "VQ.MB.orig" (an existing copy is never replaced). The new files are
-    // written beside the old ones, flushed, read back and checked, then
-    // renamed into place: the data file first, then the index. Tellaro
+    // made in memory, written beside the old ones and flushed, then renamed
+    // into place: the data file first, then the index. Tellaro
     // reads every record from the data file alone and writes a fresh index
     // from it on every rewrite, so after a stop between the two renames the
     // new data file stands with the old index, which the next rewrite
@@ -76,7 +76,9 @@ public:
     void Create(ParadoxTable& table) const;
 
 private:
-    void Write(ParadoxTable& table, bool create) const;
+    // Writes the files' bytes (dataBytes, indexBytes for a keyed table) for table.
+    void Write(
+        ParadoxTable& table, const std::string& dataBytes, const std::string& indexBytes, bool create) const;
     void KeepOriginals(const ParadoxTable& current) const;
 
     std::string m_folder;

@@ -30,9 +30,10 @@ class ParadoxTable;
 // copy is never overwritten.
 //
 // Keyed tables keep their records in key order (bytes compared as stored)
-// and their keys unique. A table so large that pxlib's two-level index cannot
-// list all its blocks (about 24,000 entries of a 65-byte key with 2K blocks)
-// is not rewritten: TableError says so and the files stay.
+// and their keys unique; their primary index has as many levels as the
+// table needs, whatever its block size. Only a key so long that an index
+// block cannot hold two of it ends a table at one data block: TableError
+// says so and the files stay.
 //
 // Writers lock the file "VQ.tellaro.lock" in the folder (flock, waited for at
 // most about ten seconds); readers take it shared. When the files on disk changed
@@ -64,8 +65,8 @@ public:
 
     // Makes a new, empty table in folder: `Name` A40 and `Number` A25, keyed
     // on both (so two entries may share a name), code page 1252, Paradox 7,
-    // 16K blocks (room for far more than 100,000 entries in a two-level
-    // index). Keys are ordered by their bytes. Throws TableError when
+    // 16K blocks (100,000 entries need a two-level index of 3 blocks). Keys
+    // are ordered by their bytes. Throws TableError when
     // "VQ.DB" or "VQ.PX" already exists there.
     static void Create(const std::string& folder);
 

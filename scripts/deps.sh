@@ -22,6 +22,8 @@ tellaro_install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-TELLARO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev pxlib-dev libfontconfig-dev)
-TELLARO_TEST_PACKAGES=(clang-format git libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils librsvg2-bin)
+TELLARO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libfontconfig-dev)
+# pxlib: the reference reader the table tests and the big-book benchmark hold Tellaro to.
+TELLARO_TEST_PACKAGES=(clang-format git libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils librsvg2-bin
+    pxlib-dev)
 TELLARO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -47,15 +47,15 @@ std::string PersonNumber(int i)
 }
 
 // Reopens the folder and checks the table against the expected entries,
-// and that pxlib reads the same number of records from the data file
-// and from the primary index.
+// and that pxlib and Tellaro's reader read the same records and find every
+// data block in the primary index.
 void ExpectTable(const TempFolder& folder, std::vector<Entry> expected)
 {
     std::sort(expected.begin(), expected.end());
     auto table = PhoneBookTable::Open(folder.Path());
     EXPECT_EQ(Entries(*table), expected);
     EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")).size(), expected.size());
-    EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), static_cast<long long>(expected.size()));
+    test::ExpectIndexOfData(folder.File("VQ.DB"), folder.File("VQ.PX"));
     EXPECT_TRUE(test::FilesContaining(folder, ".tmp-").empty());
 }
 
@@ -111,27 +111,29 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RoundTrip,
         RoundTripCase { 3000, 0 }, RoundTripCase { 31, 2 }, RoundTripCase { 100, 2 },
         RoundTripCase { 3000, 2 }, RoundTripCase { 3000, 1 }));
 
-// pxlib writes indexes of at most two levels: with 2K blocks about 24,000
-// entries of this key. A larger table is refused rather than given an index
-// that leaves records out; new tables (16K blocks) hold far more.
-TEST(PhoneBookTable, TableTooLargeForItsIndexIsLeftUnchanged)
+// With 2K blocks a two-level index ends at 24,304 entries of this key (28
+// index entries in a block, 31 records in a data block): the table grows a
+// third level and stays writable, and the new tables' 16K blocks hold
+// 100,000 entries in two.
+TEST(PhoneBookTable, TablesGrowMoreIndexLevelsAsTheyNeed)
 {
     TempFolder small, large;
     test::MakePhoneBook(small, 20000, 2);
-    const std::string data = small.Read("VQ.DB"), index = small.Read("VQ.PX");
     auto table = PhoneBookTable::Open(small.Path());
     std::vector<FieldChanges> more;
     for (int i = 20001; i <= 30000; ++i)
         more.push_back({ { 0, PersonName(i) }, { 1, PersonNumber(i) } });
-    if (const auto e = test::Thrown<TableError>(
-            [&] { table->InsertRecords(more); }, "wrote an index that leaves records out")) {
-        EXPECT_NE(std::string(e->what()).find("cannot hold"), std::string::npos) << e->what();
-    }
-    EXPECT_EQ(small.Read("VQ.DB"), data);
-    EXPECT_EQ(small.Read("VQ.PX"), index);
-    EXPECT_TRUE(test::FilesContaining(small, ".tmp-").empty());
+    table->InsertRecords(more);
+    table->UpdateRecord(0, { { 1, "changed" } });
+    table->DeleteRecord(29999);
+    EXPECT_EQ(test::ExpectIndexOfData(small.File("VQ.DB"), small.File("VQ.PX")), 3);
+    auto back = PhoneBookTable::Open(small.Path());
+    ASSERT_EQ(back->RecordCount(), 29999);
+    EXPECT_EQ(back->FieldText(0, 1), "changed");
+    EXPECT_EQ(back->FieldText(29998, 0), PersonName(29999));
 
     test::MakePhoneBook(large, 100000);
+    EXPECT_EQ(test::ExpectIndexOfData(large.File("VQ.DB"), large.File("VQ.PX")), 2);
     EXPECT_EQ(test::IndexRecordCount(large.File("VQ.PX")), 100000);
     auto big = PhoneBookTable::Open(large.Path());
     EXPECT_EQ(big->RecordCount(), 100000);
@@ -366,6 +368,7 @@ TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
         EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")), after.Records());
         if (c.keyed) {
             EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), static_cast<long long>(count));
+            test::ExpectIndexOfData(folder.File("VQ.DB"), folder.File("VQ.PX"));
         }
         // The new record went first (key "0" or position 0); the others keep
         // their bytes, but for the one changed field.
