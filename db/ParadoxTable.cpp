@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/HeldFile.h"
+#include "db/ContentHash.h"
 #include "db/FieldFormat.h"
 #include "db/ParadoxWriter.h"
 #include "db/TableErrors.h"
@@ -27,27 +28,6 @@ std::size_t TableNameOffset(const paradox::Header& h)
 
 } // namespace
 
-std::uint64_t ParadoxTable::Hash(std::string_view bytes)
-{
-    // FNV's constants, multiplied in per 8-byte word and folded (then the
-    // bytes left one by one): one multiplication per word instead of per
-    // byte, so a large table hashes in a few milliseconds.
-    std::uint64_t h = 1469598103934665603ULL ^ bytes.size();
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, sizeof word);
-        h ^= word;
-        h *= 1099511628211ULL;
-        h ^= h >> 32;
-    }
-    for (; i < bytes.size(); ++i) {
-        h ^= static_cast<unsigned char>(bytes[i]);
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
 ParadoxTable ParadoxTable::Load(const std::string& dataPath, const std::string& indexPath,
     const std::string& dataLabel, const std::string& indexLabel)
 {
@@ -63,7 +43,7 @@ ParadoxTable ParadoxTable::Load(const std::string& dataPath, const std::string& 
     paradox::Header header = paradox::CheckDataFile(bytes, dataLabel);
     ParadoxTable t;
     t.Build(bytes.substr(0, static_cast<std::size_t>(header.headerSize)), header, dataLabel);
-    t.m_sourceHash = Hash(bytes);
+    t.m_sourceHash = ContentHash::Of(bytes);
     if (t.IsKeyed() && !indexPath.empty()) {
         const std::vector<paradox::FieldDesc> keys(
             header.fields.begin(), header.fields.begin() + header.keyFields);
@@ -146,41 +126,55 @@ std::string ParadoxTable::FieldText(int record, int field) const
         FieldBytes(m_records[static_cast<std::size_t>(record)], field), *m_codePage);
 }
 
-std::string ParadoxTable::DataFileBytes() const
+void ParadoxTable::WriteDataFile(const std::function<void(std::string_view)>& piece) const
 {
-    const int recordSize = m_header.recordSize;
-    const int blockSize = m_header.blockSize;
-    const int capacity = RecordsPerBlock();
+    const std::size_t recordSize = static_cast<std::size_t>(m_header.recordSize);
+    const std::size_t blockSize = static_cast<std::size_t>(m_header.blockSize);
+    const std::size_t capacity = static_cast<std::size_t>(RecordsPerBlock());
     const std::size_t count = m_records.size();
-    const std::size_t blocks
-        = (count + static_cast<std::size_t>(capacity) - 1) / static_cast<std::size_t>(capacity);
-    if (blocks > 0xFFFF)
+    const std::size_t blocks = (count + capacity - 1) / capacity;
+    if (blocks > static_cast<std::size_t>(paradox::MaxBlocks))
         throw TableError("The phone book cannot hold " + std::to_string(count) + " records");
 
-    std::string out = m_headerBytes;
     using namespace paradox;
-    Put32(out, OffNumRecords, static_cast<std::uint32_t>(count));
-    Put16(out, OffUsedBlocks, static_cast<std::uint16_t>(blocks));
-    Put16(out, OffFileBlocks, static_cast<std::uint16_t>(blocks));
-    Put16(out, OffFirstBlock, static_cast<std::uint16_t>(blocks > 0 ? 1 : 0));
-    Put16(out, OffLastBlock, static_cast<std::uint16_t>(blocks));
-    Put16(out, OffFirstFreeBlock, 0);
-    Put32(out, OffAutoInc, static_cast<std::uint32_t>(m_header.autoInc));
+    std::string header = m_headerBytes;
+    Put32(header, OffNumRecords, static_cast<std::uint32_t>(count));
+    Put16(header, OffUsedBlocks, static_cast<std::uint16_t>(blocks));
+    Put16(header, OffFileBlocks, static_cast<std::uint16_t>(blocks));
+    Put16(header, OffFirstBlock, static_cast<std::uint16_t>(blocks > 0 ? 1 : 0));
+    Put16(header, OffLastBlock, static_cast<std::uint16_t>(blocks));
+    Put16(header, OffFirstFreeBlock, 0);
+    Put32(header, OffAutoInc, static_cast<std::uint32_t>(m_header.autoInc));
+    piece(header);
 
-    const std::size_t start = out.size();
-    out.resize(start + blocks * static_cast<std::size_t>(blockSize), '\0');
+    // Whole blocks, a few at a time through one buffer of about 256K (the
+    // file layer reads in pieces of that size too): the file is never held
+    // in memory whole, and a write needs few system calls.
+    const std::size_t perPiece = std::max<std::size_t>(1, 262144 / blockSize);
+    std::string buffer;
+    buffer.reserve(perPiece * blockSize);
     for (std::size_t b = 0; b < blocks; ++b) {
-        const std::size_t first = b * static_cast<std::size_t>(capacity);
-        const std::size_t n = std::min(static_cast<std::size_t>(capacity), count - first);
-        const std::size_t pos = start + b * static_cast<std::size_t>(blockSize);
-        Put16(out, pos, static_cast<std::uint16_t>(b + 1 < blocks ? b + 2 : 0));
-        Put16(out, pos + 2, static_cast<std::uint16_t>(b));
-        Put16(out, pos + 4,
-            static_cast<std::uint16_t>(static_cast<std::int16_t>((static_cast<int>(n) - 1) * recordSize)));
+        const std::size_t first = b * capacity;
+        const std::size_t n = std::min(capacity, count - first);
+        const std::size_t pos = buffer.size();
+        buffer.append(BlockHeaderSize, '\0');
+        Put16(buffer, pos, static_cast<std::uint16_t>(b + 1 < blocks ? b + 2 : 0));
+        Put16(buffer, pos + 2, static_cast<std::uint16_t>(b));
+        Put16(buffer, pos + 4, static_cast<std::uint16_t>(static_cast<std::int16_t>((n - 1) * recordSize)));
         for (std::size_t r = 0; r < n; ++r)
-            std::memcpy(out.data() + pos + BlockHeaderSize + r * static_cast<std::size_t>(recordSize),
-                m_records[first + r].data(), static_cast<std::size_t>(recordSize));
+            buffer.append(m_records[first + r]);
+        buffer.append(pos + blockSize - buffer.size(), '\0');
+        if (buffer.size() == perPiece * blockSize || b + 1 == blocks) {
+            piece(buffer);
+            buffer.clear();
+        }
     }
+}
+
+std::string ParadoxTable::DataFileBytes() const
+{
+    std::string out;
+    WriteDataFile([&out](std::string_view bytes) { out.append(bytes); });
     return out;
 }
 

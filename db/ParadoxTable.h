@@ -5,6 +5,7 @@
 #include "db/ParadoxFormat.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,7 +55,7 @@ public:
     int Version() const { return m_header.version; }
     // True when the header carries the mark of a table Tellaro made.
     bool MadeByTellaro() const;
-    // Hash (Hash()) of the data file as it was read or last written.
+    // ContentHash of the data file as it was read or last written.
     std::uint64_t SourceHash() const { return m_sourceHash; }
     void SetSourceHash(std::uint64_t hash) { m_sourceHash = hash; }
 
@@ -68,16 +69,17 @@ public:
         return record.substr(0, static_cast<std::size_t>(m_keyBytes));
     }
 
-    // The complete data file for the records held now.
+    // The complete data file for the records held now: the header, then
+    // full blocks of records in order, handed to `piece` a few blocks at a
+    // time. Throws TableError when the records need more blocks than a file
+    // can number.
+    void WriteDataFile(const std::function<void(std::string_view)>& piece) const;
+    // The same in one string.
     std::string DataFileBytes() const;
     // The primary index file for the data file DataFileBytes gives. Keyed
     // tables only. Throws TableError when the key is too long for the block
     // size to index this many blocks (paradox::PrimaryIndexFile).
     std::string IndexFileBytes() const;
-
-    // A fast hash of a file's bytes and size, to notice that another program
-    // wrote the table: not for security (a writer could forge a collision).
-    static std::uint64_t Hash(std::string_view bytes);
 
 private:
     ParadoxTable() = default;

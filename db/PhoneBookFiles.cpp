@@ -2,7 +2,9 @@
 
 #include "core/Errors.h"
 #include "core/FileSystem.h"
+#include "core/HeldFile.h"
 #include "core/TemporaryFile.h"
+#include "db/ContentHash.h"
 #include "db/ParadoxTable.h"
 #include "db/TableErrors.h"
 
@@ -95,17 +97,20 @@ void PhoneBookFiles::RemoveLeftovers() const
 
 bool PhoneBookFiles::ChangedSince(std::uint64_t hash) const
 {
-    return ParadoxTable::Hash(ReadWholeFile(m_dataPath, DataFileName)) != hash;
+    // Read a piece at a time through the file layer's buffer: no copy of
+    // the whole file is made.
+    ContentHash now;
+    HeldFile::Open(m_dataPath, DataFileName).Read([&now](std::string_view piece) { now.Add(piece); });
+    return now.Value() != hash;
 }
 
-void PhoneBookFiles::Replace(ParadoxTable& next, const ParadoxTable& current) const
+void PhoneBookFiles::Replace(ParadoxTable& table) const
 {
-    // Both files are made in memory first: an index that cannot be made
-    // stops the write before any file is touched.
-    const std::string data = next.DataFileBytes();
-    const std::string index = next.IsKeyed() ? next.IndexFileBytes() : std::string();
-    KeepOriginals(current);
-    Write(next, data, index, false);
+    // The index is made first: one that cannot be made stops the write
+    // before any file is touched.
+    const std::string index = table.IsKeyed() ? table.IndexFileBytes() : std::string();
+    KeepOriginals(table);
+    Write(table, index, false);
 }
 
 void PhoneBookFiles::Create(ParadoxTable& table) const
@@ -113,7 +118,7 @@ void PhoneBookFiles::Create(ParadoxTable& table) const
     for (const std::string& path : { m_dataPath, m_indexPath })
         if (PathExists(path))
             throw TableError(path + " already exists");
-    Write(table, table.DataFileBytes(), table.IsKeyed() ? table.IndexFileBytes() : std::string(), true);
+    Write(table, table.IsKeyed() ? table.IndexFileBytes() : std::string(), true);
 }
 
 void PhoneBookFiles::KeepOriginals(const ParadoxTable& current) const
@@ -132,10 +137,19 @@ void PhoneBookFiles::KeepOriginals(const ParadoxTable& current) const
     }
 }
 
-void PhoneBookFiles::Write(
-    ParadoxTable& t, const std::string& bytes, const std::string& indexBytes, bool create) const
+void PhoneBookFiles::Write(ParadoxTable& t, const std::string& indexBytes, bool create) const
 {
-    TemporaryFile data = WriteBeside(m_dataPath, bytes, "Cannot write " + std::string(DataFileName) + ": ");
+    // The data file goes out a few blocks at a time, hashed on the way.
+    TemporaryFile data = TableErrorOnFailure(
+        "Cannot write the phone book: ", [&] { return TemporaryFile::CreateBeside(m_dataPath); });
+    ContentHash hash;
+    TableErrorOnFailure("Cannot write " + std::string(DataFileName) + ": ", [&] {
+        t.WriteDataFile([&](std::string_view piece) {
+            data.Write(piece);
+            hash.Add(piece);
+        });
+        data.Flush();
+    });
     std::optional<TemporaryFile> index;
     if (t.IsKeyed())
         index = WriteBeside(m_indexPath, indexBytes, "Cannot write the primary index: ");
@@ -155,7 +169,7 @@ void PhoneBookFiles::Write(
             RemoveFile(m_dataPath);
             throw;
         }
-        t.SetSourceHash(ParadoxTable::Hash(bytes));
+        t.SetSourceHash(hash.Value());
         return;
     }
 
@@ -178,7 +192,7 @@ void PhoneBookFiles::Write(
                 "Cannot replace " + std::string(IndexFileName) + ": " + FileErrorMessage(e.Code()));
         }
     }
-    t.SetSourceHash(ParadoxTable::Hash(bytes));
+    t.SetSourceHash(hash.Value());
 }
 
 } // namespace tellaro::db

@@ -21,9 +21,9 @@ class ParadoxTable;
 //
 // Every change rewrites the whole table (PhoneBookFiles): the new data file
 // and primary index are written to temporary files in the same folder,
-// flushed, read back and checked, and only then renamed over the old pair. A
-// failure at any step leaves the old files byte for byte and throws
-// TableError with the reason. Fields other than the alpha fields being
+// flushed, and only then renamed over the old pair. A failure at any step
+// leaves the old files byte for byte, and the records in memory as they
+// were, and throws TableError with the reason. Fields other than the alpha fields being
 // changed keep their bytes on every rewrite. Before the first rewrite of a
 // table Tellaro did not create, the original files are copied to
 // "VQ.DB.orig" / "VQ.PX.orig" (and ".MB.orig" for a memo file); an existing
@@ -37,7 +37,8 @@ class ParadoxTable;
 //
 // Writers lock the file "VQ.tellaro.lock" in the folder (flock, waited for at
 // most about ten seconds); readers take it shared. When the files on disk changed
-// since they were read (another program wrote them), the change is made again
+// since they were read or written (another program wrote them: the data
+// file's bytes no longer hash to the value they had), the change is made again
 // on the fresh table (TableEdit.h): an insert is added, an update or delete finds its record
 // by its unchanged bytes, and is refused with TableError ("The record was
 // changed by another user") when that record is no longer there as it was.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -487,8 +488,8 @@ TEST(PhoneBookTable, WriteWaitsForTheLockAndGivesUp)
 }
 
 // A full disk: the child may write files of at most `limit` bytes (the
-// write fails with EFBIG once SIGXFSZ is ignored). Its change must fail
-// and leave every file as it was.
+// write fails with EFBIG once SIGXFSZ is ignored). Its changes must fail
+// and leave every file, and the table in memory, as they were.
 struct FullDiskCase
 {
     const char* what;
@@ -500,21 +501,37 @@ enum ChildResult
 {
     ChildRefused = 10,
     ChildWrote = 11,
-    ChildOtherError = 12
+    ChildOtherError = 12,
+    ChildTableChanged = 13, // a refused change still changed the table in memory
 };
 
-int InsertWithFileSizeLimit(const std::string& folder, long long limit)
+// In a child limited to files of `limit` bytes: an insert, an update that
+// moves a record and a delete, each of which must be refused and leave the
+// records in memory as they were (ChildRefused); with room, the insert alone.
+int EditWithFileSizeLimit(const std::string& folder, long long limit)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         auto table = PhoneBookTable::Open(folder);
+        const std::vector<Entry> before = Entries(*table);
         rlimit rl { static_cast<rlim_t>(limit), static_cast<rlim_t>(limit) };
         ::setrlimit(RLIMIT_FSIZE, &rl);
+        const std::vector<std::function<void()>> edits = {
+            [&] { table->InsertRecord(0, { { table->NameField(), "Zz new" }, { table->NumberField(), "1" } }); },
+            [&] { table->UpdateRecord(0, { { table->NameField(), "Zz moved" } }); },
+            [&] { table->DeleteRecord(0); },
+        };
         try {
-            table->InsertRecord(0, { { table->NameField(), "Zz new" }, { table->NumberField(), "1" } });
-            ::_exit(ChildWrote);
-        } catch (const TableError&) {
+            for (const auto& edit : edits) {
+                try {
+                    edit();
+                    ::_exit(ChildWrote);
+                } catch (const TableError&) {
+                }
+                if (Entries(*table) != before)
+                    ::_exit(ChildTableChanged);
+            }
             ::_exit(ChildRefused);
         } catch (...) {
             ::_exit(ChildOtherError);
@@ -541,13 +558,13 @@ TEST(PhoneBookTable, WriteFailingHalfWayLeavesTheOldTable)
             test::MakePhoneBook(folder, 3000);
         const std::string data = folder.Read("VQ.DB"), index = folder.Read("VQ.PX");
         const long long limit = c.limit > 0 ? c.limit : static_cast<long long>(data.size()) + c.limit;
-        EXPECT_EQ(InsertWithFileSizeLimit(folder.Path(), limit), ChildRefused);
+        EXPECT_EQ(EditWithFileSizeLimit(folder.Path(), limit), ChildRefused);
         EXPECT_EQ(folder.Read("VQ.DB"), data);
         EXPECT_EQ(folder.Read("VQ.PX"), index);
         EXPECT_TRUE(test::FilesContaining(folder, ".tmp-").empty());
         EXPECT_FALSE(folder.Exists("VQ.DB.orig") && folder.Read("VQ.DB.orig") != data);
         // With room again the same change goes through.
-        EXPECT_EQ(InsertWithFileSizeLimit(folder.Path(), 1LL << 30), ChildWrote);
+        EXPECT_EQ(EditWithFileSizeLimit(folder.Path(), 1LL << 30), ChildWrote);
     }
 }
 

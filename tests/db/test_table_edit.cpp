@@ -1,10 +1,12 @@
 // The edits on a table held in memory: no file is read or written here.
 #include "db/ParadoxTable.h"
+#include "db/PhoneBookTestFiles.h"
 #include "db/TableEdit.h"
 #include "db/TableErrors.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,87 @@ TEST(TableEdit, ManyRecordsAreMergedByKeyAndTheFirstFailureIsNamed)
         } catch (const Error& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
+    }
+}
+
+// The sample customer table: an autoincrement key (44 given out so far),
+// FirstName and LastName alpha fields.
+ParadoxTable Customers()
+{
+    return ParadoxTable::Load(test::SamplePath("CUSTOMER.DB"), "", "CUSTOMER.DB", "");
+}
+
+// Changes are made in place: taken back (the files could not be written),
+// the table is as it was, its autoincrement value included.
+TEST(TableEdit, AChangeTakenBackLeavesTheTableAsItWas)
+{
+    const auto keyed = [] { return MakeTable(2, { { "Alice", "1" }, { "Bob", "2" }, { "Carol", "3" } }); };
+    const auto plain = [] { return MakeTable(0, { { "Carol", "3" }, { "Alice", "1" }, { "Bob", "2" } }); };
+    struct Case
+    {
+        const char* name;
+        std::function<ParadoxTable()> table;
+        std::function<TableEdit(const ParadoxTable&)> edit;
+    };
+    const std::vector<Case> cases = {
+        { "insert by key", keyed, [](const ParadoxTable&) { return InsertEdit { 0, { { 0, "Bea" }, { 1, "9" } } }; } },
+        { "insert by position", plain, [](const ParadoxTable&) { return InsertEdit { 1, { { 0, "Dave" } } }; } },
+        { "insert with the next autoincrement value", Customers,
+            [](const ParadoxTable&) { return InsertEdit { 0, { { 1, "New" } } }; } },
+        { "update that moves the record", keyed,
+            [](const ParadoxTable& t) { return UpdateEdit { 0, t.Records()[0], { { 0, "Dave" } } }; } },
+        { "update in place", plain,
+            [](const ParadoxTable& t) { return UpdateEdit { 1, t.Records()[1], { { 1, "9" } } }; } },
+        { "delete", keyed, [](const ParadoxTable& t) { return DeleteEdit { 1, t.Records()[1] }; } },
+        { "many by key", keyed,
+            [](const ParadoxTable&) {
+                return InsertManyEdit { { { { 0, "Ann" }, { 1, "0" } }, { { 0, "Zoe" }, { 1, "9" } } }, {} };
+            } },
+        { "many with autoincrement values", Customers,
+            [](const ParadoxTable&) { return InsertManyEdit { { { { 1, "A" } }, { { 1, "B" } } }, {} }; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParadoxTable t = c.table();
+        const std::vector<std::string> before = t.Records();
+        const std::int32_t autoInc = t.AutoInc();
+        EditUndo undo;
+        ASSERT_TRUE(ApplyEdit(t, c.edit(t), &undo));
+        EXPECT_NE(t.Records(), before);
+        UndoEdit(t, undo);
+        EXPECT_EQ(t.Records(), before);
+        EXPECT_EQ(t.AutoInc(), autoInc);
+    }
+}
+
+// A change that fails leaves the table as it was: the checks come before
+// anything is changed, and an autoincrement value given to a record that
+// then fails is taken back.
+TEST(TableEdit, AChangeThatFailsLeavesTheTableAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<ParadoxTable()> table;
+        TableEdit edit;
+    };
+    const std::vector<Case> cases = {
+        { "a taken key", [] { return MakeTable(2, { { "Alice", "1" } }); },
+            InsertEdit { 0, { { 0, "Alice" }, { 1, "1" } } } },
+        { "a text too long", Customers, InsertEdit { 0, { { 1, std::string(60, 'x') } } } },
+        { "the second of many too long", Customers,
+            InsertManyEdit { { { { 1, "Fine" } }, { { 1, std::string(60, 'x') } } }, {} } },
+        { "a record changed meanwhile", [] { return MakeTable(2, { { "Alice", "1" } }); },
+            UpdateEdit { 0, "not the record's bytes", { { 0, "Bob" } } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParadoxTable t = c.table();
+        const std::vector<std::string> before = t.Records();
+        const std::int32_t autoInc = t.AutoInc();
+        EXPECT_THROW(ApplyEdit(t, c.edit), Error);
+        EXPECT_EQ(t.Records(), before);
+        EXPECT_EQ(t.AutoInc(), autoInc);
     }
 }
 
