@@ -16,8 +16,8 @@ namespace tellaro::db {
 namespace {
 
 constexpr char TellaroMark[] = "Tellaro phone book";
-// Blocks of new tables: 16K, the largest Paradox 7 makes by default: a 65-byte
-// record fills them to 97%, and the index of 100,000 entries needs 3 blocks.
+// Blocks of new tables: 16K. 251 records of 65 bytes fill one to 99.6%, and
+// 100,000 entries need 399 of them and an index of two levels.
 constexpr int NewTableBlockKilobytes = 16;
 constexpr int NewTableCodePage = 1252;
 

@@ -66,7 +66,7 @@ public:
 
     // Makes a new, empty table in folder: `Name` A40 and `Number` A25, keyed
     // on both (so two entries may share a name), code page 1252, Paradox 7,
-    // 16K blocks (100,000 entries need a two-level index of 3 blocks). Keys
+    // 16K blocks (100,000 entries need 399 and an index of two levels). Keys
     // are ordered by their bytes. Throws TableError when
     // "VQ.DB" or "VQ.PX" already exists there.
     static void Create(const std::string& folder);
