@@ -470,6 +470,28 @@ TEST(PhoneBookTable, TwoProgramsKeepEachOthersRecords)
     EXPECT_EQ(PhoneBookTable::Open(folder.Path())->RecordCount(), 4);
 }
 
+// Another program that writes the data file in place, as pxlib and Paradox
+// do: the same file, the same size, perhaps within the same tick of the
+// clock. The next change is made to the table as that program left it.
+TEST(PhoneBookTable, AChangeWrittenInPlaceByAnotherProgramIsKept)
+{
+    TempFolder folder;
+    test::MakePhoneBook(folder, 3);
+    auto table = PhoneBookTable::Open(folder.Path());
+    std::string data = folder.Read("VQ.DB");
+    const std::size_t at = data.find(PersonName(2));
+    ASSERT_NE(at, std::string::npos);
+    data.replace(at + PhoneBookTable::CreatedNameLength, 7, "7777777");
+    test::WriteFile(folder.File("VQ.DB"), data); // truncated and written again: the same file
+
+    table->UpdateRecord(0, { { 1, "first" } });
+    EXPECT_EQ(Entries(*table),
+        (std::vector<Entry> { { PersonName(1), "first" }, { PersonName(2), "7777777" },
+            { PersonName(3), PersonNumber(3) } }));
+    ExpectTable(folder,
+        { { PersonName(1), "first" }, { PersonName(2), "7777777" }, { PersonName(3), PersonNumber(3) } });
+}
+
 TEST(PhoneBookTable, WriteWaitsForTheLockAndGivesUp)
 {
     TempFolder folder;
