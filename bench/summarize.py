@@ -108,6 +108,15 @@ add("scrolling", f"{median(scroll):.0f} ms, {pages:.0f} pages ({per_page:.2f} ms
     "no per-row file access", rows_count > 0 and reads < rows_count / 10)
 add("  (read() calls while paging)", f"{reads:.0f} for {rows_count:.0f} rows", "-", "-", "-")
 
+# Edits of the big book: each against replacing both files, measured alongside
+replace = runs.get("BookEdit_Floor", [])
+for name, figure in (("BookEdit_Post", "post (big book)"), ("BookEdit_Insert", "insert (big book)"),
+                     ("BookEdit_Delete", "delete (big book)")):
+    edit = runs.get(name, [])
+    ratio = median(edit) / median(replace)
+    add(figure, f"{median(edit):.1f} ms ({len(edit)} runs)", f"{median(replace):.1f} ms replace both files",
+        f"{ratio:.2f}x", "<= 2x", bool(edit) and ratio <= 2)
+
 # Long log
 log = runs.get("LongLog_Tellaro", [])
 cp = runs.get("LongLog_CopyFloor", [])

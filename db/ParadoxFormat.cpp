@@ -14,13 +14,6 @@ namespace {
     throw TableError(label + " is damaged: " + reason);
 }
 
-int FieldsOffset(int version, int fileType)
-{
-    // Data files of Paradox 4 and later carry 32 more header bytes.
-    const bool dataFile = fileType == KeyedData || fileType == UnkeyedData;
-    return version >= 5 && dataFile ? 0x78 : 0x58;
-}
-
 // The common part of both kinds of file: sizes, block size, block area.
 void CheckCommon(std::string_view file, const std::string& label, Header& h)
 {
@@ -46,7 +39,7 @@ void CheckCommon(std::string_view file, const std::string& label, Header& h)
 
     if (h.headerSize < 0x58 || static_cast<std::size_t>(h.headerSize) > file.size())
         Damaged(label, "header size " + std::to_string(h.headerSize) + " does not fit the file");
-    // Password-protected tables: pxlib's decryption frees memory twice.
+    // Password-protected tables cannot be read.
     // Paradox 4 and later mark the first field 0xFF00FF00 and keep the real
     // one in the longer header.
     const std::uint32_t encryption1 = Get32(file, OffEncryption1);
@@ -72,7 +65,7 @@ void CheckCommon(std::string_view file, const std::string& label, Header& h)
 std::vector<FieldDesc> ReadFieldDescs(
     std::string_view file, const std::string& label, const Header& h, int count)
 {
-    const std::size_t start = static_cast<std::size_t>(FieldsOffset(h.version, h.fileType));
+    const std::size_t start = FieldsOffset(h.version, h.fileType);
     if (start + 2 * static_cast<std::size_t>(count) > static_cast<std::size_t>(h.headerSize))
         Damaged(label, "the field list does not fit the header");
     std::vector<FieldDesc> fields(static_cast<std::size_t>(count));
@@ -84,6 +77,23 @@ std::vector<FieldDesc> ReadFieldDescs(
 }
 
 } // namespace
+
+std::size_t FieldsOffset(int version, int fileType)
+{
+    const bool dataFile = fileType == KeyedData || fileType == UnkeyedData;
+    return version >= 5 && dataFile ? 0x78 : 0x58;
+}
+
+std::size_t TableNameOffset(int version, int fileType, std::size_t fieldCount)
+{
+    const bool dataFile = fileType == KeyedData || fileType == UnkeyedData;
+    return FieldsOffset(version, fileType) + 2 * fieldCount + 4 + (dataFile ? 4 * fieldCount : 0);
+}
+
+std::size_t TableNameLength(int version)
+{
+    return version >= 12 ? 261 : 79;
+}
 
 std::uint16_t Get16(std::string_view b, std::size_t at)
 {
@@ -173,9 +183,7 @@ Header CheckDataFile(std::string_view file, const std::string& label)
 
     // Field names: after the field list come the table-name pointer, one
     // pointer per field, the table name, then the names, each ended by NUL.
-    const std::size_t tableNameLength = h.version >= 12 ? 261 : 79;
-    std::size_t at = static_cast<std::size_t>(FieldsOffset(h.version, h.fileType)) + 2 * h.fields.size() + 4
-        + 4 * h.fields.size() + tableNameLength;
+    std::size_t at = TableNameOffset(h.version, h.fileType, h.fields.size()) + TableNameLength(h.version);
     const std::size_t headerEnd = static_cast<std::size_t>(h.headerSize);
     for (std::size_t i = 0; i < h.fields.size(); ++i) {
         std::size_t end = at;
@@ -294,7 +302,11 @@ long long WalkIndex(std::string_view file, const Header& h, const std::string& l
             total += count;
         } else {
             const long long below = WalkIndex(file, h, label, child, level - 1, seen, leaves);
-            if (below != count)
+            // The count has 16 bits: above that, writers keep its highest
+            // value or its low 16 bits.
+            const bool matches = below == count
+                || (below > MaxIndexShort && (count == MaxIndexShort || count == (below & MaxIndexShort)));
+            if (!matches)
                 Damaged(label,
                     "index block " + std::to_string(block) + " counts " + std::to_string(count)
                         + " records below an entry that has " + std::to_string(below));
@@ -313,7 +325,9 @@ std::vector<IndexLeaf> ReadIndexLeaves(std::string_view file, const Header& h, c
     const int levels = static_cast<unsigned char>(file[OffIndexLevels]);
     if (root == 0)
         return leaves;
-    if (levels < 1 || levels > 8)
+    // With at least two entries in each index block, 65535 data blocks
+    // need no more than 16 levels.
+    if (levels < 1 || levels > 16)
         Damaged(label, "the index has " + std::to_string(levels) + " levels");
     std::set<int> seen;
     WalkIndex(file, h, label, root, levels, seen, leaves);

@@ -6,9 +6,10 @@
 #include <vector>
 
 // The on-disk layout of Paradox data (.DB) and primary-index (.PX) files, and
-// the checks every file passes before pxlib is given it: pxlib trusts the
-// header, loops for ever on a looped block chain and reads uninitialised
-// memory on short files, so nothing it would trip over may reach it.
+// the checks every file passes before anything is read from it: a header that
+// does not fit the file, a looped or broken block chain, a short file give a
+// clear error, never a hang or a read outside the file. (Other readers, pxlib
+// among them, trust the header and loop for ever on a looped chain.)
 namespace tellaro::db::paradox {
 
 // Offsets in the common header.
@@ -23,16 +24,27 @@ inline constexpr std::size_t OffUsedBlocks = 0x0A;
 inline constexpr std::size_t OffFileBlocks = 0x0C;
 inline constexpr std::size_t OffFirstBlock = 0x0E;
 inline constexpr std::size_t OffLastBlock = 0x10;
+inline constexpr std::size_t OffUnknown12
+    = 0x12; // changes with the file; 12 in data files and 17 in indexes pxlib writes
 inline constexpr std::size_t OffNumFields = 0x21;
 inline constexpr std::size_t OffKeyFields = 0x23;
 inline constexpr std::size_t OffEncryption1 = 0x25;
 inline constexpr std::size_t OffSortOrder = 0x29;
+inline constexpr std::size_t OffChangeCount1 = 0x2D;
+inline constexpr std::size_t OffChangeCount2 = 0x2E;
 inline constexpr std::size_t OffFileVersion = 0x39;
+inline constexpr std::size_t OffMaxBlocks = 0x3A;
 inline constexpr std::size_t OffAutoInc = 0x49;
 inline constexpr std::size_t OffFirstFreeBlock = 0x4D;
+inline constexpr std::size_t OffRealHeaderSize = 0x51; // the bytes of the header in use
 inline constexpr std::size_t OffRefIntegrity = 0x55;
 inline constexpr std::size_t OffEncryption2 = 0x5C; // data files of version 4 and later
+inline constexpr std::size_t OffFileVersion2 = 0x58; // data files of version 4 and later: 0x0100 + version
+inline constexpr std::size_t OffFileVersion3 = 0x5A;
+inline constexpr std::size_t OffHighFieldId = 0x64; // data files of version 4 and later
+inline constexpr std::size_t OffHighFieldIdInfo = 0x66;
 inline constexpr std::size_t OffCodePage = 0x6A; // data files of version 4 and later
+inline constexpr std::size_t OffUnknown6C = 0x6C;
 inline constexpr std::size_t BlockHeaderSize = 6;
 
 enum FileType
@@ -66,6 +78,18 @@ enum FieldType : int
 
 // The longest field name a Paradox table may have.
 inline constexpr std::size_t MaxFieldNameLength = 25;
+// An index short (a block number or a count) holds 16 bits.
+inline constexpr int MaxIndexShort = 0xFFFF;
+// The most blocks a file can number (16 bits).
+inline constexpr int MaxBlocks = 0xFFFF;
+
+// Where the field list starts: data files of Paradox 4 and later carry 32
+// more header bytes than Paradox 3 tables and index files.
+std::size_t FieldsOffset(int version, int fileType);
+// Where the table name stands, after the field list, the table-name pointer
+// and (data files only) one pointer per field; and its length.
+std::size_t TableNameOffset(int version, int fileType, std::size_t fieldCount);
+std::size_t TableNameLength(int version);
 
 struct FieldDesc
 {
@@ -126,6 +150,8 @@ struct IndexLeaf
     std::string key;
     int block = 0;
     int records = 0;
+
+    bool operator==(const IndexLeaf&) const = default;
 };
 
 // Walks a checked primary index from its root down and returns its lowest

@@ -5,6 +5,7 @@
 #include "db/ParadoxFormat.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +17,9 @@ namespace tellaro::db {
 // stay as they were), its fields and its raw records in file order.
 //
 // Reading checks the data file (ParadoxFormat.h) and takes the raw records
-// from the checked bytes itself, in the order pxlib would give them; pxlib is
-// not needed to read. Writing builds the data file from the kept header and
-// full blocks, and has pxlib (loaded on first use, PxLibrary.h) write the
-// primary index from it; both are read back and checked before anyone relies
-// on them.
+// from the checked bytes itself, in the order pxlib would give them. Writing
+// builds the data file from the kept header and full blocks, and the primary
+// index of that layout (ParadoxWriter.h), with as many levels as it needs.
 class ParadoxTable
 {
 public:
@@ -30,9 +29,9 @@ public:
         const std::string& dataLabel, const std::string& indexLabel);
 
     // A new, empty, keyed Paradox 7 table of alpha fields (name, size), keyed
-    // on the first keyFields of them, in code page 1252. The header is made
-    // by pxlib; tableName is stored in it followed by a mark that tells
-    // Tellaro the table is its own.
+    // on the first keyFields of them, in code page 1252, with 16K blocks;
+    // tableName is stored in its header followed by a mark that tells
+    // Tellaro the table is its own. Throws TableError when a name does not fit.
     static ParadoxTable NewAlphaTable(
         const std::vector<std::pair<std::string, int>>& fields, int keyFields, const std::string& tableName);
 
@@ -51,10 +50,12 @@ public:
     std::int32_t AutoInc() const { return m_header.autoInc; }
     void SetAutoInc(std::int32_t value) { m_header.autoInc = value; }
     int BlockSize() const { return m_header.blockSize; }
+    // Records a full data block holds.
+    int RecordsPerBlock() const;
     int Version() const { return m_header.version; }
     // True when the header carries the mark of a table Tellaro made.
     bool MadeByTellaro() const;
-    // Hash (Hash()) of the data file as it was read or last written.
+    // ContentHash of the data file as it was read or last written.
     std::uint64_t SourceHash() const { return m_sourceHash; }
     void SetSourceHash(std::uint64_t hash) { m_sourceHash = hash; }
 
@@ -68,20 +69,17 @@ public:
         return record.substr(0, static_cast<std::size_t>(m_keyBytes));
     }
 
-    // The complete data file for the records held now.
+    // The complete data file for the records held now: the header, then
+    // full blocks of records in order, handed to `piece` a few blocks at a
+    // time. Throws TableError when the records need more blocks than a file
+    // can number.
+    void WriteDataFile(const std::function<void(std::string_view)>& piece) const;
+    // The same in one string.
     std::string DataFileBytes() const;
-    // The primary index file for the data file dataBytes (as DataFileBytes
-    // gives it), written by pxlib. Keyed tables only.
-    std::string IndexFileBytes(const std::string& dataBytes) const;
-    // Reads both files back and checks them against the records held now:
-    // the data file record for record, the index by its counts. Throws
-    // TableError with the reason.
-    void Verify(const std::string& dataPath, const std::string& indexPath, const std::string& dataLabel,
-        const std::string& indexLabel) const;
-
-    // A fast hash of a file's bytes and size, to notice that another program
-    // wrote the table: not for security (a writer could forge a collision).
-    static std::uint64_t Hash(std::string_view bytes);
+    // The primary index file for the data file DataFileBytes gives. Keyed
+    // tables only. Throws TableError when the key is too long for the block
+    // size to index this many blocks (paradox::PrimaryIndexFile).
+    std::string IndexFileBytes() const;
 
 private:
     ParadoxTable() = default;

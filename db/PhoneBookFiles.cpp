@@ -2,13 +2,11 @@
 
 #include "core/Errors.h"
 #include "core/FileSystem.h"
+#include "core/HeldFile.h"
 #include "core/TemporaryFile.h"
+#include "db/ContentHash.h"
 #include "db/ParadoxTable.h"
 #include "db/TableErrors.h"
-
-#ifdef TELLARO_WITH_PXLIB
-#include "db/PxLibrary.h"
-#endif
 
 #include <optional>
 
@@ -103,22 +101,20 @@ void PhoneBookFiles::RemoveLeftovers() const
 
 bool PhoneBookFiles::ChangedSince(std::uint64_t hash) const
 {
-    return ParadoxTable::Hash(ReadWholeFile(m_dataPath, DataFileName)) != hash;
+    // Read a piece at a time through the file layer's buffer: no copy of
+    // the whole file is made.
+    ContentHash now;
+    HeldFile::Open(m_dataPath, DataFileName).Read([&now](std::string_view piece) { now.Add(piece); });
+    return now.Value() != hash;
 }
 
-void PhoneBookFiles::Replace(ParadoxTable& next, const ParadoxTable& current) const
+void PhoneBookFiles::Replace(ParadoxTable& table) const
 {
-    // pxlib writes a keyed table's index: when it cannot be loaded the write
-    // stops here, before even the copies of the originals are made.
-    if (next.IsKeyed()) {
-#ifdef TELLARO_WITH_PXLIB
-        PxLibrary::Active().Functions();
-#else
-        next.IndexFileBytes({}); // throws: there is no index writer without pxlib
-#endif
-    }
-    KeepOriginals(current);
-    Write(next, false);
+    // The index is made first: one that cannot be made stops the write
+    // before any file is touched.
+    const std::string index = table.IsKeyed() ? table.IndexFileBytes() : std::string();
+    KeepOriginals(table);
+    Write(table, index, false);
 }
 
 void PhoneBookFiles::Create(ParadoxTable& table) const
@@ -126,7 +122,7 @@ void PhoneBookFiles::Create(ParadoxTable& table) const
     for (const std::string& path : { m_dataPath, m_indexPath })
         if (PathExists(path))
             throw TableError(path + " already exists");
-    Write(table, true);
+    Write(table, table.IsKeyed() ? table.IndexFileBytes() : std::string(), true);
 }
 
 void PhoneBookFiles::KeepOriginals(const ParadoxTable& current) const
@@ -145,14 +141,22 @@ void PhoneBookFiles::KeepOriginals(const ParadoxTable& current) const
     }
 }
 
-void PhoneBookFiles::Write(ParadoxTable& t, bool create) const
+void PhoneBookFiles::Write(ParadoxTable& t, const std::string& indexBytes, bool create) const
 {
-    const std::string bytes = t.DataFileBytes();
-    TemporaryFile data = WriteBeside(m_dataPath, bytes, "Cannot write " + std::string(DataFileName) + ": ");
+    // The data file goes out a few blocks at a time, hashed on the way.
+    TemporaryFile data = TableErrorOnFailure(
+        "Cannot write the phone book: ", [&] { return TemporaryFile::CreateBeside(m_dataPath); });
+    ContentHash hash;
+    TableErrorOnFailure("Cannot write " + std::string(DataFileName) + ": ", [&] {
+        t.WriteDataFile([&](std::string_view piece) {
+            data.Write(piece);
+            hash.Add(piece);
+        });
+        data.Flush();
+    });
     std::optional<TemporaryFile> index;
     if (t.IsKeyed())
-        index = WriteBeside(m_indexPath, t.IndexFileBytes(bytes), "Cannot write the primary index: ");
-    t.Verify(data.Path(), index ? index->Path() : std::string(), DataFileName, IndexFileName);
+        index = WriteBeside(m_indexPath, indexBytes, "Cannot write the primary index: ");
 
     if (create) {
         // A new table never replaces files that appeared meanwhile.
@@ -169,7 +173,7 @@ void PhoneBookFiles::Write(ParadoxTable& t, bool create) const
             RemoveFile(m_dataPath);
             throw;
         }
-        t.SetSourceHash(ParadoxTable::Hash(bytes));
+        t.SetSourceHash(hash.Value());
         return;
     }
 
@@ -192,7 +196,7 @@ void PhoneBookFiles::Write(ParadoxTable& t, bool create) const
                 "Cannot replace " + std::string(IndexFileName) + ": " + FileErrorMessage(e.Code()));
         }
     }
-    t.SetSourceHash(ParadoxTable::Hash(bytes));
+    t.SetSourceHash(hash.Value());
 }
 
 } // namespace tellaro::db

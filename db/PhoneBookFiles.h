@@ -54,29 +54,33 @@ public:
     void RemoveLeftovers() const;
 
     // True when the data file on disk is not the one whose bytes hashed to
-    // `hash` (ParadoxTable::Hash): another program wrote it.
+    // `hash` (ContentHash): another program wrote it. The file is read a
+    // piece at a time, never whole into memory. Throws FileError when it
+    // cannot be read.
     bool ChangedSince(std::uint64_t hash) const;
 
-    // Writes `next` as the table's files in place of those read as
-    // `current`. Before the first rewrite of a table Tellaro did not make,
-    // copies of the original files are kept as "VQ.DB.orig", "VQ.PX.orig"
-    // and "VQ.MB.orig" (an existing copy is never replaced). The new files are
-    // written beside the old ones, flushed, read back and checked, then
-    // renamed into place: the data file first, then the index. Tellaro
+    // Writes `table` as the table's files in place of the ones on disk.
+    // Before the first rewrite of a table Tellaro did not make, copies of the
+    // original files are kept as "VQ.DB.orig", "VQ.PX.orig" and "VQ.MB.orig"
+    // (an existing copy is never replaced). The index is made in memory, the
+    // data file streamed a few blocks at a time; both are written beside the
+    // old ones and flushed, then renamed into place: the data file first,
+    // then the index. Tellaro
     // reads every record from the data file alone and writes a fresh index
     // from it on every rewrite, so after a stop between the two renames the
     // new data file stands with the old index, which the next rewrite
     // replaces; the records are never older than the last completed rename
     // nor half-written. When the index cannot be renamed, the old data file
-    // is put back. next's source hash becomes that of the written data file.
-    void Replace(ParadoxTable& next, const ParadoxTable& current) const;
+    // is put back. table's source hash becomes that of the written data file.
+    void Replace(ParadoxTable& table) const;
 
     // Writes `table` as new files; throws TableError "<path> already exists"
     // when either file exists (also when one appears meanwhile).
     void Create(ParadoxTable& table) const;
 
 private:
-    void Write(ParadoxTable& table, bool create) const;
+    // Writes table's data file and indexBytes (for a keyed table).
+    void Write(ParadoxTable& table, const std::string& indexBytes, bool create) const;
     void KeepOriginals(const ParadoxTable& current) const;
 
     std::string m_folder;

@@ -57,12 +57,19 @@ std::optional<int> PhoneBookTable::Commit(const TableEdit& edit)
         Hold(std::move(fresh));
         ++m_generation;
     }
-    ParadoxTable next = *m_table;
-    const std::optional<int> index = ApplyEdit(next, edit);
+    // The change is made in place and taken back when the files cannot be
+    // written: a copy of a large table for every change would cost more
+    // than writing it.
+    EditUndo undo;
+    const std::optional<int> index = ApplyEdit(*m_table, edit, &undo);
     if (!index)
         return std::nullopt;
-    m_files.Replace(next, *m_table);
-    *m_table = std::move(next);
+    try {
+        m_files.Replace(*m_table);
+    } catch (...) {
+        UndoEdit(*m_table, undo);
+        throw;
+    }
     ++m_generation;
     return index;
 }

@@ -21,22 +21,24 @@ class ParadoxTable;
 //
 // Every change rewrites the whole table (PhoneBookFiles): the new data file
 // and primary index are written to temporary files in the same folder,
-// flushed, read back and checked, and only then renamed over the old pair. A
-// failure at any step leaves the old files byte for byte and throws
-// TableError with the reason. Fields other than the alpha fields being
+// flushed, and only then renamed over the old pair. A failure at any step
+// leaves the old files byte for byte, and the records in memory as they
+// were, and throws TableError with the reason. Fields other than the alpha fields being
 // changed keep their bytes on every rewrite. Before the first rewrite of a
 // table Tellaro did not create, the original files are copied to
 // "VQ.DB.orig" / "VQ.PX.orig" (and ".MB.orig" for a memo file); an existing
 // copy is never overwritten.
 //
 // Keyed tables keep their records in key order (bytes compared as stored)
-// and their keys unique. A table so large that pxlib's two-level index cannot
-// list all its blocks (about 24,000 entries of a 65-byte key with 2K blocks)
-// is not rewritten: TableError says so and the files stay.
+// and their keys unique; their primary index has as many levels as the
+// table needs, whatever its block size. Only a key so long that an index
+// block cannot hold two of it ends a table at one data block: TableError
+// says so and the files stay.
 //
 // Writers lock the file "VQ.tellaro.lock" in the folder (flock, waited for at
 // most about ten seconds); readers take it shared. When the files on disk changed
-// since they were read (another program wrote them), the change is made again
+// since they were read or written (another program wrote them: the data
+// file's bytes no longer hash to the value they had), the change is made again
 // on the fresh table (TableEdit.h): an insert is added, an update or delete finds its record
 // by its unchanged bytes, and is refused with TableError ("The record was
 // changed by another user") when that record is no longer there as it was.
@@ -64,8 +66,8 @@ public:
 
     // Makes a new, empty table in folder: `Name` A40 and `Number` A25, keyed
     // on both (so two entries may share a name), code page 1252, Paradox 7,
-    // 16K blocks (room for far more than 100,000 entries in a two-level
-    // index). Keys are ordered by their bytes. Throws TableError when
+    // 16K blocks (100,000 entries need 399 and an index of two levels). Keys
+    // are ordered by their bytes. Throws TableError when
     // "VQ.DB" or "VQ.PX" already exists there.
     static void Create(const std::string& folder);
 

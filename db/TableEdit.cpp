@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace tellaro::db {
 
@@ -121,7 +122,7 @@ std::string NewRecord(ParadoxTable& t, const FieldChanges& values, std::int64_t 
     return record;
 }
 
-std::optional<int> Apply(ParadoxTable& t, const InsertEdit& edit)
+std::optional<int> Apply(ParadoxTable& t, const InsertEdit& edit, EditUndo& undo)
 {
     auto& records = t.Records();
     std::string record = NewRecord(t, edit.values, HighestAutoInc(t));
@@ -133,12 +134,13 @@ std::optional<int> Apply(ParadoxTable& t, const InsertEdit& edit)
         at = static_cast<std::size_t>(std::clamp(edit.position, 0, static_cast<int>(records.size())));
     }
     records.insert(records.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
+    undo.added = at;
     return static_cast<int>(at);
 }
 
 // In a keyed table the new records are merged in by key, each key checked
 // against the table and the other new records; otherwise they go at the end.
-std::optional<int> Apply(ParadoxTable& t, const InsertManyEdit& edit)
+std::optional<int> Apply(ParadoxTable& t, const InsertManyEdit& edit, EditUndo& undo)
 {
     auto& records = t.Records();
     auto label = [&](std::size_t i) {
@@ -157,6 +159,9 @@ std::optional<int> Apply(ParadoxTable& t, const InsertManyEdit& edit)
         }
     }
     if (!t.IsKeyed()) {
+        // Many records come in at many places: the records as they were
+        // are kept whole.
+        undo.records = records;
         for (std::string& r : added)
             records.push_back(std::move(r));
         return static_cast<int>(records.size()) - 1;
@@ -178,6 +183,7 @@ std::optional<int> Apply(ParadoxTable& t, const InsertManyEdit& edit)
             throw KeyViolation(
                 label(twiceNew ? std::max(order[k], order[k - 1]) : order[k]) + ": Key violation");
     }
+    undo.records = records;
     std::vector<std::string> merged;
     merged.reserve(records.size() + added.size());
     std::size_t r = 0;
@@ -193,7 +199,7 @@ std::optional<int> Apply(ParadoxTable& t, const InsertManyEdit& edit)
     return static_cast<int>(records.size()) - 1;
 }
 
-std::optional<int> Apply(ParadoxTable& t, const UpdateEdit& edit)
+std::optional<int> Apply(ParadoxTable& t, const UpdateEdit& edit, EditUndo& undo)
 {
     auto& records = t.Records();
     const std::optional<std::size_t> found = FindRecord(t, edit.record, edit.original);
@@ -202,33 +208,69 @@ std::optional<int> Apply(ParadoxTable& t, const UpdateEdit& edit)
             "The record was changed or deleted by another user; the phone book has been read again");
     std::string record = records[*found];
     SetFields(t, record, edit.changes);
+    undo.removedAt = *found;
     if (!t.IsKeyed() || t.Key(record) == t.Key(records[*found])) {
-        records[*found] = std::move(record);
+        undo.removed = std::exchange(records[*found], std::move(record));
+        undo.added = *found;
         return static_cast<int>(*found);
     }
     CheckUniqueKey(t, t.Key(record), *found);
+    undo.removed = std::move(records[*found]);
     records.erase(records.begin() + static_cast<std::ptrdiff_t>(*found));
+    // After the erase the vector has room: the insert does not allocate.
     const std::size_t at = KeyPosition(t, t.Key(record));
     records.insert(records.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
+    undo.added = at;
     return static_cast<int>(at);
 }
 
-std::optional<int> Apply(ParadoxTable& t, const DeleteEdit& edit)
+std::optional<int> Apply(ParadoxTable& t, const DeleteEdit& edit, EditUndo& undo)
 {
     // A record already gone, or changed by another program, is left as the
     // other program left it.
     const std::optional<std::size_t> found = FindRecord(t, edit.record, edit.original);
     if (!found)
         return std::nullopt;
+    undo.removedAt = *found;
+    undo.removed = std::move(t.Records()[*found]);
     t.Records().erase(t.Records().begin() + static_cast<std::ptrdiff_t>(*found));
     return -1;
 }
 
 } // namespace
 
-std::optional<int> ApplyEdit(ParadoxTable& table, const TableEdit& edit)
+std::optional<int> ApplyEdit(ParadoxTable& table, const TableEdit& edit, EditUndo* undo)
 {
-    return std::visit([&table](const auto& e) { return Apply(table, e); }, edit);
+    EditUndo own;
+    EditUndo& u = undo != nullptr ? *undo : own;
+    u = EditUndo {};
+    u.autoInc = table.AutoInc();
+    // Every check comes before the records change; only the autoincrement
+    // value may have moved on by then.
+    try {
+        return std::visit([&](const auto& e) { return Apply(table, e, u); }, edit);
+    } catch (...) {
+        table.SetAutoInc(u.autoInc);
+        throw;
+    }
+}
+
+void UndoEdit(ParadoxTable& table, EditUndo& undo)
+{
+    auto& records = table.Records();
+    if (undo.records) {
+        records = std::move(*undo.records);
+    } else if (undo.added && undo.removedAt && *undo.added == *undo.removedAt) {
+        records[*undo.added] = std::move(undo.removed);
+    } else {
+        if (undo.added)
+            records.erase(records.begin() + static_cast<std::ptrdiff_t>(*undo.added));
+        if (undo.removedAt)
+            records.insert(
+                records.begin() + static_cast<std::ptrdiff_t>(*undo.removedAt), std::move(undo.removed));
+    }
+    table.SetAutoInc(undo.autoInc);
+    undo = EditUndo {};
 }
 
 void CheckFieldText(const ParadoxTable& t, int field, std::string_view utf8)

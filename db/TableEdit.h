@@ -2,6 +2,7 @@
 
 #include "db/FieldInfo.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,11 +51,25 @@ struct DeleteEdit
 
 using TableEdit = std::variant<InsertEdit, InsertManyEdit, UpdateEdit, DeleteEdit>;
 
-// Makes the change to table's records (and its autoincrement value).
-// Returns the index of the changed or new record afterwards (a key change
-// moves a record; for many records, the last index), -1 for a delete, and
-// nothing when there was nothing to do (a delete of a record that is no
-// longer there as it was).
+// What ApplyEdit changed, kept so that UndoEdit can take it back when the
+// files cannot be written: the autoincrement value before, the record the
+// edit put in (where it stands now) and the one it took out (where it stood,
+// and its bytes). A change of many records keeps all records as they were.
+struct EditUndo
+{
+    std::int32_t autoInc = 0;
+    std::optional<std::size_t> added;
+    std::optional<std::size_t> removedAt;
+    std::string removed;
+    std::optional<std::vector<std::string>> records;
+};
+
+// Makes the change to table's records (and its autoincrement value), in
+// place. Returns the index of the changed or new record afterwards (a key
+// change moves a record; for many records, the last index), -1 for a delete,
+// and nothing when there was nothing to do (a delete of a record that is no
+// longer there as it was). When `undo` is given, it receives what UndoEdit
+// needs to take the change back.
 //
 // Keyed tables keep their records in key order (bytes compared as stored) and
 // their keys unique: a key that is taken throws KeyViolation ("Key
@@ -63,8 +78,12 @@ using TableEdit = std::variant<InsertEdit, InsertManyEdit, UpdateEdit, DeleteEdi
 // record was changed or deleted by another user..."). A text a field cannot
 // hold throws FieldValueError (CheckFieldText); InsertManyEdit puts the
 // record's label in front of the message of the first record that fails. On
-// any error the table may be half-changed: make the change on a copy.
-std::optional<int> ApplyEdit(ParadoxTable& table, const TableEdit& edit);
+// any error the table is left as it was.
+std::optional<int> ApplyEdit(ParadoxTable& table, const TableEdit& edit, EditUndo* undo = nullptr);
+
+// Takes back a change ApplyEdit made, given what it left in `undo`; the
+// table must not have been changed since.
+void UndoEdit(ParadoxTable& table, EditUndo& undo);
 
 // Throws FieldValueError when text cannot be stored in the field as it is:
 // "This field cannot be edited here", a text longer than the field ("'%s' is

@@ -4,12 +4,15 @@
 #include "db/PhoneBookTable.h"
 #include "support/TempFolder.h"
 
+// pxlib, the reference reader the written files are held to, has no Windows
+// package: a Windows build checks them with Tellaro's own reader alone.
 #ifdef TELLARO_WITH_PXLIB
-#include "db/PxLibrary.h"
+#include "db/PxlibReader.h"
 #endif
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -20,15 +23,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-// Writing a keyed table needs the primary index writer, which is pxlib's for
-// now: a build without pxlib (Windows) skips the tests that write one.
-#ifdef TELLARO_WITH_PXLIB
-#define TELLARO_NEEDS_INDEX_WRITER() (void)0
-#else
-#define TELLARO_NEEDS_INDEX_WRITER()                                                                          \
-    GTEST_SKIP() << "writes a keyed table: no index writer without pxlib yet (this build has none)"
-#endif
 
 // Helpers the phone-book tests share: the sample tables, phone books made on
 // the fly, and looks at the files that do not go through the table layer.
@@ -152,30 +146,20 @@ inline void MakePhoneBook(const TempFolder& folder, int entries, int blockKiloby
 
 #ifdef TELLARO_WITH_PXLIB
 
-// What pxlib reads from a primary index: the records its lowest level
-// counts, or -1 when it cannot read it.
+// What pxlib reads from a primary index of at most two levels: the records
+// its own labelling counts at the lowest level, or -1 when it cannot read it.
 inline long long IndexRecordCount(const std::string& path)
 {
-    const auto& px = tellaro::db::PxLibrary::Active().Functions();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
+    PxlibFile file(path);
+    if (!file.IsOpen() || PX_read_primary_index(file.Doc()) < 0)
         return -1;
-    pxdoc_t* doc = px.new3([](pxdoc_t*, int, const char*, void*) {}, nullptr, nullptr, nullptr, nullptr);
-    long long counted = -1;
-    if (px.open_fp(doc, f) == 0) {
-        if (px.read_primary_index(doc) == 0) {
-            counted = 0;
-            const auto* entries = static_cast<const pxpindex_t*>(doc->px_data);
-            for (int i = 0; i < doc->px_datalen; ++i)
-                if (entries[i].level == 1)
-                    counted += entries[i].numrecords;
-            for (int i = 0; i < doc->px_datalen; ++i)
-                doc->free(doc, entries[i].data); // pxlib leaves the keys it read
-        }
-        px.close(doc);
+    long long counted = 0;
+    const auto* entries = static_cast<const pxpindex_t*>(file.Doc()->px_data);
+    for (int i = 0; i < file.Doc()->px_datalen; ++i) {
+        if (entries[i].level == 1)
+            counted += entries[i].numrecords;
+        file.Doc()->free(file.Doc(), entries[i].data); // pxlib leaves the keys it read
     }
-    px.delete_(doc);
-    std::fclose(f);
     return counted;
 }
 
@@ -183,25 +167,64 @@ inline long long IndexRecordCount(const std::string& path)
 // or nothing when pxlib cannot open it.
 inline std::vector<std::string> PxlibRecords(const std::string& path)
 {
-    const auto& px = tellaro::db::PxLibrary::Active().Functions();
-    std::vector<std::string> records;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return records;
-    pxdoc_t* doc = px.new3([](pxdoc_t*, int, const char*, void*) {}, nullptr, nullptr, nullptr, nullptr);
-    if (px.open_fp(doc, f) == 0) {
-        std::string buffer(static_cast<std::size_t>(px.get_recordsize(doc)), '\0');
-        for (int i = 0; i < px.get_num_records(doc); ++i)
-            if (px.get_record(doc, i, buffer.data()) != nullptr)
-                records.push_back(buffer);
-        px.close(doc);
-    }
-    px.delete_(doc);
-    std::fclose(f);
-    return records;
+    return PxlibFile(path).Records();
 }
 
 #endif
+
+// Where two lists of records or index entries first differ ("" when they
+// are equal): a test names the place instead of printing thousands of
+// records.
+template <typename T> std::string FirstDifference(const std::vector<T>& got, const std::vector<T>& expected)
+{
+    if (got.size() != expected.size())
+        return std::to_string(got.size()) + " items instead of " + std::to_string(expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (!(got[i] == expected[i]))
+            return "item " + std::to_string(i) + " differs";
+    return {};
+}
+
+// Holds a keyed table's two files to both readers. pxlib and Tellaro's own
+// reader read the same records from the data file; the primary index, walked
+// from its root by either, lists the data file's blocks in chain order, each
+// with its number, record count and first key. Returns the index's levels.
+inline int ExpectIndexOfData(const std::string& dataPath, const std::string& indexPath)
+{
+    using namespace tellaro::db::paradox;
+    const std::string data = ReadFile(dataPath), index = ReadFile(indexPath);
+    const Header h = CheckDataFile(data, "VQ.DB");
+    std::size_t keyBytes = 0;
+    for (int i = 0; i < h.keyFields; ++i)
+        keyBytes += static_cast<std::size_t>(h.fields[static_cast<std::size_t>(i)].size);
+    const std::vector<std::string> records = ReadRecords(data, h, "VQ.DB");
+    std::vector<IndexLeaf> blocks;
+    std::size_t first = 0;
+    for (const Block& b : h.chain) {
+        blocks.push_back(
+            { b.records > 0 ? records[first].substr(0, keyBytes) : std::string(), b.number, b.records });
+        first += static_cast<std::size_t>(std::max(b.records, 0));
+    }
+
+    const std::vector<FieldDesc> keys(h.fields.begin(), h.fields.begin() + h.keyFields);
+    const Header ih = CheckIndexFile(index, "VQ.PX", keys);
+    EXPECT_EQ(FirstDifference(ReadIndexLeaves(index, ih, "VQ.PX"), blocks), "")
+        << "the index, read by Tellaro";
+    // The levels the header claims; pxlib, where it is, counts them itself.
+    int levels = static_cast<unsigned char>(index.at(OffIndexLevels));
+#ifdef TELLARO_WITH_PXLIB
+    const PxlibFile pxlibData(dataPath);
+    EXPECT_TRUE(pxlibData.IsOpen()) << "pxlib cannot open " << dataPath;
+    EXPECT_EQ(FirstDifference(pxlibData.Records(), records), "") << "pxlib reads other records";
+    EXPECT_EQ(FirstDifference(pxlibData.DataBlocks(keyBytes), blocks), "") << "pxlib sees other blocks";
+    PxlibFile pxlibIndex(indexPath);
+    const PxlibFile::IndexTree tree = pxlibIndex.ReadIndex();
+    EXPECT_EQ(tree.problem, "");
+    EXPECT_EQ(FirstDifference(tree.leaves, blocks), "") << "the index, read by pxlib";
+    levels = tree.levels;
+#endif
+    return levels;
+}
 
 // Files in the folder whose name has this part (temporary files left over).
 inline std::vector<std::string> FilesContaining(const TempFolder& folder, const std::string& part)

@@ -24,7 +24,6 @@ class DamagedFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TELLARO_NEEDS_INDEX_WRITER();
         test::MakePhoneBook(m_folder, 100, 2);
         m_data = m_folder.Read("VQ.DB");
         m_index = m_folder.Read("VQ.PX");

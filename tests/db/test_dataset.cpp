@@ -112,7 +112,6 @@ class DatasetTransition : public ::testing::TestWithParam<Transition>
 
 TEST_P(DatasetTransition, EndsInTheExpectedState)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     const Transition& t = GetParam();
     TempFolder folder;
     test::MakePhoneBook(folder, t.records);
@@ -223,7 +222,6 @@ INSTANTIATE_TEST_SUITE_P(Transitions, DatasetTransition,
 
 TEST(Dataset, RowsShowTheOpenEditAndThePendingRow)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 2);
     Dataset d;
@@ -247,7 +245,6 @@ TEST(Dataset, RowsShowTheOpenEditAndThePendingRow)
 
 TEST(Dataset, NotifiesWhatChanged)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 2);
     Dataset d;
@@ -277,7 +274,6 @@ TEST(Dataset, NotifiesWhatChanged)
 
 TEST(Dataset, ReadOnlyTableRefusesChanges)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 2);
     std::filesystem::permissions(

@@ -39,7 +39,6 @@ class DamagedPhoneBook : public ::testing::TestWithParam<DamagedTableCase>
 
 TEST_P(DamagedPhoneBook, IsRefusedWithoutReadingPastTheFile)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     test::TempFolder folder;
     db::PhoneBookTable::Create(folder.Path());
     folder.Write(db::PhoneBookTable::DataFileName, GetParam().data);

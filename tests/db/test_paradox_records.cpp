@@ -1,9 +1,9 @@
-// Tellaro reads a table's records itself, from the bytes it has checked; pxlib
-// is loaded only to write. These cases hold the reader to what pxlib's
+// Tellaro reads a table's records itself, from the bytes it has checked.
+// These cases hold the reader to what pxlib's
 // PX_get_record gives for the same file, byte for byte and in the same order:
 // the sample tables, the fuzz seeds, and tables made here block by block
 // (chains out of file order, blocks with free space, blocks outside the
-// chain). Then the writes with the library missing.
+// chain).
 
 #include "db/ParadoxFormat.h"
 #include "db/ParadoxTable.h"
@@ -206,7 +206,6 @@ class MadeTables : public ::testing::TestWithParam<MadeCase>
 
 TEST_P(MadeTables, ReadsTheRecordsPxlibReads)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     const MadeCase& c = GetParam();
     const MadeTable table(c.blockKilobytes, c.fileBlocks, c.chain);
     const std::vector<std::string> own = OwnRecords(table.Path());
@@ -215,6 +214,36 @@ TEST_P(MadeTables, ReadsTheRecordsPxlibReads)
     EXPECT_EQ(own, test::PxlibRecords(table.Path()));
 #endif
     EXPECT_EQ(ParadoxTable::Load(table.Path(), "", "T.DB", "").Records(), own);
+}
+
+// Written again, as Tellaro writes a table (full blocks in key order and
+// their index), and changed through the phone book: both readers read the
+// same records back, and the index lists every data block.
+TEST_P(MadeTables, WrittenAgainReadBackInBothReaders)
+{
+    const MadeCase& c = GetParam();
+    const MadeTable table(c.blockKilobytes, c.fileBlocks, c.chain);
+    const ParadoxTable loaded = ParadoxTable::Load(table.Path(), "", "T.DB", "");
+    TempFolder folder;
+    folder.Write("VQ.DB", loaded.DataFileBytes());
+    folder.Write("VQ.PX", loaded.IndexFileBytes());
+    EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")), table.Records());
+    EXPECT_EQ(ParadoxTable::Load(folder.File("VQ.DB"), folder.File("VQ.PX"), "VQ.DB", "VQ.PX").Records(),
+        table.Records());
+    test::ExpectIndexOfData(folder.File("VQ.DB"), folder.File("VQ.PX"));
+
+    // The made file itself as the phone book, with one entry added.
+    folder.Write("VQ.DB", test::ReadFile(table.Path()));
+    auto book = PhoneBookTable::Open(folder.Path());
+    const int at = book->InsertRecord(0, { { 0, "Person 00000 new" }, { 1, "1" } });
+    EXPECT_EQ(at, 0);
+    std::vector<std::string> expected = table.Records();
+    std::string added(65, '\0');
+    added.replace(0, 16, "Person 00000 new");
+    added[40] = '1';
+    expected.insert(expected.begin(), added);
+    EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")), expected);
+    test::ExpectIndexOfData(folder.File("VQ.DB"), folder.File("VQ.PX"));
 }
 
 // A 1K block holds 15 records of 65 bytes, a 2K block 31, a 16K block 251.
@@ -245,7 +274,6 @@ INSTANTIATE_TEST_SUITE_P(Blocks, MadeTables,
 // the table holds: those pxlib reads once the empty block is out of the chain.
 TEST(EmptyBlocks, InsideTheChainAddNoRecords)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     struct Case
     {
         const char* name;

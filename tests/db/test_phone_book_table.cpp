@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -52,8 +53,8 @@ std::string PersonNumber(int i)
 }
 
 // Reopens the folder and checks the table against the expected entries,
-// and that pxlib reads the same number of records from the data file
-// and from the primary index.
+// and that pxlib and Tellaro's reader read the same records and find every
+// data block in the primary index.
 void ExpectTable(const TempFolder& folder, std::vector<Entry> expected)
 {
     std::sort(expected.begin(), expected.end());
@@ -61,8 +62,8 @@ void ExpectTable(const TempFolder& folder, std::vector<Entry> expected)
     EXPECT_EQ(Entries(*table), expected);
 #ifdef TELLARO_WITH_PXLIB
     EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")).size(), expected.size());
-    EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), static_cast<long long>(expected.size()));
 #endif
+    test::ExpectIndexOfData(folder.File("VQ.DB"), folder.File("VQ.PX"));
     EXPECT_TRUE(test::FilesContaining(folder, ".tmp-").empty());
 }
 
@@ -83,7 +84,6 @@ class RoundTrip : public ::testing::TestWithParam<RoundTripCase>
 
 TEST_P(RoundTrip, InsertEditDeleteSurviveReopening)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     const int size = GetParam().size;
     TempFolder folder;
     test::MakePhoneBook(folder, size, GetParam().blockKilobytes);
@@ -119,28 +119,29 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RoundTrip,
         RoundTripCase { 3000, 0 }, RoundTripCase { 31, 2 }, RoundTripCase { 100, 2 },
         RoundTripCase { 3000, 2 }, RoundTripCase { 3000, 1 }));
 
-// pxlib writes indexes of at most two levels: with 2K blocks about 24,000
-// entries of this key. A larger table is refused rather than given an index
-// that leaves records out; new tables (16K blocks) hold far more.
-TEST(PhoneBookTable, TableTooLargeForItsIndexIsLeftUnchanged)
+// With 2K blocks a two-level index ends at 24,304 entries of this key (28
+// index entries in a block, 31 records in a data block): the table grows a
+// third level and stays writable, and the new tables' 16K blocks hold
+// 100,000 entries in two.
+TEST(PhoneBookTable, TablesGrowMoreIndexLevelsAsTheyNeed)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder small, large;
     test::MakePhoneBook(small, 20000, 2);
-    const std::string data = small.Read("VQ.DB"), index = small.Read("VQ.PX");
     auto table = PhoneBookTable::Open(small.Path());
     std::vector<FieldChanges> more;
     for (int i = 20001; i <= 30000; ++i)
         more.push_back({ { 0, PersonName(i) }, { 1, PersonNumber(i) } });
-    if (const auto e = test::Thrown<TableError>(
-            [&] { table->InsertRecords(more); }, "wrote an index that leaves records out")) {
-        EXPECT_NE(std::string(e->what()).find("cannot hold"), std::string::npos) << e->what();
-    }
-    EXPECT_EQ(small.Read("VQ.DB"), data);
-    EXPECT_EQ(small.Read("VQ.PX"), index);
-    EXPECT_TRUE(test::FilesContaining(small, ".tmp-").empty());
+    table->InsertRecords(more);
+    table->UpdateRecord(0, { { 1, "changed" } });
+    table->DeleteRecord(29999);
+    EXPECT_EQ(test::ExpectIndexOfData(small.File("VQ.DB"), small.File("VQ.PX")), 3);
+    auto back = PhoneBookTable::Open(small.Path());
+    ASSERT_EQ(back->RecordCount(), 29999);
+    EXPECT_EQ(back->FieldText(0, 1), "changed");
+    EXPECT_EQ(back->FieldText(29998, 0), PersonName(29999));
 
     test::MakePhoneBook(large, 100000);
+    EXPECT_EQ(test::ExpectIndexOfData(large.File("VQ.DB"), large.File("VQ.PX")), 2);
 #ifdef TELLARO_WITH_PXLIB
     EXPECT_EQ(test::IndexRecordCount(large.File("VQ.PX")), 100000);
 #endif
@@ -151,7 +152,6 @@ TEST(PhoneBookTable, TableTooLargeForItsIndexIsLeftUnchanged)
 
 TEST(PhoneBookTable, NewTableHasNameAndNumberAndKeepsTwoEntriesOfOneName)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     PhoneBookTable::Create(folder.Path());
     auto table = PhoneBookTable::Open(folder.Path());
@@ -174,7 +174,6 @@ TEST(PhoneBookTable, NewTableHasNameAndNumberAndKeepsTwoEntriesOfOneName)
 
 TEST(PhoneBookTable, KeyViolationChangesNothing)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 3);
     const std::string data = folder.Read("VQ.DB"), index = folder.Read("VQ.PX");
@@ -204,7 +203,6 @@ struct TextCase
 
 TEST(PhoneBookTable, TextIsStoredWholeOrRefused)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 1);
     const std::vector<TextCase> cases = {
@@ -247,7 +245,6 @@ TEST(PhoneBookTable, TextIsStoredWholeOrRefused)
 
 TEST(PhoneBookTable, OtherFieldsAndTheMemoFileStayByteForByte)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakeCustomerPhoneBook(folder);
     const std::string data = folder.Read("VQ.DB"), index = folder.Read("VQ.PX"), memo = folder.Read("VQ.MB");
@@ -292,7 +289,6 @@ TEST(PhoneBookTable, OtherFieldsAndTheMemoFileStayByteForByte)
 
 TEST(PhoneBookTable, NewRecordTakesTheNextAutoincrementValue)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakeCustomerPhoneBook(folder);
     auto table = PhoneBookTable::Open(folder.Path());
@@ -312,7 +308,6 @@ TEST(PhoneBookTable, NewRecordTakesTheNextAutoincrementValue)
 
 TEST(PhoneBookTable, OnlyAlphaFieldsCanBeEdited)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakeCustomerPhoneBook(folder);
     auto table = PhoneBookTable::Open(folder.Path());
@@ -361,7 +356,6 @@ struct LegacyCase
 
 TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     const std::vector<LegacyCase> cases = {
         { "AREA-PDX/AREACODE", { { "Country", "Name" }, { "Full State", "Number" } }, true }, // 4.0, 437
         { "PCLDATA/LPI", { { "Parameter", "Name" }, { "Command", "Number" } }, false }, // 3.0, no code page
@@ -391,6 +385,8 @@ TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
             EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), static_cast<long long>(count));
         }
 #endif
+        if (c.keyed)
+            test::ExpectIndexOfData(folder.File("VQ.DB"), folder.File("VQ.PX"));
         // The new record went first (key "0" or position 0); the others keep
         // their bytes, but for the one changed field.
         for (std::size_t r = 0; r < before.Records().size(); ++r) {
@@ -410,7 +406,6 @@ TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
 
 TEST(PhoneBookTable, LeftoversOfAStoppedWriterGoAtTheNextWrite)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 1);
     folder.Write("VQ.DB.tmp-a1B2c3", "half a table");
@@ -433,7 +428,6 @@ struct ReadOnlyCase
 // read-only for every user, the administrator included.
 TEST(PhoneBookTable, ReadOnlyFilesOrFolderOpenReadOnly)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     const std::vector<ReadOnlyCase> cases
         = { { "data file", "VQ.DB" }, { "index", "VQ.PX" }, { "folder", "" } };
     for (const ReadOnlyCase& c : cases) {
@@ -458,7 +452,6 @@ TEST(PhoneBookTable, ReadOnlyFilesOrFolderOpenReadOnly)
 
 TEST(PhoneBookTable, TwoProgramsKeepEachOthersRecords)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 3);
     auto first = PhoneBookTable::Open(folder.Path());
@@ -493,9 +486,30 @@ TEST(PhoneBookTable, TwoProgramsKeepEachOthersRecords)
     EXPECT_EQ(PhoneBookTable::Open(folder.Path())->RecordCount(), 4);
 }
 
+// Another program that writes the data file in place, as pxlib and Paradox
+// do: the same file, the same size, perhaps within the same tick of the
+// clock. The next change is made to the table as that program left it.
+TEST(PhoneBookTable, AChangeWrittenInPlaceByAnotherProgramIsKept)
+{
+    TempFolder folder;
+    test::MakePhoneBook(folder, 3);
+    auto table = PhoneBookTable::Open(folder.Path());
+    std::string data = folder.Read("VQ.DB");
+    const std::size_t at = data.find(PersonName(2));
+    ASSERT_NE(at, std::string::npos);
+    data.replace(at + PhoneBookTable::CreatedNameLength, 7, "7777777");
+    test::WriteFile(folder.File("VQ.DB"), data); // truncated and written again: the same file
+
+    table->UpdateRecord(0, { { 1, "first" } });
+    EXPECT_EQ(Entries(*table),
+        (std::vector<Entry> {
+            { PersonName(1), "first" }, { PersonName(2), "7777777" }, { PersonName(3), PersonNumber(3) } }));
+    ExpectTable(folder,
+        { { PersonName(1), "first" }, { PersonName(2), "7777777" }, { PersonName(3), PersonNumber(3) } });
+}
+
 TEST(PhoneBookTable, WriteWaitsForTheLockAndGivesUp)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     TempFolder folder;
     test::MakePhoneBook(folder, 1);
     auto table = PhoneBookTable::Open(folder.Path());
@@ -516,8 +530,8 @@ TEST(PhoneBookTable, WriteWaitsForTheLockAndGivesUp)
 }
 
 // A full disk: the child may write files of at most `limit` bytes (the
-// write fails with EFBIG once SIGXFSZ is ignored). Its change must fail
-// and leave every file as it was.
+// write fails with EFBIG once SIGXFSZ is ignored). Its changes must fail
+// and leave every file, and the table in memory, as they were.
 struct FullDiskCase
 {
     const char* what;
@@ -527,29 +541,42 @@ struct FullDiskCase
 
 #ifndef _WIN32
 
-// Inserts a record in a child that may write no file beyond `limit` bytes:
-// refused with a TableError (`refused`), or written.
-void InsertWithFileSizeLimit(const std::string& folder, long long limit, bool refused)
+// In a child limited to files of `limit` bytes: an insert, an update that
+// moves a record and a delete, each of which must be refused (a TableError)
+// and leave the records in memory as they were; with room (`refused` false),
+// the insert is written.
+void EditWithFileSizeLimit(const std::string& folder, long long limit, bool refused)
 {
     const auto outcome = test::RunInChild([&] {
         auto table = PhoneBookTable::Open(folder);
+        const std::vector<Entry> before = Entries(*table);
         const test::FileSizeLimit full(static_cast<std::uint64_t>(limit));
-        const auto insert = [&] {
-            table->InsertRecord(0, { { table->NameField(), "Zz new" }, { table->NumberField(), "1" } });
+        const std::vector<std::function<void()>> edits = {
+            [&] {
+                table->InsertRecord(0, { { table->NameField(), "Zz new" }, { table->NumberField(), "1" } });
+            },
+            [&] {
+                table->UpdateRecord(0, { { table->NameField(), "Zz moved" } });
+            },
+            [&] { table->DeleteRecord(0); },
         };
-        if (refused)
-            test::Thrown<TableError>(insert);
-        else
-            insert();
+        if (!refused) {
+            edits.front()();
+            return;
+        }
+        for (const auto& edit : edits) {
+            test::Thrown<TableError>(edit);
+            EXPECT_EQ(Entries(*table), before) << "a refused change still changed the table in memory";
+        }
     });
-    EXPECT_EQ(outcome, test::ChildOutcome::Passed) << (refused ? "not refused as a table error" : "not written");
+    EXPECT_EQ(outcome, test::ChildOutcome::Passed)
+        << (refused ? "not refused as a table error" : "not written");
 }
 
 #endif
 
 TEST(PhoneBookTable, WriteFailingHalfWayLeavesTheOldTable)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX only: a full disk made by a file size limit (setrlimit) in a forked child";
 #else
@@ -567,13 +594,13 @@ TEST(PhoneBookTable, WriteFailingHalfWayLeavesTheOldTable)
             test::MakePhoneBook(folder, 3000);
         const std::string data = folder.Read("VQ.DB"), index = folder.Read("VQ.PX");
         const long long limit = c.limit > 0 ? c.limit : static_cast<long long>(data.size()) + c.limit;
-        InsertWithFileSizeLimit(folder.Path(), limit, true);
+        EditWithFileSizeLimit(folder.Path(), limit, true);
         EXPECT_EQ(folder.Read("VQ.DB"), data);
         EXPECT_EQ(folder.Read("VQ.PX"), index);
         EXPECT_TRUE(test::FilesContaining(folder, ".tmp-").empty());
         EXPECT_FALSE(folder.Exists("VQ.DB.orig") && folder.Read("VQ.DB.orig") != data);
         // With room again the same change goes through.
-        InsertWithFileSizeLimit(folder.Path(), 1LL << 30, false);
+        EditWithFileSizeLimit(folder.Path(), 1LL << 30, false);
     }
 #endif
 }

@@ -72,7 +72,6 @@ protected:
     {
         if (std::string(TELLARO_PHONEBOOK_TOOL).empty())
             GTEST_SKIP() << "the tool is not built with the tests";
-        TELLARO_NEEDS_INDEX_WRITER();
         ASSERT_EQ(Tool(m_scratch, { "create", m_book.Path() }).status, 0);
     }
     ToolRun Do(const std::vector<std::string>& args) { return Tool(m_scratch, args); }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,6 @@ using Names_t = std::vector<std::string>;
 
 TEST(TableEdit, InsertsGoByKeyOrByPosition)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     ParadoxTable keyed = MakeTable(2, { { "Carol", "3" }, { "Alice", "1" } });
     EXPECT_EQ(ApplyEdit(keyed, InsertEdit { 0, { { 0, "Bob" }, { 1, "2" } } }), 1);
     EXPECT_EQ(Names(keyed), (Names_t { "Alice", "Bob", "Carol" }));
@@ -52,7 +52,6 @@ TEST(TableEdit, InsertsGoByKeyOrByPosition)
 
 TEST(TableEdit, ATakenKeyIsAKeyViolation)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     ParadoxTable t = MakeTable(2, { { "Alice", "1" }, { "Bob", "2" } });
     EXPECT_THROW(ApplyEdit(t, InsertEdit { 0, { { 0, "Bob" }, { 1, "2" } } }), KeyViolation);
     const std::string bob = t.Records()[1];
@@ -62,7 +61,6 @@ TEST(TableEdit, ATakenKeyIsAKeyViolation)
 
 TEST(TableEdit, AnUpdateThatChangesTheKeyMovesTheRecord)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     ParadoxTable t = MakeTable(2, { { "Alice", "1" }, { "Bob", "2" }, { "Carol", "3" } });
     EXPECT_EQ(ApplyEdit(t, UpdateEdit { 0, t.Records()[0], { { 0, "Dave" } } }), 2);
     EXPECT_EQ(Names(t), (Names_t { "Bob", "Carol", "Dave" }));
@@ -74,7 +72,6 @@ TEST(TableEdit, AnUpdateThatChangesTheKeyMovesTheRecord)
 // since the change was asked for, finds its record by its bytes.
 TEST(TableEdit, AChangeIsMadeAgainOnTheTableAsAnotherProgramLeftIt)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     const ParadoxTable before = MakeTable(2, { { "Bob", "2" }, { "Carol", "3" } });
     const std::string carol = before.Records()[1];
 
@@ -90,7 +87,8 @@ TEST(TableEdit, AChangeIsMadeAgainOnTheTableAsAnotherProgramLeftIt)
         EXPECT_EQ(std::string(e.what()),
             "The record was changed or deleted by another user; the phone book has been read again");
     }
-    EXPECT_EQ(ApplyEdit(changed, DeleteEdit { 1, carol }), std::nullopt) << "left as the other program left it";
+    EXPECT_EQ(ApplyEdit(changed, DeleteEdit { 1, carol }), std::nullopt)
+        << "left as the other program left it";
     EXPECT_EQ(Names(changed), (Names_t { "Bob", "Carol" }));
 
     ParadoxTable moved = MakeTable(2, { { "Alice", "1" }, { "Bob", "2" }, { "Carol", "3" } });
@@ -100,11 +98,10 @@ TEST(TableEdit, AChangeIsMadeAgainOnTheTableAsAnotherProgramLeftIt)
 
 TEST(TableEdit, ManyRecordsAreMergedByKeyAndTheFirstFailureIsNamed)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     ParadoxTable t = MakeTable(2, { { "Bob", "2" } });
     EXPECT_EQ(ApplyEdit(t,
                   InsertManyEdit { { { { 0, "Dave" }, { 1, "4" } }, { { 0, "Alice" }, { 1, "1" } },
-                      { { 0, "Carol" }, { 1, "3" } } },
+                                       { { 0, "Carol" }, { 1, "3" } } },
                       {} }),
         3);
     EXPECT_EQ(Names(t), (Names_t { "Alice", "Bob", "Carol", "Dave" }));
@@ -116,11 +113,13 @@ TEST(TableEdit, ManyRecordsAreMergedByKeyAndTheFirstFailureIsNamed)
         const char* message;
     };
     const std::vector<Case> cases {
-        { "a key the table has", { { { { 0, "Eve" }, { 1, "5" } }, { { 0, "Bob" }, { 1, "2" } } }, { "line 2", "line 3" } },
+        { "a key the table has",
+            { { { { 0, "Eve" }, { 1, "5" } }, { { 0, "Bob" }, { 1, "2" } } }, { "line 2", "line 3" } },
             "line 3: Key violation" },
         { "a key twice among the new", { { { { 0, "Eve" }, { 1, "5" } }, { { 0, "Eve" }, { 1, "5" } } }, {} },
             "Record 2: Key violation" },
-        { "a text too long", { { { { 0, "Eve" }, { 1, "5" } }, { { 0, "Bartholomew Jr" }, { 1, "6" } } }, { "Eve" } },
+        { "a text too long",
+            { { { { 0, "Eve" }, { 1, "5" } }, { { 0, "Bartholomew Jr" }, { 1, "6" } } }, { "Eve" } },
             "Record 2: 'Bartholomew Jr' is too long for field 'Name' (at most 10 characters)" },
     };
     for (const Case& c : cases) {
@@ -135,9 +134,112 @@ TEST(TableEdit, ManyRecordsAreMergedByKeyAndTheFirstFailureIsNamed)
     }
 }
 
+// The sample customer table: an autoincrement key (44 given out so far),
+// FirstName and LastName alpha fields.
+ParadoxTable Customers()
+{
+    return ParadoxTable::Load(test::SamplePath("CUSTOMER.DB"), "", "CUSTOMER.DB", "");
+}
+
+// Changes are made in place: taken back (the files could not be written),
+// the table is as it was, its autoincrement value included.
+TEST(TableEdit, AChangeTakenBackLeavesTheTableAsItWas)
+{
+    const auto keyed = [] { return MakeTable(2, { { "Alice", "1" }, { "Bob", "2" }, { "Carol", "3" } }); };
+    const auto plain = [] { return MakeTable(0, { { "Carol", "3" }, { "Alice", "1" }, { "Bob", "2" } }); };
+    struct Case
+    {
+        const char* name;
+        std::function<ParadoxTable()> table;
+        std::function<TableEdit(const ParadoxTable&)> edit;
+    };
+    const std::vector<Case> cases = {
+        { "insert by key", keyed,
+            [](const ParadoxTable&) {
+                return InsertEdit { 0, { { 0, "Bea" }, { 1, "9" } } };
+            } },
+        { "insert by position", plain,
+            [](const ParadoxTable&) {
+                return InsertEdit { 1, { { 0, "Dave" } } };
+            } },
+        { "insert with the next autoincrement value", Customers,
+            [](const ParadoxTable&) {
+                return InsertEdit { 0, { { 1, "New" } } };
+            } },
+        { "update that moves the record", keyed,
+            [](const ParadoxTable& t) {
+                return UpdateEdit { 0, t.Records()[0], { { 0, "Dave" } } };
+            } },
+        { "update in place", plain,
+            [](const ParadoxTable& t) {
+                return UpdateEdit { 1, t.Records()[1], { { 1, "9" } } };
+            } },
+        { "delete", keyed,
+            [](const ParadoxTable& t) {
+                return DeleteEdit { 1, t.Records()[1] };
+            } },
+        { "many by key", keyed,
+            [](const ParadoxTable&) {
+                return InsertManyEdit { { { { 0, "Ann" }, { 1, "0" } }, { { 0, "Zoe" }, { 1, "9" } } }, {} };
+            } },
+        { "many with autoincrement values", Customers,
+            [](const ParadoxTable&) {
+                return InsertManyEdit { { { { 1, "A" } }, { { 1, "B" } } }, {} };
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParadoxTable t = c.table();
+        const std::vector<std::string> before = t.Records();
+        const std::int32_t autoInc = t.AutoInc();
+        EditUndo undo;
+        ASSERT_TRUE(ApplyEdit(t, c.edit(t), &undo));
+        EXPECT_NE(t.Records(), before);
+        UndoEdit(t, undo);
+        EXPECT_EQ(t.Records(), before);
+        EXPECT_EQ(t.AutoInc(), autoInc);
+    }
+}
+
+// A change that fails leaves the table as it was: the checks come before
+// anything is changed, and an autoincrement value given to a record that
+// then fails is taken back.
+TEST(TableEdit, AChangeThatFailsLeavesTheTableAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<ParadoxTable()> table;
+        TableEdit edit;
+    };
+    const std::vector<Case> cases = {
+        { "a taken key",
+            [] {
+                return MakeTable(2, { { "Alice", "1" } });
+            },
+            InsertEdit { 0, { { 0, "Alice" }, { 1, "1" } } } },
+        { "a text too long", Customers, InsertEdit { 0, { { 1, std::string(60, 'x') } } } },
+        { "the second of many too long", Customers,
+            InsertManyEdit { { { { 1, "Fine" } }, { { 1, std::string(60, 'x') } } }, {} } },
+        { "a record changed meanwhile",
+            [] {
+                return MakeTable(2, { { "Alice", "1" } });
+            },
+            UpdateEdit { 0, "not the record's bytes", { { 0, "Bob" } } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParadoxTable t = c.table();
+        const std::vector<std::string> before = t.Records();
+        const std::int32_t autoInc = t.AutoInc();
+        EXPECT_THROW(ApplyEdit(t, c.edit), Error);
+        EXPECT_EQ(t.Records(), before);
+        EXPECT_EQ(t.AutoInc(), autoInc);
+    }
+}
+
 TEST(TableEdit, TextsAreCheckedBeforeTheyAreStored)
 {
-    TELLARO_NEEDS_INDEX_WRITER();
     const ParadoxTable t = MakeTable(2, {});
     struct Case
     {
@@ -150,7 +252,8 @@ TEST(TableEdit, TextsAreCheckedBeforeTheyAreStored)
         { 0, "0123456789", nullptr },
         { 0, "01234567890", "'01234567890' is too long for field 'Name' (at most 10 characters)" },
         { 1, "\xE2\x82\xAC 5", nullptr }, // the euro sign is in code page 1252
-        { 1, "\xE2\x98\x8E", "The character '\xE2\x98\x8E' cannot be stored in field 'Number' (code page 1252)" },
+        { 1, "\xE2\x98\x8E",
+            "The character '\xE2\x98\x8E' cannot be stored in field 'Number' (code page 1252)" },
         { 0, std::string("a\0b", 3), "The text for field 'Name' holds a character that cannot be stored" },
         // Control characters are never stored: a carriage return would end a
         // modem command, an escape would reach a terminal.

@@ -4,6 +4,23 @@ set -euo pipefail
 
 fail() {
     echo "FAIL: $*" >&2
+    # What the program printed tells why a window never came.
+    if [ -n "${PROGRAM_DIR:-}" ] && [ -s "$PROGRAM_DIR/.stdout" ]; then
+        echo "--- the program printed:" >&2
+        tail -n 20 "$PROGRAM_DIR/.stdout" >&2
+    fi
+    # A program that crashed left a core in its working folder (where the
+    # system writes cores there): its stack says where.
+    local core
+    for core in "${START_DIR:-/nonexistent}"/core*; do
+        [ -f "$core" ] || continue
+        if command -v gdb >/dev/null; then
+            echo "--- the program crashed; its stack:" >&2
+            gdb -batch -nx -ex "thread apply all bt 20" "$PROGRAM_DIR/tellaro" "$core" 2>/dev/null | tail -n 80 >&2
+        else
+            echo "--- the program crashed and left $core (no gdb here to read it)" >&2
+        fi
+    done
     exit 1
 }
 
@@ -23,9 +40,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts the program from a working folder that is not its own.
+# Starts the program from a working folder that is not its own (an empty one,
+# where a crash may leave its core).
 start_tellaro() {
-    (cd / && exec env LANG=C LC_ALL=C "$PROGRAM_DIR/tellaro") >"$PROGRAM_DIR/.stdout" 2>&1 &
+    START_DIR=$(mktemp -d /tmp/tellaro-e2e-cwd.XXXXXX)
+    cleanup_steps+=("rm -rf '$START_DIR'")
+    (cd "$START_DIR" && ulimit -c unlimited 2>/dev/null; exec env LANG=C LC_ALL=C "$PROGRAM_DIR/tellaro") \
+        >"$PROGRAM_DIR/.stdout" 2>&1 &
     TELLARO_PID=$!
     cleanup_steps+=("kill $TELLARO_PID 2>/dev/null")
 }
@@ -38,6 +59,9 @@ wait_window() {
         if [ -n "$id" ]; then
             echo "$id"
             return 0
+        fi
+        if [ -n "${TELLARO_PID:-}" ] && ! kill -0 "$TELLARO_PID" 2>/dev/null; then
+            fail "no window titled '$title': the program has ended"
         fi
         sleep 0.1
     done
