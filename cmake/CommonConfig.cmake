@@ -19,7 +19,11 @@ elseif(NOT TELLARO_FUZZ)
   set(TELLARO_HARDENED ON)
   target_compile_options(tellaro_common INTERFACE -fstack-protector-strong -Wformat -Wformat-security
                          $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
-  if(NOT WIN32)
+  if(WIN32)
+    # mingw-w64 keeps the canary and checked-call helpers in libssp (linked
+    # statically, like the rest of the runtime).
+    target_link_libraries(tellaro_common INTERFACE ssp)
+  else()
     target_compile_options(tellaro_common INTERFACE -fstack-clash-protection)
     target_link_options(tellaro_common INTERFACE -Wl,-z,relro,-z,now)
   endif()

@@ -48,6 +48,9 @@ public:
     // file (a regular file that grew meanwhile is read to its new end). Throws
     // FileError when a read fails.
     std::string ReadAll() const;
+    // The same, but never more than `limit` bytes: a file larger than its
+    // reader needs (or a device that never ends) costs no more than that.
+    std::string ReadUpTo(std::uint64_t limit) const;
 
     // True while the file's size and modification time are those it had when
     // it was opened.

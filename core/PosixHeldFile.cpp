@@ -2,7 +2,9 @@
 
 #include "core/Errors.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -121,9 +123,14 @@ std::uint64_t HeldFile::ReadWhile(const std::function<bool(std::string_view)>& p
 
 std::string HeldFile::ReadAll() const
 {
+    return ReadUpTo(std::numeric_limits<std::uint64_t>::max());
+}
+
+std::string HeldFile::ReadUpTo(std::uint64_t limit) const
+{
     // Sized from the file, so the bytes are neither copied again as the
     // string grows nor faulted in twice.
-    std::string bytes(static_cast<std::size_t>(m_size), '\0');
+    std::string bytes(static_cast<std::size_t>(std::min(m_size, limit)), '\0');
     std::size_t size = 0;
     while (size < bytes.size()) {
         const ssize_t n = ReadAt(Fd(m_handle), m_regular, bytes.data() + size, bytes.size() - size, size);
@@ -134,12 +141,15 @@ std::string HeldFile::ReadAll() const
     bytes.resize(size);
     // A pipe, a device, or a file that grew since it was measured.
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ReadAt(Fd(m_handle), m_regular, buffer, sizeof buffer, bytes.size());
+    while (bytes.size() < limit) {
+        const std::size_t want
+            = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, limit - bytes.size()));
+        const ssize_t n = ReadAt(Fd(m_handle), m_regular, buffer, want, bytes.size());
         if (n == 0)
-            return bytes;
+            break;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
+    return bytes;
 }
 
 bool HeldFile::Unchanged() const

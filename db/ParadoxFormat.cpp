@@ -14,6 +14,21 @@ namespace {
     throw TableError(label + " is damaged: " + reason);
 }
 
+} // namespace
+
+std::uint64_t DeclaredFileSize(std::string_view head)
+{
+    if (head.size() < FixedHeaderSize)
+        return head.size();
+    const int kilobytes = static_cast<unsigned char>(head[OffMaxTableSize]);
+    if (kilobytes < 1 || kilobytes > 32)
+        return head.size();
+    return std::uint64_t { Get16(head, OffHeaderSize) }
+    + std::uint64_t { Get16(head, OffFileBlocks) } * static_cast<std::uint64_t>(kilobytes) * 1024;
+}
+
+namespace {
+
 // The common part of both kinds of file: sizes, block size, block area.
 void CheckCommon(std::string_view file, const std::string& label, Header& h)
 {
@@ -246,11 +261,11 @@ Header CheckDataFile(std::string_view file, const std::string& label)
     return h;
 }
 
-std::vector<std::string> ReadRecords(std::string_view file, const Header& h, const std::string& label)
+RecordList ReadRecords(std::string_view file, const Header& h, const std::string& label)
 {
-    std::vector<std::string> records;
-    records.reserve(h.numRecords);
     const std::size_t recordSize = static_cast<std::size_t>(h.recordSize);
+    RecordList records(recordSize);
+    records.reserve(h.numRecords);
     for (const Block& b : h.chain) {
         const std::size_t start = static_cast<std::size_t>(h.headerSize)
             + static_cast<std::size_t>(b.number - 1) * static_cast<std::size_t>(h.blockSize)
@@ -258,8 +273,7 @@ std::vector<std::string> ReadRecords(std::string_view file, const Header& h, con
         const std::size_t count = static_cast<std::size_t>(std::max(b.records, 0));
         if (b.number < 1 || start + count * recordSize > file.size())
             Damaged(label, "block " + std::to_string(b.number) + " lies outside the file");
-        for (std::size_t r = 0; r < count; ++r)
-            records.emplace_back(file.substr(start + r * recordSize, recordSize));
+        records.AppendBytes(file.substr(start, count * recordSize));
     }
     return records;
 }

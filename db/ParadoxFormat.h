@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/RecordList.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -127,6 +129,17 @@ std::uint32_t Get32(std::string_view bytes, std::size_t at);
 void Put16(std::string& bytes, std::size_t at, std::uint16_t value);
 void Put32(std::string& bytes, std::size_t at, std::uint32_t value);
 
+// The fixed part of every header: what a reader takes first.
+inline constexpr std::size_t FixedHeaderSize = 0x58;
+
+// The most bytes a file whose header starts with `head` (at least
+// FixedHeaderSize bytes of it) can use: its header and the blocks the header
+// counts. A reader reads no further: bytes beyond belong to no block, and a
+// file that is larger (sparse, or not a table at all) costs no more than its
+// header claims. Where the header is too short or its block size invalid,
+// head's own size (the checks then say what is wrong).
+std::uint64_t DeclaredFileSize(std::string_view head);
+
 // Checks a whole data file and returns its header with its block chain.
 // Throws TableError "<label> is damaged: <reason>" (or "is not a Paradox
 // table") on any inconsistency.
@@ -137,7 +150,7 @@ Header CheckDataFile(std::string_view file, const std::string& label);
 // chain from the first block, each block's records from its start. A block
 // that holds no records adds none. Throws TableError if a block does not lie
 // inside file.
-std::vector<std::string> ReadRecords(std::string_view file, const Header& header, const std::string& label);
+RecordList ReadRecords(std::string_view file, const Header& header, const std::string& label);
 
 // Checks a primary-index file against the table's key fields.
 Header CheckIndexFile(

@@ -26,6 +26,23 @@ std::size_t TableNameOffset(const paradox::Header& h)
     return paradox::TableNameOffset(h.version, h.fileType, h.fields.size());
 }
 
+// A table file as far as its header reaches. Only a regular file is read: a
+// pipe of that name could make the reader wait for ever, a device could never
+// end. The header is read first, then no more than it declares, so a large
+// or sparse file costs no more than a real table of that header.
+std::string ReadTableFile(const std::string& path, const std::string& label)
+{
+    const HeldFile file = HeldFile::Open(path, label);
+    if (!file.IsRegular())
+        throw TableError(label + " cannot be read: it is not a regular file");
+    try {
+        const std::string head = file.ReadUpTo(paradox::FixedHeaderSize);
+        return file.ReadUpTo(paradox::DeclaredFileSize(head));
+    } catch (const FileError& e) {
+        throw TableError(label + " cannot be read: " + e.what());
+    }
+}
+
 } // namespace
 
 ParadoxTable ParadoxTable::Load(const std::string& dataPath, const std::string& indexPath,
@@ -33,13 +50,7 @@ ParadoxTable ParadoxTable::Load(const std::string& dataPath, const std::string& 
 {
     // The file is read once; the records come from the very bytes that were
     // checked, even when the file is replaced meanwhile.
-    const HeldFile file = HeldFile::Open(dataPath, dataLabel);
-    std::string bytes;
-    try {
-        bytes = file.ReadAll();
-    } catch (const FileError& e) {
-        throw TableError(dataLabel + " cannot be read: " + e.what());
-    }
+    const std::string bytes = ReadTableFile(dataPath, dataLabel);
     paradox::Header header = paradox::CheckDataFile(bytes, dataLabel);
     ParadoxTable t;
     t.Build(bytes.substr(0, static_cast<std::size_t>(header.headerSize)), header, dataLabel);
@@ -47,7 +58,7 @@ ParadoxTable ParadoxTable::Load(const std::string& dataPath, const std::string& 
     if (t.IsKeyed() && !indexPath.empty()) {
         const std::vector<paradox::FieldDesc> keys(
             header.fields.begin(), header.fields.begin() + header.keyFields);
-        paradox::CheckIndexFile(ReadWholeFile(indexPath, indexLabel), indexLabel, keys);
+        paradox::CheckIndexFile(ReadTableFile(indexPath, indexLabel), indexLabel, keys);
     }
     t.m_records = paradox::ReadRecords(bytes, header, dataLabel);
     return t;
@@ -57,6 +68,7 @@ void ParadoxTable::Build(std::string headerBytes, paradox::Header header, const 
 {
     m_headerBytes = std::move(headerBytes);
     m_header = std::move(header);
+    m_records = RecordList(static_cast<std::size_t>(m_header.recordSize));
     const int pageNumber = m_header.codePage == 0 ? 437 : m_header.codePage;
     m_codePage = CodePage::Find(pageNumber);
     if (m_codePage == nullptr)
@@ -161,8 +173,7 @@ void ParadoxTable::WriteDataFile(const std::function<void(std::string_view)>& pi
         Put16(buffer, pos, static_cast<std::uint16_t>(b + 1 < blocks ? b + 2 : 0));
         Put16(buffer, pos + 2, static_cast<std::uint16_t>(b));
         Put16(buffer, pos + 4, static_cast<std::uint16_t>(static_cast<std::int16_t>((n - 1) * recordSize)));
-        for (std::size_t r = 0; r < n; ++r)
-            buffer.append(m_records[first + r]);
+        buffer.append(m_records.Bytes().substr(first * recordSize, n * recordSize));
         buffer.append(pos + blockSize - buffer.size(), '\0');
         if (buffer.size() == perPiece * blockSize || b + 1 == blocks) {
             piece(buffer);

@@ -3,6 +3,7 @@
 #include "db/CodePage.h"
 #include "db/FieldInfo.h"
 #include "db/ParadoxFormat.h"
+#include "db/RecordList.h"
 
 #include <cstdint>
 #include <functional>
@@ -59,8 +60,8 @@ public:
     std::uint64_t SourceHash() const { return m_sourceHash; }
     void SetSourceHash(std::uint64_t hash) { m_sourceHash = hash; }
 
-    std::vector<std::string>& Records() { return m_records; }
-    const std::vector<std::string>& Records() const { return m_records; }
+    RecordList& Records() { return m_records; }
+    const RecordList& Records() const { return m_records; }
     std::string_view FieldBytes(std::string_view record, int field) const;
     std::string FieldText(int record, int field) const;
     // The key part of a record (the first KeyBytes() bytes).
@@ -92,7 +93,7 @@ private:
     int m_keyBytes = 0;
     int m_autoIncField = -1;
     const CodePage* m_codePage = nullptr;
-    std::vector<std::string> m_records;
+    RecordList m_records;
     std::uint64_t m_sourceHash = 0;
 };
 

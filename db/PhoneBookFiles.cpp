@@ -8,6 +8,7 @@
 #include "db/ParadoxTable.h"
 #include "db/TableErrors.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace tellaro::db {
@@ -104,7 +105,21 @@ bool PhoneBookFiles::ChangedSince(std::uint64_t hash) const
     // Read a piece at a time through the file layer's buffer: no copy of
     // the whole file is made.
     ContentHash now;
-    HeldFile::Open(m_dataPath, DataFileName).Read([&now](std::string_view piece) { now.Add(piece); });
+    const HeldFile file = HeldFile::Open(m_dataPath, DataFileName);
+    // Something else in its place (a pipe, a device): read again, which
+    // refuses it, rather than hash a file that may never end.
+    if (!file.IsRegular())
+        return true;
+    // The bytes a read takes: as far as the header reaches.
+    const std::uint64_t declared = paradox::DeclaredFileSize(file.ReadUpTo(paradox::FixedHeaderSize));
+    std::uint64_t hashed = 0;
+    file.ReadWhile([&](std::string_view piece) {
+        piece = piece.substr(
+            0, static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), declared - hashed)));
+        now.Add(piece);
+        hashed += piece.size();
+        return hashed < declared;
+    });
     return now.Value() != hash;
 }
 

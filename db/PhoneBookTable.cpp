@@ -179,14 +179,15 @@ int PhoneBookTable::UpdateRecord(int record, const FieldChanges& changes)
         throw DatasetStateError("There is no record " + std::to_string(record + 1));
     for (const auto& [field, text] : changes)
         CheckFieldText(field, text);
-    return *Commit(UpdateEdit { record, m_table->Records()[static_cast<std::size_t>(record)], changes });
+    return *Commit(
+        UpdateEdit { record, std::string(m_table->Records()[static_cast<std::size_t>(record)]), changes });
 }
 
 void PhoneBookTable::DeleteRecord(int record)
 {
     if (record < 0 || record >= RecordCount())
         throw DatasetStateError("There is no record " + std::to_string(record + 1));
-    Commit(DeleteEdit { record, m_table->Records()[static_cast<std::size_t>(record)] });
+    Commit(DeleteEdit { record, std::string(m_table->Records()[static_cast<std::size_t>(record)]) });
 }
 
 void PhoneBookTable::Reload()

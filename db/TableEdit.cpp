@@ -68,7 +68,7 @@ std::size_t KeyPosition(const ParadoxTable& t, std::string_view key)
 {
     const auto& records = t.Records();
     const auto it = std::upper_bound(records.begin(), records.end(), key,
-        [&](std::string_view k, const std::string& r) { return k < t.Key(r); });
+        [&](std::string_view k, std::string_view r) { return k < t.Key(r); });
     return static_cast<std::size_t>(it - records.begin());
 }
 
@@ -101,7 +101,7 @@ std::int64_t HighestAutoInc(const ParadoxTable& t)
 {
     std::int64_t highest = t.AutoInc();
     if (t.AutoIncField() >= 0)
-        for (const std::string& r : t.Records())
+        for (const std::string_view r : t.Records())
             highest = std::max(highest, AutoIncValue(t.FieldBytes(r, t.AutoIncField())));
     return highest;
 }
@@ -133,7 +133,7 @@ std::optional<int> Apply(ParadoxTable& t, const InsertEdit& edit, EditUndo& undo
     } else {
         at = static_cast<std::size_t>(std::clamp(edit.position, 0, static_cast<int>(records.size())));
     }
-    records.insert(records.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
+    records.insert(at, record);
     undo.added = at;
     return static_cast<int>(at);
 }
@@ -162,8 +162,9 @@ std::optional<int> Apply(ParadoxTable& t, const InsertManyEdit& edit, EditUndo& 
         // Many records come in at many places: the records as they were
         // are kept whole.
         undo.records = records;
-        for (std::string& r : added)
-            records.push_back(std::move(r));
+        records.reserve(records.size() + added.size());
+        for (const std::string& r : added)
+            records.push_back(r);
         return static_cast<int>(records.size()) - 1;
     }
     std::vector<std::size_t> order(added.size());
@@ -173,7 +174,7 @@ std::optional<int> Apply(ParadoxTable& t, const InsertManyEdit& edit, EditUndo& 
         [&](std::size_t a, std::size_t b) { return t.Key(added[a]) < t.Key(added[b]); });
     std::vector<std::string_view> existing;
     existing.reserve(records.size());
-    for (const std::string& r : records)
+    for (const std::string_view r : records)
         existing.push_back(t.Key(r));
     std::sort(existing.begin(), existing.end());
     for (std::size_t k = 0; k < order.size(); ++k) {
@@ -184,17 +185,17 @@ std::optional<int> Apply(ParadoxTable& t, const InsertManyEdit& edit, EditUndo& 
                 label(twiceNew ? std::max(order[k], order[k - 1]) : order[k]) + ": Key violation");
     }
     undo.records = records;
-    std::vector<std::string> merged;
+    RecordList merged(records.RecordSize());
     merged.reserve(records.size() + added.size());
     std::size_t r = 0;
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::string_view key = t.Key(added[order[k]]);
         while (r < records.size() && !(key < t.Key(records[r])))
-            merged.push_back(std::move(records[r++]));
-        merged.push_back(std::move(added[order[k]]));
+            merged.push_back(records[r++]);
+        merged.push_back(added[order[k]]);
     }
     while (r < records.size())
-        merged.push_back(std::move(records[r++]));
+        merged.push_back(records[r++]);
     records = std::move(merged);
     return static_cast<int>(records.size()) - 1;
 }
@@ -206,20 +207,21 @@ std::optional<int> Apply(ParadoxTable& t, const UpdateEdit& edit, EditUndo& undo
     if (!found)
         throw TableError(
             "The record was changed or deleted by another user; the phone book has been read again");
-    std::string record = records[*found];
+    std::string record(records[*found]);
     SetFields(t, record, edit.changes);
     undo.removedAt = *found;
     if (!t.IsKeyed() || t.Key(record) == t.Key(records[*found])) {
-        undo.removed = std::exchange(records[*found], std::move(record));
+        undo.removed = std::string(records[*found]);
+        records.set(*found, record);
         undo.added = *found;
         return static_cast<int>(*found);
     }
     CheckUniqueKey(t, t.Key(record), *found);
-    undo.removed = std::move(records[*found]);
-    records.erase(records.begin() + static_cast<std::ptrdiff_t>(*found));
-    // After the erase the vector has room: the insert does not allocate.
+    undo.removed = std::string(records[*found]);
+    records.erase(*found);
+    // After the erase the buffer has room: the insert does not allocate.
     const std::size_t at = KeyPosition(t, t.Key(record));
-    records.insert(records.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
+    records.insert(at, record);
     undo.added = at;
     return static_cast<int>(at);
 }
@@ -232,8 +234,8 @@ std::optional<int> Apply(ParadoxTable& t, const DeleteEdit& edit, EditUndo& undo
     if (!found)
         return std::nullopt;
     undo.removedAt = *found;
-    undo.removed = std::move(t.Records()[*found]);
-    t.Records().erase(t.Records().begin() + static_cast<std::ptrdiff_t>(*found));
+    undo.removed = std::string(t.Records()[*found]);
+    t.Records().erase(*found);
     return -1;
 }
 
@@ -261,13 +263,12 @@ void UndoEdit(ParadoxTable& table, EditUndo& undo)
     if (undo.records) {
         records = std::move(*undo.records);
     } else if (undo.added && undo.removedAt && *undo.added == *undo.removedAt) {
-        records[*undo.added] = std::move(undo.removed);
+        records.set(*undo.added, undo.removed);
     } else {
         if (undo.added)
-            records.erase(records.begin() + static_cast<std::ptrdiff_t>(*undo.added));
+            records.erase(*undo.added);
         if (undo.removedAt)
-            records.insert(
-                records.begin() + static_cast<std::ptrdiff_t>(*undo.removedAt), std::move(undo.removed));
+            records.insert(*undo.removedAt, undo.removed);
     }
     table.SetAutoInc(undo.autoInc);
     undo = EditUndo {};

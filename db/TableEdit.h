@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/FieldInfo.h"
+#include "db/RecordList.h"
 
 #include <cstdint>
 #include <optional>
@@ -61,7 +62,7 @@ struct EditUndo
     std::optional<std::size_t> added;
     std::optional<std::size_t> removedAt;
     std::string removed;
-    std::optional<std::vector<std::string>> records;
+    std::optional<RecordList> records;
 };
 
 // Makes the change to table's records (and its autoincrement value), in

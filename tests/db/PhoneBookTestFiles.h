@@ -197,7 +197,7 @@ inline int ExpectIndexOfData(const std::string& dataPath, const std::string& ind
     std::size_t keyBytes = 0;
     for (int i = 0; i < h.keyFields; ++i)
         keyBytes += static_cast<std::size_t>(h.fields[static_cast<std::size_t>(i)].size);
-    const std::vector<std::string> records = ReadRecords(data, h, "VQ.DB");
+    const std::vector<std::string> records = ReadRecords(data, h, "VQ.DB").ToStrings();
     std::vector<IndexLeaf> blocks;
     std::size_t first = 0;
     for (const Block& b : h.chain) {

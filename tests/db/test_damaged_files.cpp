@@ -5,12 +5,20 @@
 #include "db/PhoneBookTable.h"
 #include "db/PhoneBookTestFiles.h"
 #include "db/TableErrors.h"
+#include "db/ParadoxTable.h"
+#include "support/ChildProcess.h"
+#include "support/MemoryLimit.h"
 #include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace tellaro::db {
 namespace {
@@ -182,6 +190,78 @@ TEST_F(DamagedFiles, RandomChangesNeverCrashOrHang)
     // table still opens.
     EXPECT_GT(opened, 0);
 }
+
+#ifndef _WIN32
+
+// Something other than a file under a table's name: refused at once with a
+// clear message, never waited on (a pipe) nor read without end (a device).
+// Each open runs in a child that a hang would end.
+TEST_F(DamagedFiles, PipesAndDevicesAreRefusedWithoutWaiting)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        std::function<void(const std::string&)> make;
+    };
+    const std::vector<Case> cases = {
+        { "data file is a pipe", "VQ.DB", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); } },
+        { "index is a pipe", "VQ.PX", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); } },
+        { "data file is a link to an endless device", "VQ.DB",
+            [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); } },
+        { "index is a link to an endless device", "VQ.PX",
+            [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        test::MakePhoneBook(folder, 3);
+        std::filesystem::remove(folder.File(c.file));
+        c.make(folder.File(c.file));
+        const auto outcome = test::RunInChild(
+            [&] {
+                if (const auto e = test::Thrown<TableError>([&] { PhoneBookTable::Open(folder.Path()); })) {
+                    EXPECT_EQ(std::string(e->what()), std::string(c.file) + " cannot be read: it is not a regular file");
+                }
+            },
+            { .timeoutSeconds = 10 });
+        EXPECT_EQ(outcome, test::ChildOutcome::Passed);
+    }
+}
+
+// Reading costs what the header declares, whatever the file's size: a table
+// that ends in a sparse gigabyte opens in a process that may not map a
+// fraction of it, and a table of the smallest records costs about its bytes
+// (records are not held one allocation each).
+TEST(TableMemory, ReadingCostsNoMoreThanTheTablesBytes)
+{
+    if (!test::MemoryLimitWorks)
+        GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+    constexpr std::uint64_t Limit = 192ull << 20;
+
+    TempFolder sparse;
+    test::MakePhoneBook(sparse, 1000);
+    std::filesystem::resize_file(sparse.File("VQ.DB"), 1ull << 30);
+
+    // 8 MB of 1-byte records: 8 million of them.
+    TempFolder tiny;
+    ParadoxTable table = ParadoxTable::NewAlphaTable({ { "Name", 1 } }, 0, "T.DB");
+    const std::size_t count = 8u << 20;
+    table.Records().AppendBytes(std::string(count, 'a'));
+    tiny.Write("T.DB", table.DataFileBytes());
+
+    const auto outcome = test::RunInChild([&] {
+        const test::MemoryLimit limit(Limit);
+        auto book = PhoneBookTable::Open(sparse.Path());
+        EXPECT_EQ(book->RecordCount(), 1000);
+        EXPECT_EQ(book->FieldText(999, 0), "Person 0001000");
+        const ParadoxTable read = ParadoxTable::Load(tiny.File("T.DB"), "", "T.DB", "");
+        EXPECT_EQ(read.Records().size(), count);
+    });
+    EXPECT_EQ(outcome, test::ChildOutcome::Passed);
+}
+
+#endif
 
 } // namespace
 } // namespace tellaro::db

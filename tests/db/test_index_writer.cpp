@@ -213,7 +213,7 @@ TEST_P(EveryBlockSize, TablesFromNoneTo200000EntriesReadBackInBothReaders)
         std::vector<std::string> expected;
         for (int i = 1; i <= entries; ++i)
             expected.push_back(PersonRecord(i));
-        EXPECT_EQ(test::FirstDifference(own.Records(), expected), "");
+        EXPECT_EQ(test::FirstDifference(own.Records().ToStrings(), expected), "");
     }
 }
 
@@ -238,7 +238,7 @@ TEST(SampleIndexes, AreWhatParadoxWroteForTheSameBlocks)
         const std::string data = test::ReadFile(test::SamplePath(std::string(sample) + ".DB"));
         const std::string theirs = test::ReadFile(test::SamplePath(std::string(sample) + ".PX"));
         const Header h = CheckDataFile(data, "T.DB");
-        const std::vector<std::string> records = ReadRecords(data, h, "T.DB");
+        const std::vector<std::string> records = ReadRecords(data, h, "T.DB").ToStrings();
         std::size_t keyBytes = 0;
         for (int i = 0; i < h.keyFields; ++i)
             keyBytes += static_cast<std::size_t>(h.fields[static_cast<std::size_t>(i)].size);
@@ -277,10 +277,11 @@ TEST(SampleTables, WrittenAgainReadBackRecordForRecord)
         TempFolder folder;
         folder.Write("T.DB", table.DataFileBytes());
 #ifdef TELLARO_WITH_PXLIB
-        EXPECT_EQ(test::FirstDifference(test::PxlibRecords(folder.File("T.DB")), table.Records()), "");
+        EXPECT_EQ(test::FirstDifference(test::PxlibRecords(folder.File("T.DB")), table.Records().ToStrings()), "");
 #endif
         EXPECT_EQ(test::FirstDifference(
-                      ParadoxTable::Load(folder.File("T.DB"), "", "T.DB", "T.PX").Records(), table.Records()),
+                      ParadoxTable::Load(folder.File("T.DB"), "", "T.DB", "T.PX").Records().ToStrings(),
+                      table.Records().ToStrings()),
             "");
         if (table.IsKeyed()) {
             folder.Write("T.PX", table.IndexFileBytes());

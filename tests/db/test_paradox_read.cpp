@@ -59,7 +59,7 @@ TEST_P(SampleTable, ReadsFieldsAndFirstRecord)
         EXPECT_EQ(t.FieldText(0, static_cast<int>(i)), c.firstRecord[i]) << "field " << i;
 #ifdef TELLARO_WITH_PXLIB
     // The same records pxlib reads on its own, byte for byte.
-    EXPECT_EQ(t.Records(), test::PxlibRecords(folder.File("T.DB")));
+    EXPECT_EQ(t.Records().ToStrings(), test::PxlibRecords(folder.File("T.DB")));
 #endif
 }
 

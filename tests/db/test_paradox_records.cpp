@@ -29,7 +29,7 @@ std::vector<std::string> OwnRecords(const std::string& path)
 {
     const std::string bytes = test::ReadFile(path);
     const paradox::Header header = paradox::CheckDataFile(bytes, "T.DB");
-    return paradox::ReadRecords(bytes, header, "T.DB");
+    return paradox::ReadRecords(bytes, header, "T.DB").ToStrings();
 }
 
 // ---------------------------------------------------------------------------
@@ -104,10 +104,10 @@ TEST_P(OutsideTable, ReadsTheRecordsPxlibReads)
     ASSERT_EQ(own.size(), pxlib.size());
     for (std::size_t i = 0; i < own.size(); ++i)
         ASSERT_EQ(own[i], pxlib[i]) << "record " << i;
-    EXPECT_EQ(ParadoxTable::Load(folder.File("T.DB"), "", "T.DB", "").Records(), pxlib);
+    EXPECT_EQ(ParadoxTable::Load(folder.File("T.DB"), "", "T.DB", "").Records().ToStrings(), pxlib);
 #else
     // Without pxlib to compare with, the table layer reads what the reader reads.
-    EXPECT_EQ(ParadoxTable::Load(folder.File("T.DB"), "", "T.DB", "").Records(), own);
+    EXPECT_EQ(ParadoxTable::Load(folder.File("T.DB"), "", "T.DB", "").Records().ToStrings(), own);
 #endif
 }
 
@@ -213,7 +213,7 @@ TEST_P(MadeTables, ReadsTheRecordsPxlibReads)
 #ifdef TELLARO_WITH_PXLIB
     EXPECT_EQ(own, test::PxlibRecords(table.Path()));
 #endif
-    EXPECT_EQ(ParadoxTable::Load(table.Path(), "", "T.DB", "").Records(), own);
+    EXPECT_EQ(ParadoxTable::Load(table.Path(), "", "T.DB", "").Records().ToStrings(), own);
 }
 
 // Written again, as Tellaro writes a table (full blocks in key order and
@@ -228,7 +228,8 @@ TEST_P(MadeTables, WrittenAgainReadBackInBothReaders)
     folder.Write("VQ.DB", loaded.DataFileBytes());
     folder.Write("VQ.PX", loaded.IndexFileBytes());
     EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")), table.Records());
-    EXPECT_EQ(ParadoxTable::Load(folder.File("VQ.DB"), folder.File("VQ.PX"), "VQ.DB", "VQ.PX").Records(),
+    EXPECT_EQ(
+        ParadoxTable::Load(folder.File("VQ.DB"), folder.File("VQ.PX"), "VQ.DB", "VQ.PX").Records().ToStrings(),
         table.Records());
     test::ExpectIndexOfData(folder.File("VQ.DB"), folder.File("VQ.PX"));
 

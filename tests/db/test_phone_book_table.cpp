@@ -380,7 +380,7 @@ TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
         const std::size_t count = before.Records().size() + 1;
         ASSERT_EQ(after.Records().size(), count);
 #ifdef TELLARO_WITH_PXLIB
-        EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")), after.Records());
+        EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")), after.Records().ToStrings());
         if (c.keyed) {
             EXPECT_EQ(test::IndexRecordCount(folder.File("VQ.PX")), static_cast<long long>(count));
         }
@@ -390,7 +390,7 @@ TEST(PhoneBookTable, OlderTablesStayValidAfterRewrites)
         // The new record went first (key "0" or position 0); the others keep
         // their bytes, but for the one changed field.
         for (std::size_t r = 0; r < before.Records().size(); ++r) {
-            std::string expected = before.Records()[r];
+            std::string expected(before.Records()[r]);
             if (r == 2) {
                 const int f = table->NameField();
                 std::string field(

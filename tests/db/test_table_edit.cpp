@@ -54,7 +54,7 @@ TEST(TableEdit, ATakenKeyIsAKeyViolation)
 {
     ParadoxTable t = MakeTable(2, { { "Alice", "1" }, { "Bob", "2" } });
     EXPECT_THROW(ApplyEdit(t, InsertEdit { 0, { { 0, "Bob" }, { 1, "2" } } }), KeyViolation);
-    const std::string bob = t.Records()[1];
+    const std::string bob(t.Records()[1]);
     EXPECT_THROW(ApplyEdit(t, UpdateEdit { 1, bob, { { 0, "Alice" }, { 1, "1" } } }), KeyViolation);
     EXPECT_EQ(Names(t), (Names_t { "Alice", "Bob" }));
 }
@@ -62,10 +62,10 @@ TEST(TableEdit, ATakenKeyIsAKeyViolation)
 TEST(TableEdit, AnUpdateThatChangesTheKeyMovesTheRecord)
 {
     ParadoxTable t = MakeTable(2, { { "Alice", "1" }, { "Bob", "2" }, { "Carol", "3" } });
-    EXPECT_EQ(ApplyEdit(t, UpdateEdit { 0, t.Records()[0], { { 0, "Dave" } } }), 2);
+    EXPECT_EQ(ApplyEdit(t, UpdateEdit { 0, std::string(t.Records()[0]), { { 0, "Dave" } } }), 2);
     EXPECT_EQ(Names(t), (Names_t { "Bob", "Carol", "Dave" }));
     EXPECT_EQ(t.FieldText(2, 1), "1") << "fields not named keep their value";
-    EXPECT_EQ(ApplyEdit(t, UpdateEdit { 2, t.Records()[2], { { 1, "9" } } }), 2);
+    EXPECT_EQ(ApplyEdit(t, UpdateEdit { 2, std::string(t.Records()[2]), { { 1, "9" } } }), 2);
 }
 
 // A change made on a fresh copy of the table, which another program wrote
@@ -73,7 +73,7 @@ TEST(TableEdit, AnUpdateThatChangesTheKeyMovesTheRecord)
 TEST(TableEdit, AChangeIsMadeAgainOnTheTableAsAnotherProgramLeftIt)
 {
     const ParadoxTable before = MakeTable(2, { { "Bob", "2" }, { "Carol", "3" } });
-    const std::string carol = before.Records()[1];
+    const std::string carol(before.Records()[1]);
 
     ParadoxTable fresh = MakeTable(2, { { "Alice", "1" }, { "Bob", "2" }, { "Carol", "3" } });
     EXPECT_EQ(ApplyEdit(fresh, UpdateEdit { 1, carol, { { 0, "Chris" } } }), 2) << "found at its new place";
@@ -168,15 +168,15 @@ TEST(TableEdit, AChangeTakenBackLeavesTheTableAsItWas)
             } },
         { "update that moves the record", keyed,
             [](const ParadoxTable& t) {
-                return UpdateEdit { 0, t.Records()[0], { { 0, "Dave" } } };
+                return UpdateEdit { 0, std::string(t.Records()[0]), { { 0, "Dave" } } };
             } },
         { "update in place", plain,
             [](const ParadoxTable& t) {
-                return UpdateEdit { 1, t.Records()[1], { { 1, "9" } } };
+                return UpdateEdit { 1, std::string(t.Records()[1]), { { 1, "9" } } };
             } },
         { "delete", keyed,
             [](const ParadoxTable& t) {
-                return DeleteEdit { 1, t.Records()[1] };
+                return DeleteEdit { 1, std::string(t.Records()[1]) };
             } },
         { "many by key", keyed,
             [](const ParadoxTable&) {
@@ -190,13 +190,13 @@ TEST(TableEdit, AChangeTakenBackLeavesTheTableAsItWas)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ParadoxTable t = c.table();
-        const std::vector<std::string> before = t.Records();
+        const std::vector<std::string> before = t.Records().ToStrings();
         const std::int32_t autoInc = t.AutoInc();
         EditUndo undo;
         ASSERT_TRUE(ApplyEdit(t, c.edit(t), &undo));
-        EXPECT_NE(t.Records(), before);
+        EXPECT_NE(t.Records().ToStrings(), before);
         UndoEdit(t, undo);
-        EXPECT_EQ(t.Records(), before);
+        EXPECT_EQ(t.Records().ToStrings(), before);
         EXPECT_EQ(t.AutoInc(), autoInc);
     }
 }
@@ -230,10 +230,10 @@ TEST(TableEdit, AChangeThatFailsLeavesTheTableAsItWas)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ParadoxTable t = c.table();
-        const std::vector<std::string> before = t.Records();
+        const std::vector<std::string> before = t.Records().ToStrings();
         const std::int32_t autoInc = t.AutoInc();
         EXPECT_THROW(ApplyEdit(t, c.edit), Error);
-        EXPECT_EQ(t.Records(), before);
+        EXPECT_EQ(t.Records().ToStrings(), before);
         EXPECT_EQ(t.AutoInc(), autoInc);
     }
 }
