@@ -160,7 +160,11 @@ void CallLog::HoldWrittenFile(std::uint64_t size, bool endsWithLineEnd)
 {
     // Still under the writers' lock: the file is the one just written, known
     // to load as it is, so the next showing need not read it to know that.
+    // Not where a log deleted meanwhile could keep its name while held: it
+    // must start anew.
     m_file.Close();
+    if (!DeletedFileLeavesItsNameAtOnce())
+        return;
     try {
         HeldFile file = HeldFile::Open(m_path);
         if (file.IsRegular() && file.Size() == size) {

@@ -69,6 +69,12 @@ void AppendToFile(const std::string& path, std::string_view bytes);
 // FileError with the system's message when a read fails.
 std::string ReadWholeFile(const std::string& path, const std::string& label);
 
+// True where a file another program deletes while it is held open loses its
+// name at once (POSIX); false where it may keep its name until the last
+// handle closes (Windows before its POSIX delete, and Wine), so that a reader
+// holding it could not tell it was deleted.
+bool DeletedFileLeavesItsNameAtOnce();
+
 // Flushes a folder's entries (the names a rename changed) to disk.
 //
 // The one policy for a folder flush that fails: it is ignored. It is only

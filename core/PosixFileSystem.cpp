@@ -146,6 +146,11 @@ void AppendToFile(const std::string& path, std::string_view bytes)
     WriteInPlace(path, bytes, true);
 }
 
+bool DeletedFileLeavesItsNameAtOnce()
+{
+    return true;
+}
+
 void SyncFolder(const std::string& folder) noexcept
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -161,6 +161,11 @@ void AppendToFile(const std::string& path, std::string_view bytes)
     WriteInPlace(path, bytes, true);
 }
 
+bool DeletedFileLeavesItsNameAtOnce()
+{
+    return false;
+}
+
 void SyncFolder(const std::string& folder) noexcept
 {
     // Renames are made with MOVEFILE_WRITE_THROUGH; a new link (LinkAs) is

@@ -211,7 +211,14 @@ bool HeldFile::IsFileAt(const std::string& path) const
     Identity there;
     const bool identified = Identify(other, there);
     ::CloseHandle(other);
-    return identified && there.volume == m_device && there.index == m_identity;
+    if (!identified || there.volume != m_device || there.index != m_identity)
+        return false;
+    // A file another program deleted while it was held keeps its name until
+    // the last handle closes (older Windows, Wine): it is no longer the file
+    // of that name.
+    FILE_STANDARD_INFO standard {};
+    return ::GetFileInformationByHandleEx(Handle(m_handle), FileStandardInfo, &standard, sizeof standard)
+        && !standard.DeletePending;
 }
 
 void HeldFile::Close()

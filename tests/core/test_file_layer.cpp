@@ -225,6 +225,9 @@ TEST(FolderLock, ALockFileThatCannotBeMadeIsAnError)
 // one that belongs to another user is refused, not waited for.
 TEST(FolderLock, ALockFileIsTheUsersOwnFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits, links made by any user, and file owners (chown)";
+#else
     test::TempFolder folder;
     {
         const FolderLock lock = FolderLock::Take(folder.File("own.lock"), FolderLock::Mode::Exclusive);
@@ -252,6 +255,7 @@ TEST(FolderLock, ALockFileIsTheUsersOwnFile)
             EXPECT_NE(std::string(e.what()).find("belongs to another user"), std::string::npos) << e.what();
         }
     }
+#endif
 }
 
 TEST(HeldFile, ReadsAWholeFileOrAsMuchAsWanted)

@@ -227,7 +227,9 @@ TEST_P(MadeTables, WrittenAgainReadBackInBothReaders)
     TempFolder folder;
     folder.Write("VQ.DB", loaded.DataFileBytes());
     folder.Write("VQ.PX", loaded.IndexFileBytes());
+#ifdef TELLARO_WITH_PXLIB
     EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")), table.Records());
+#endif
     EXPECT_EQ(
         ParadoxTable::Load(folder.File("VQ.DB"), folder.File("VQ.PX"), "VQ.DB", "VQ.PX").Records().ToStrings(),
         table.Records());
@@ -243,7 +245,10 @@ TEST_P(MadeTables, WrittenAgainReadBackInBothReaders)
     added.replace(0, 16, "Person 00000 new");
     added[40] = '1';
     expected.insert(expected.begin(), added);
+#ifdef TELLARO_WITH_PXLIB
     EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")), expected);
+#endif
+    EXPECT_EQ(ParadoxTable::Load(folder.File("VQ.DB"), "", "VQ.DB", "").Records().ToStrings(), expected);
     test::ExpectIndexOfData(folder.File("VQ.DB"), folder.File("VQ.PX"));
 }
 

@@ -428,8 +428,12 @@ struct ReadOnlyCase
 // read-only for every user, the administrator included.
 TEST(PhoneBookTable, ReadOnlyFilesOrFolderOpenReadOnly)
 {
-    const std::vector<ReadOnlyCase> cases
-        = { { "data file", "VQ.DB" }, { "index", "VQ.PX" }, { "folder", "" } };
+    std::vector<ReadOnlyCase> cases = { { "data file", "VQ.DB" }, { "index", "VQ.PX" } };
+#ifndef _WIN32
+    // A folder's read-only attribute on Windows does not keep files from
+    // being made in it: there the folder stays writable.
+    cases.push_back({ "folder", "" });
+#endif
     for (const ReadOnlyCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;

@@ -31,11 +31,10 @@ struct ToolRun
 ToolRun Tool(const TempFolder& scratch, const std::vector<std::string>& args)
 {
 #ifdef _WIN32
-    // Every case makes a phone book first, which this build cannot: they are
-    // skipped before the tool would run.
+    // The cases are skipped before the tool would run (SetUp).
     (void)scratch;
     (void)args;
-    ADD_FAILURE() << "the tool is run only where phone books can be made";
+    ADD_FAILURE() << "the tool is run in a forked child, which Windows has not";
     return {};
 #else
     const std::string outPath = scratch.File("tool.out"), errPath = scratch.File("tool.err");
@@ -70,6 +69,9 @@ class PhoneBookTool : public ::testing::Test
 protected:
     void SetUp() override
     {
+#ifdef _WIN32
+        GTEST_SKIP() << "POSIX only: the tool is run in a forked child (fork, exec)";
+#endif
         if (std::string(TELLARO_PHONEBOOK_TOOL).empty())
             GTEST_SKIP() << "the tool is not built with the tests";
         ASSERT_EQ(Tool(m_scratch, { "create", m_book.Path() }).status, 0);
