@@ -172,10 +172,14 @@ done
 
 # --------------------------------------------------- idle, while in-process
 # The idle programs only tick their clocks; they run beside the in-process
-# benchmarks (which draw off screen), each measuring its own CPU time.
-log "idle: $IDLE_PROCESSES Tellaro processes for ${IDLE_SECONDS}s each, in the background"
+# benchmarks (which draw off screen), each measuring its own CPU time. Beside
+# them as many bare windows whose one label shows the time, set each second:
+# what any Qt window with a ticking clock costs on this machine.
+log "idle: $IDLE_PROCESSES Tellaro processes and $IDLE_PROCESSES bare windows with a clock, ${IDLE_SECONDS}s each, in the background"
 for ((i = 0; i < IDLE_PROCESSES; i++)); do
     timed "$WORK/idle.$i" --hold $((IDLE_SECONDS + 2)) --settle 2 -- "$WORK/small/tellaro" &
+    IDLE_PIDS+=($!)
+    timed "$WORK/idle-clock.$i" --hold $((IDLE_SECONDS + 2)) --settle 2 -- "$BIN/bench_bare_window" --clock &
     IDLE_PIDS+=($!)
 done
 
@@ -188,6 +192,7 @@ QT_QPA_PLATFORM=offscreen "$BIN/tellaro_bench" --data="$WORK" --benchmark_repeti
 for pid in "${IDLE_PIDS[@]}"; do wait "$pid" || true; done
 IDLE_PIDS=()
 cat "$WORK"/idle.* >"$WORK/idle" 2>/dev/null || true
+cat "$WORK"/idle-clock.* >"$WORK/idle-clock" 2>/dev/null || true
 
 # -------------------------------------------------------------- log summary
 # The call-log tool's summary of the 50 MB log against wc -l reading the same

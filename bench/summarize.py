@@ -152,6 +152,11 @@ share = [100.0 * r["cpu_ms"] / r["wall_ms"] for r in idle_runs]
 worst = max(share) if share else float("nan")
 add("idle", f"{median(idle):.0f} ms CPU in {idle_seconds:.0f} s ({len(idle)} runs)", "-",
     f"{median(share):.3f}% of a core, worst {worst:.3f}%", "< 0.1% every run", bool(share) and worst < 0.1)
+clock_runs = lines("idle-clock")
+if clock_runs:
+    clock_share = [100.0 * r["cpu_ms"] / r["wall_ms"] for r in clock_runs]
+    add("  (bare window, its label a clock)", f"{median([r['cpu_ms'] for r in clock_runs]):.0f} ms ({len(clock_runs)} runs)",
+        "-", f"{median(clock_share):.3f}% of a core, worst {max(clock_share):.3f}%", "-")
 
 # Dial
 dial = runs.get("Dial_Tellaro", [])
