@@ -158,8 +158,10 @@ startup_runs "" "$STARTUP_RUNS"
 if command -v dbus-run-session >/dev/null; then
     log "start-up again inside a session bus"
     export WORK BIN STARTUP_RUNS
+    # What the bus starts for the programs (the accessibility registry, for
+    # one) writes to the bus's own output: kept out of the table.
     dbus-run-session -- bash -c "$(declare -f timed startup_runs); startup_runs .bus $STARTUP_RUNS" \
-        2>>"$WORK/programs.log"
+        >>"$WORK/programs.log" 2>&1
 fi
 HOME=$REAL_HOME
 
