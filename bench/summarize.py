@@ -68,11 +68,29 @@ def map_ms(name):
     return [r["map_ms"] for r in lines(name)]
 
 
+def round_ratios(mine, floor):
+    """Each run of MINE over the run of FLOOR in the same round (the n-th line
+    of each file: every round starts each program once). A load that comes
+    and goes over the rounds moves both runs of a round alike, where the two
+    medians could each fall in another stretch of it."""
+    def raw(name):
+        path = work / name
+        return path.read_text().splitlines() if path.exists() else []
+
+    ratios = []
+    for a, b in zip(raw(mine), raw(floor)):
+        if a.startswith("map_ms=") and b.startswith("map_ms="):
+            ratios.append(float(a.split()[0][7:]) / float(b.split()[0][7:]))
+    return ratios
+
+
 t = map_ms("startup.tellaro")
 lb = map_ms("startup.label")
-ratio = median(t) / median(lb)
+paired = round_ratios("startup.tellaro", "startup.label")
+ratio = median(paired)
 add("start-up", f"{median(t):.0f} ms ({len(t)} runs)", f"{median(lb):.0f} ms bare window, one label",
-    f"{ratio:.2f}x", "<= 1.05x", bool(t) and bool(lb) and ratio <= 1.05)
+    f"{ratio:.2f}x round by round", "<= 1.05x", bool(paired) and ratio <= 1.05)
+add("  (ratio of the two medians)", "-", "-", f"{median(t) / median(lb):.2f}x", "-")
 b = map_ms("startup.bare")
 if b:
     add("  (vs the bare window, no text)", "-", f"{median(b):.0f} ms", f"{median(t) / median(b):.2f}x", "-")
@@ -81,7 +99,7 @@ lbb = map_ms("startup.bus.label")
 bb = map_ms("startup.bus.bare")
 if tb and lbb:
     add("  (inside a session bus)", f"{median(tb):.0f} ms", f"{median(lbb):.0f} ms bare window, one label",
-        f"{median(tb) / median(lbb):.2f}x", "-")
+        f"{median(round_ratios('startup.bus.tellaro', 'startup.bus.label')):.2f}x round by round", "-")
 if tb and bb:
     add("  (inside a session bus, no text)", "-", f"{median(bb):.0f} ms", f"{median(tb) / median(bb):.2f}x", "-")
 tc = [r["cpu_at_map_ms"] for r in lines("startup.tellaro")]
