@@ -3,7 +3,8 @@
 
 usage: summarize.py WORK BOOK_BYTES IDLE_SECONDS
 Every figure is the median of its runs; a ratio is the median of the figure
-divided by the median of its floor, both measured in the same run.
+divided by the median of its floor, both measured in the same run, except
+start-up's, the median of the ratios of the runs made in the same round.
 """
 import json
 import statistics
