@@ -169,6 +169,9 @@ int main(int argc, char** argv)
     }
     if (pid == 0) {
         ::close(xfd);
+        // The timer's standard output carries its result line alone: what the
+        // program prints goes with the timer's errors.
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
         ::execv(argv[first], argv + first);
         std::_Exit(127);
     }

@@ -10,6 +10,11 @@
 # shared and noisy: only ratios to floors measured alongside are compared.
 # Knobs (environment): STARTUP_RUNS (15), MEMORY_RUNS (5), REPETITIONS (7),
 # IDLE_SECONDS (60), LOG_TOOL_RUNS (11), KEEP=1 keeps the temporary folder.
+#
+# The start-up figure also times the serial-terminal programs a user of this
+# machine would otherwise reach for (TELLARO_BENCH_PEERS, Debian packages that
+# are also the programs' names), installed here when missing; one that cannot
+# be installed or maps no window keeps its row, marked so, and the run goes on.
 set -euo pipefail
 
 REPO=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,7 +27,9 @@ REPETITIONS=${REPETITIONS:-7}
 IDLE_SECONDS=${IDLE_SECONDS:-60}
 LOG_TOOL_RUNS=${LOG_TOOL_RUNS:-11}
 IDLE_PROCESSES=3
+TELLARO_BENCH_PEERS=(cutecom gtkterm)
 
+REAL_HOME=${HOME:-}
 log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
 
 WORK=$(mktemp -d /tmp/tellaro-bench.XXXXXX)
@@ -61,6 +68,21 @@ for book in small big; do
 done
 BOOK_BYTES=$(stat -c %s "$WORK/big/VQ.DB")
 
+# ------------------------------------------------------------------ peers
+# One line per peer in $WORK/peers: name, then its version or "-" and why it
+# has no row of figures. Installed one at a time, so that one that cannot be
+# had leaves the others.
+: >"$WORK/peers"
+for peer in "${TELLARO_BENCH_PEERS[@]}"; do
+    tellaro_install_missing "$peer" >>"$WORK/build.log" 2>&1 || log "$peer could not be installed"
+    version=$(dpkg-query -W -f='${Version}' "$peer" 2>/dev/null || true)
+    if [ -n "$version" ] && command -v "$peer" >/dev/null; then
+        printf '%s\t%s\t%s\n' "$peer" "$version" "$(command -v "$peer")" >>"$WORK/peers"
+    else
+        printf '%s\t-\tnot installed\n' "$peer" >>"$WORK/peers"
+    fi
+done
+
 # ---------------------------------------------------------------- display
 export XDG_RUNTIME_DIR=$WORK/xdg
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -80,29 +102,68 @@ timed() {
 }
 
 # ----------------------------------------------------------------- start-up
+# The programs of the start-up figure, one a line: a name for the results
+# file, then the command. Tellaro, the bare window with and without a label,
+# and each installed peer.
+{
+    printf 'tellaro\t%s\n' "$WORK/small/tellaro"
+    printf 'bare\t%s\n' "$BIN/bench_bare_window"
+    printf 'label\t%s\n' "$BIN/bench_bare_window --label"
+    while IFS=$'\t' read -r peer version command; do
+        [ "$version" = - ] || printf '%s\t%s\n' "$peer" "$command"
+    done <"$WORK/peers"
+} >"$WORK/startup.programs"
+
 # Runs every program of the start-up figure RUNS times in turn, each run
 # starting with another program; results go to startup<SUFFIX>.<name>.
 startup_runs() {
-    local suffix=$1 i k j
-    local programs=("$WORK/small/tellaro" "$BIN/bench_bare_window" "$BIN/bench_bare_window --label")
-    local results=(tellaro bare label)
-    for ((i = 0; i < STARTUP_RUNS; i++)); do
-        for ((k = 0; k < 3; k++)); do
-            j=$(((i + k) % 3))
+    local suffix=$1 runs=$2 i k j
+    local names=() programs=() name command
+    while IFS=$'\t' read -r name command; do
+        names+=("$name")
+        programs+=("$command")
+    done <"$WORK/startup.programs"
+    local n=${#names[@]}
+    for ((i = 0; i < runs; i++)); do
+        for ((k = 0; k < n; k++)); do
+            j=$(((i + k) % n))
             # shellcheck disable=SC2086 # the program's words are meant to split
-            timed "$WORK/startup$suffix.${results[$j]}" -- ${programs[$j]}
+            timed "$WORK/startup$suffix.${names[$j]}" -- ${programs[$j]}
         done
     done
 }
-log "start-up: $STARTUP_RUNS runs each, Tellaro (200-entry book), the bare window and the bare window with a label, in turn"
-startup_runs ""
+# Every program of the figure starts with the same fresh home folder, so that
+# none finds a user's settings, and none asks anything at its first start: one
+# round first, not counted, writes what each keeps there (the peers' settings,
+# caches), as for a user who has started them before.
+export HOME=$WORK/home
+mkdir -p "$HOME"
+log "start-up: $STARTUP_RUNS runs each of $(cut -f1 "$WORK/startup.programs" | tr '\n' ' ')in turn (Tellaro with the 200-entry book)"
+startup_runs .first 1
+# A peer that mapped no window in that round gets no more runs: its row says
+# what happened instead.
+cp "$WORK/peers" "$WORK/peers.installed"
+while IFS=$'\t' read -r peer version command; do
+    [ "$version" = - ] && continue
+    if ! grep -q '^map_ms=' "$WORK/startup.first.$peer" 2>/dev/null; then
+        why=$(sed -n 's/^error=//p' "$WORK/startup.first.$peer" 2>/dev/null | head -n 1)
+        log "$peer mapped no window: ${why:-no result}"
+        sed -i "/^$peer\t/d" "$WORK/startup.programs"
+        sed -i "s|^$peer\t.*|$peer\t-\tno window mapped (${why:-no result})|" "$WORK/peers"
+    fi
+done <"$WORK/peers.installed"
+startup_runs "" "$STARTUP_RUNS"
 # A desktop session has a session bus; plain Xvfb has none, and Qt's
 # accessibility bridge then tries to start one at a window's first caption.
 if command -v dbus-run-session >/dev/null; then
     log "start-up again inside a session bus"
     export WORK BIN STARTUP_RUNS
-    dbus-run-session -- bash -c "$(declare -f timed startup_runs); startup_runs .bus" 2>>"$WORK/programs.log"
+    # What the bus starts for the programs (the accessibility registry, for
+    # one) writes to the bus's own output: kept out of the table.
+    dbus-run-session -- bash -c "$(declare -f timed startup_runs); startup_runs .bus $STARTUP_RUNS" \
+        >>"$WORK/programs.log" 2>&1
 fi
+HOME=$REAL_HOME
 
 # ------------------------------------------------------------------- memory
 log "memory: $MEMORY_RUNS runs each, Tellaro (100,000-record book) alternating with the bare window"
@@ -113,10 +174,14 @@ done
 
 # --------------------------------------------------- idle, while in-process
 # The idle programs only tick their clocks; they run beside the in-process
-# benchmarks (which draw off screen), each measuring its own CPU time.
-log "idle: $IDLE_PROCESSES Tellaro processes for ${IDLE_SECONDS}s each, in the background"
+# benchmarks (which draw off screen), each measuring its own CPU time. Beside
+# them as many bare windows whose one label shows the time, set each second:
+# what any Qt window with a ticking clock costs on this machine.
+log "idle: $IDLE_PROCESSES Tellaro processes and $IDLE_PROCESSES bare windows with a clock, ${IDLE_SECONDS}s each, in the background"
 for ((i = 0; i < IDLE_PROCESSES; i++)); do
     timed "$WORK/idle.$i" --hold $((IDLE_SECONDS + 2)) --settle 2 -- "$WORK/small/tellaro" &
+    IDLE_PIDS+=($!)
+    timed "$WORK/idle-clock.$i" --hold $((IDLE_SECONDS + 2)) --settle 2 -- "$BIN/bench_bare_window" --clock &
     IDLE_PIDS+=($!)
 done
 
@@ -129,6 +194,7 @@ QT_QPA_PLATFORM=offscreen "$BIN/tellaro_bench" --data="$WORK" --benchmark_repeti
 for pid in "${IDLE_PIDS[@]}"; do wait "$pid" || true; done
 IDLE_PIDS=()
 cat "$WORK"/idle.* >"$WORK/idle" 2>/dev/null || true
+cat "$WORK"/idle-clock.* >"$WORK/idle-clock" 2>/dev/null || true
 
 # -------------------------------------------------------------- log summary
 # The call-log tool's summary of the 50 MB log against wc -l reading the same

@@ -3,7 +3,8 @@
 
 usage: summarize.py WORK BOOK_BYTES IDLE_SECONDS
 Every figure is the median of its runs; a ratio is the median of the figure
-divided by the median of its floor, both measured in the same run.
+divided by the median of its floor, both measured in the same run, except
+start-up's, the median of the ratios of the runs made in the same round.
 """
 import json
 import statistics
@@ -62,27 +63,66 @@ def add(figure, measured, floor, ratio, target, met=None):
     rows.append((figure, measured, floor, ratio, target, "-" if met is None else "yes" if met else "NO"))
 
 
-# Start-up
-t = [r["map_ms"] for r in lines("startup.tellaro")]
-b = [r["map_ms"] for r in lines("startup.bare")]
-ratio = median(t) / median(b)
-add("start-up", f"{median(t):.0f} ms ({len(t)} runs)", f"{median(b):.0f} ms bare window", f"{ratio:.2f}x",
-    "<= 1.3x", ratio <= 1.3)
-lb = [r["map_ms"] for r in lines("startup.label")]
-if lb:
-    add("  (vs a bare window with one label)", "-", f"{median(lb):.0f} ms", f"{median(t) / median(lb):.2f}x", "-")
-tb = [r["map_ms"] for r in lines("startup.bus.tellaro")]
-bb = [r["map_ms"] for r in lines("startup.bus.bare")]
-lbb = [r["map_ms"] for r in lines("startup.bus.label")]
-if tb and bb:
-    add("  (inside a session bus)", f"{median(tb):.0f} ms", f"{median(bb):.0f} ms bare window",
-        f"{median(tb) / median(bb):.2f}x", "-")
+# Start-up. The floor is the bare window with one label: any window with text
+# pays for the font machinery before its map, and the bare window never does.
+def map_ms(name):
+    return [r["map_ms"] for r in lines(name)]
+
+
+def round_ratios(mine, floor):
+    """Each run of MINE over the run of FLOOR in the same round (the n-th line
+    of each file: every round starts each program once). A load that comes
+    and goes over the rounds moves both runs of a round alike, where the two
+    medians could each fall in another stretch of it."""
+    def raw(name):
+        path = work / name
+        return path.read_text().splitlines() if path.exists() else []
+
+    ratios = []
+    for a, b in zip(raw(mine), raw(floor)):
+        if a.startswith("map_ms=") and b.startswith("map_ms="):
+            ratios.append(float(a.split()[0][7:]) / float(b.split()[0][7:]))
+    return ratios
+
+
+t = map_ms("startup.tellaro")
+lb = map_ms("startup.label")
+paired = round_ratios("startup.tellaro", "startup.label")
+ratio = median(paired)
+add("start-up", f"{median(t):.0f} ms ({len(t)} runs)", f"{median(lb):.0f} ms bare window, one label",
+    f"{ratio:.2f}x round by round", "<= 1.05x", bool(paired) and ratio <= 1.05)
+add("  (ratio of the two medians)", "-", "-", f"{median(t) / median(lb):.2f}x", "-")
+b = map_ms("startup.bare")
+if b:
+    add("  (vs the bare window, no text)", "-", f"{median(b):.0f} ms", f"{median(t) / median(b):.2f}x", "-")
+tb = map_ms("startup.bus.tellaro")
+lbb = map_ms("startup.bus.label")
+bb = map_ms("startup.bus.bare")
 if tb and lbb:
-    add("  (inside a session bus, vs one label)", "-", f"{median(lbb):.0f} ms", f"{median(tb) / median(lbb):.2f}x",
-        "-")
+    add("  (inside a session bus)", f"{median(tb):.0f} ms", f"{median(lbb):.0f} ms bare window, one label",
+        f"{median(round_ratios('startup.bus.tellaro', 'startup.bus.label')):.2f}x round by round", "-")
+if tb and bb:
+    add("  (inside a session bus, no text)", "-", f"{median(bb):.0f} ms", f"{median(tb) / median(bb):.2f}x", "-")
 tc = [r["cpu_at_map_ms"] for r in lines("startup.tellaro")]
-bc = [r["cpu_at_map_ms"] for r in lines("startup.bare")]
-add("  (CPU to the map)", f"{median(tc):.0f} ms", f"{median(bc):.0f} ms", f"{median(tc) / median(bc):.2f}x", "-")
+lc = [r["cpu_at_map_ms"] for r in lines("startup.label")]
+add("  (CPU to the map)", f"{median(tc):.0f} ms", f"{median(lc):.0f} ms", f"{median(tc) / median(lc):.2f}x", "-")
+
+# The peers: other serial-terminal programs, started and timed in turn with
+# the figures above. Each ratio is Tellaro's median over the peer's.
+peers_path = work / "peers"
+peers = [line.split("\t") for line in peers_path.read_text().splitlines()] if peers_path.exists() else []
+for name, version, how in peers:
+    for suffix, where in (("", ""), (".bus", ", inside a session bus")):
+        mine = t if not suffix else tb
+        theirs = map_ms(f"startup{suffix}.{name}")
+        if version == "-":
+            if not suffix:
+                add(f"  (vs {name}, a peer)", "-", how, "-", "-")
+        elif theirs and mine:
+            add(f"  (vs {name} {version}{where})", "-", f"{median(theirs):.0f} ms ({len(theirs)} runs)",
+                f"{median(mine) / median(theirs):.2f}x", "-")
+        elif not suffix or tb:
+            add(f"  (vs {name} {version}{where})", "-", "no window mapped", "-", "-")
 
 runs, counters = inprocess()
 floor = runs.get("BigBook_PxlibFloor/1", [])
@@ -122,13 +162,20 @@ log = runs.get("LongLog_Tellaro", [])
 cp = runs.get("LongLog_CopyFloor", [])
 ratio = median(log) / median(cp)
 add("long log", f"{median(log):.0f} ms ({len(log)} runs)", f"{median(cp):.0f} ms cp+fsync", f"{ratio:.2f}x",
-    "<= 2x", ratio <= 2)
+    "<= 1.2x", bool(log) and bool(cp) and ratio <= 1.2)
 
-# Idle
-idle = [r["cpu_ms"] for r in lines("idle")]
-share = [100.0 * r["cpu_ms"] / r["wall_ms"] for r in lines("idle")]
+# Idle: every run must stay under the target, not only the median.
+idle_runs = lines("idle")
+idle = [r["cpu_ms"] for r in idle_runs]
+share = [100.0 * r["cpu_ms"] / r["wall_ms"] for r in idle_runs]
+worst = max(share) if share else float("nan")
 add("idle", f"{median(idle):.0f} ms CPU in {idle_seconds:.0f} s ({len(idle)} runs)", "-",
-    f"{median(share):.3f}% of a core", "<= 0.1%", bool(share) and median(share) <= 0.1)
+    f"{median(share):.3f}% of a core, worst {worst:.3f}%", "< 0.1% every run", bool(share) and worst < 0.1)
+clock_runs = lines("idle-clock")
+if clock_runs:
+    clock_share = [100.0 * r["cpu_ms"] / r["wall_ms"] for r in clock_runs]
+    add("  (bare window, its label a clock)", f"{median([r['cpu_ms'] for r in clock_runs]):.0f} ms ({len(clock_runs)} runs)",
+        "-", f"{median(clock_share):.3f}% of a core, worst {max(clock_share):.3f}%", "-")
 
 # Dial
 dial = runs.get("Dial_Tellaro", [])
@@ -142,7 +189,7 @@ floor_kb = book_bytes / 1024 + median(mb)
 ratio = median(mt) / floor_kb
 add("memory", f"{median(mt) / 1024:.1f} MB ({len(mt)} runs)",
     f"{floor_kb / 1024:.1f} MB = {book_bytes / 1048576:.1f} file + {median(mb) / 1024:.1f} bare", f"{ratio:.2f}x",
-    "<= 2x", ratio <= 2)
+    "<= 1.3x", bool(mt) and bool(mb) and ratio <= 1.3)
 
 # Log summary
 lt = [r["ms"] for r in lines("logtool.tellaro")]
@@ -158,5 +205,5 @@ print("| " + " | ".join(h.ljust(w) for h, w in zip(headers, widths)) + " |")
 print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
 for r in rows:
     print("| " + " | ".join(str(v).ljust(w) for v, w in zip(r, widths)) + " |")
-for failure in failed_runs:
+for failure in dict.fromkeys(failed_runs):
     print(f"left out, a run that failed: {failure}")

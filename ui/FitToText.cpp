@@ -1,7 +1,12 @@
 #include "ui/FitToText.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QString>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace tellaro::ui {
 
@@ -10,6 +15,57 @@ namespace {
 // The edge (or twice the centre) a caption keeps, taken from its design-time
 // place the first time, so that repeated fits never drift.
 constexpr const char* AnchorProperty = "tellaroFitAnchor";
+// The digit shape and the font of the text last fitted, kept only when any
+// text of that shape has its width.
+constexpr const char* ShapeProperty = "tellaroFitShape";
+constexpr const char* ShapeFontProperty = "tellaroFitShapeFont";
+
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The text with every digit made '0': texts of one shape differ in digits only.
+QString DigitShape(QString text)
+{
+    for (QChar& c : text)
+        if (IsDigit(c))
+            c = u'0';
+    return text;
+}
+
+QString WithDigits(QString shape, QChar digit)
+{
+    for (QChar& c : shape)
+        if (IsDigit(c))
+            c = digit;
+    return shape;
+}
+
+// Whether every text of this shape is as wide as the shape itself in these
+// metrics: the ten digits share one advance, no pair of digits is kerned, and
+// the shape written with any one digit keeps its width (no digit kerned
+// against the characters beside it). Advances are fractional: long runs of
+// digits tell apart ones that a single digit's rounded width hides.
+bool ShapeKeepsWidth(const QFontMetrics& metrics, const QString& shape)
+{
+    constexpr int RunLength = 200;
+    const int run = metrics.horizontalAdvance(QString(RunLength, QChar(u'0')));
+    QString pairs;
+    for (char16_t a = u'0'; a <= u'9'; ++a) {
+        if (metrics.horizontalAdvance(QString(RunLength, QChar(a))) != run)
+            return false;
+        for (char16_t b = u'0'; b <= u'9'; ++b)
+            pairs += QChar(a), pairs += QChar(b);
+    }
+    if (metrics.horizontalAdvance(pairs) != run)
+        return false;
+    const int width = metrics.horizontalAdvance(shape);
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (metrics.horizontalAdvance(WithDigits(shape, QChar(d))) != width)
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -36,6 +92,22 @@ void FitWidthToText(QWidget* caption)
     else if (centred)
         left = (left - width) / 2;
     caption->setGeometry(left, place.top(), width, place.height());
+}
+
+void SetTextAndFit(QLabel* caption, const QString& text)
+{
+    if (text == caption->text())
+        return;
+    caption->setText(text);
+    const QString shape = DigitShape(text);
+    if (caption->property(ShapeProperty) == QVariant(shape)
+        && caption->property(ShapeFontProperty) == QVariant(caption->font()))
+        return;
+    FitWidthToText(caption);
+    const bool hasDigit = std::any_of(text.begin(), text.end(), IsDigit);
+    const bool keeps = !hasDigit || ShapeKeepsWidth(caption->fontMetrics(), shape);
+    caption->setProperty(ShapeProperty, keeps ? QVariant(shape) : QVariant());
+    caption->setProperty(ShapeFontProperty, keeps ? QVariant(caption->font()) : QVariant());
 }
 
 } // namespace tellaro::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+class QLabel;
+class QString;
 class QWidget;
 
 namespace tellaro::ui {
@@ -9,5 +11,13 @@ namespace tellaro::ui {
 // keeps its left edge and grows to the right, a right-aligned one keeps its
 // right edge, a centred one its centre. The height stays.
 void FitWidthToText(QWidget* caption);
+
+// Shows a new text in a label that counts (a clock, a call's seconds) and
+// fits it as FitWidthToText does. When the new text differs from the last
+// fitted one in its digits only and every digit of the label's font has one
+// width, also beside the text's other characters, the width cannot change
+// and is not measured again: measuring shapes the whole text, a good part of
+// what a tick costs. A text the same as the shown one changes nothing.
+void SetTextAndFit(QLabel* caption, const QString& text);
 
 } // namespace tellaro::ui

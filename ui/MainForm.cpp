@@ -200,11 +200,7 @@ void TMainForm::CurrentTimeTimer()
 
 void TMainForm::ShowTime(const LocalDateTime& now)
 {
-    const QString text = QString::fromStdString(FormatTimeOfDay(now, *m_services.regional));
-    if (text == CurrentTimeLbl->text())
-        return;
-    CurrentTimeLbl->setText(text);
-    FitWidthToText(CurrentTimeLbl);
+    SetTextAndFit(CurrentTimeLbl, QString::fromStdString(FormatTimeOfDay(now, *m_services.regional)));
 }
 
 void TMainForm::NTLcheckClick()

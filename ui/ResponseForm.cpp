@@ -147,11 +147,7 @@ void TResponseForm::ShowElapsed()
 {
     for (const auto& [label, value] : { std::pair { SecsLbl, m_data.Secs },
              std::pair { MinsLbl, m_data.Mins }, std::pair { HrsLbl, m_data.Hrs } }) {
-        const QString text = QString::number(value);
-        if (text != label->text()) {
-            label->setText(text);
-            FitWidthToText(label);
-        }
+        SetTextAndFit(label, QString::number(value));
     }
 }
 

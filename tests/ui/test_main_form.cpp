@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include <QFont>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -177,6 +178,36 @@ TEST_F(MainFormTest, RunTimeCaptionsShowTheirWholeText)
     auto* time = Main<QLabel>("CurrentTimeLbl");
     EXPECT_EQ(time->x(), 608);
     EXPECT_LE(time->width(), time->fontMetrics().horizontalAdvance(QStringLiteral("11:59:58 p.m.")) + 4);
+}
+
+// Ticks that change digits only may keep the clock's width unmeasured: every
+// tick must still leave it as wide as its text, also when its font changed
+// between two ticks of the same digit shape.
+TEST_F(MainFormTest, TheClockIsAsWideAsItsTextAfterEveryTick)
+{
+    MakeBook();
+    Start();
+    auto* time = Main<QLabel>("CurrentTimeLbl");
+    struct Tick
+    {
+        LocalDateTime now;
+        int pixelSize; // 0: the font as it is
+    };
+    for (const Tick& t : { Tick { { 2026, 12, 15, 9, 59, 58, 0 }, 0 }, Tick { { 2026, 12, 15, 9, 59, 59, 0 }, 0 },
+             Tick { { 2026, 12, 15, 10, 0, 0, 0 }, 0 }, Tick { { 2026, 12, 15, 11, 11, 11, 0 }, 0 },
+             Tick { { 2026, 12, 15, 10, 48, 27, 0 }, 0 }, Tick { { 2026, 12, 15, 10, 48, 28, 0 }, 30 },
+             Tick { { 2026, 12, 15, 13, 0, 0, 0 }, 0 }, Tick { { 2026, 12, 15, 1, 0, 1, 0 }, 9 } }) {
+        if (t.pixelSize > 0) {
+            QFont font = time->font();
+            font.setPixelSize(t.pixelSize);
+            time->setFont(font);
+        }
+        clock.now = t.now;
+        main->CurrentTimeTimer();
+        SCOPED_TRACE(time->text().toStdString());
+        EXPECT_EQ(time->x(), 608);
+        EXPECT_EQ(time->width(), time->sizeHint().width());
+    }
 }
 
 // An error in a handler that a step of the program runs (the carrier box's,
