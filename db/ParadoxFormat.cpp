@@ -3,6 +3,7 @@
 #include "db/TableErrors.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace tellaro::db::paradox {
@@ -276,6 +277,36 @@ RecordList ReadRecords(std::string_view file, const Header& h, const std::string
         records.AppendBytes(file.substr(start, count * recordSize));
     }
     return records;
+}
+
+RecordList ReadRecords(std::string&& file, const Header& h, const std::string& label)
+{
+    const std::size_t recordSize = static_cast<std::size_t>(h.recordSize);
+    std::size_t previous = 0;
+    for (const Block& b : h.chain) {
+        const std::size_t start = static_cast<std::size_t>(h.headerSize)
+            + static_cast<std::size_t>(b.number - 1) * static_cast<std::size_t>(h.blockSize)
+            + BlockHeaderSize;
+        if (b.number < 1 || start < previous)
+            return ReadRecords(std::string_view(file), h, label);
+        previous = start;
+    }
+    // Each block's records move down over the header and the block headers
+    // before them: never over bytes not yet moved, as the blocks come in
+    // file order.
+    std::size_t to = 0;
+    for (const Block& b : h.chain) {
+        const std::size_t start = static_cast<std::size_t>(h.headerSize)
+            + static_cast<std::size_t>(b.number - 1) * static_cast<std::size_t>(h.blockSize)
+            + BlockHeaderSize;
+        const std::size_t bytes = static_cast<std::size_t>(std::max(b.records, 0)) * recordSize;
+        if (start + bytes > file.size())
+            Damaged(label, "block " + std::to_string(b.number) + " lies outside the file");
+        std::memmove(file.data() + to, file.data() + start, bytes);
+        to += bytes;
+    }
+    file.resize(to);
+    return RecordList(recordSize, std::move(file));
 }
 
 namespace {

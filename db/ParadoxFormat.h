@@ -151,6 +151,10 @@ Header CheckDataFile(std::string_view file, const std::string& label);
 // that holds no records adds none. Throws TableError if a block does not lie
 // inside file.
 RecordList ReadRecords(std::string_view file, const Header& header, const std::string& label);
+// The same, taking the file's bytes: where the chain runs in file order (as
+// every writer lays it out) the records are moved together inside them, so
+// that a table never holds its file's size twice.
+RecordList ReadRecords(std::string&& file, const Header& header, const std::string& label);
 
 // Checks a primary-index file against the table's key fields.
 Header CheckIndexFile(

@@ -50,7 +50,7 @@ ParadoxTable ParadoxTable::Load(const std::string& dataPath, const std::string& 
 {
     // The file is read once; the records come from the very bytes that were
     // checked, even when the file is replaced meanwhile.
-    const std::string bytes = ReadTableFile(dataPath, dataLabel);
+    std::string bytes = ReadTableFile(dataPath, dataLabel);
     paradox::Header header = paradox::CheckDataFile(bytes, dataLabel);
     ParadoxTable t;
     t.Build(bytes.substr(0, static_cast<std::size_t>(header.headerSize)), header, dataLabel);
@@ -60,7 +60,7 @@ ParadoxTable ParadoxTable::Load(const std::string& dataPath, const std::string& 
             header.fields.begin(), header.fields.begin() + header.keyFields);
         paradox::CheckIndexFile(ReadTableFile(indexPath, indexLabel), indexLabel, keys);
     }
-    t.m_records = paradox::ReadRecords(bytes, header, dataLabel);
+    t.m_records = paradox::ReadRecords(std::move(bytes), header, dataLabel);
     return t;
 }
 

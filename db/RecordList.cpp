@@ -14,6 +14,13 @@ namespace {
 
 } // namespace
 
+RecordList::RecordList(std::size_t recordSize, std::string&& records)
+    : m_recordSize(recordSize)
+{
+    CheckSize(records.size());
+    m_bytes = std::move(records);
+}
+
 void RecordList::CheckSize(std::size_t bytes) const
 {
     if (m_recordSize == 0 || bytes % m_recordSize != 0)

@@ -77,6 +77,9 @@ public:
     explicit RecordList(std::size_t recordSize = 0)
         : m_recordSize(recordSize)
     { }
+    // Takes `records` (whole records, one after the other) as its buffer,
+    // without a copy.
+    RecordList(std::size_t recordSize, std::string&& records);
 
     std::size_t RecordSize() const { return m_recordSize; }
     std::size_t size() const { return m_recordSize == 0 ? 0 : m_bytes.size() / m_recordSize; }
