@@ -39,7 +39,7 @@ public:
     // The folders the environment names (XDG_CONFIG_HOME, XDG_CONFIG_DIRS,
     // XDG_DATA_HOME, XDG_DATA_DIRS, XDG_CURRENT_DESKTOP, PATH), with the XDG
     // base directory defaults where a variable is unset or empty. Relative
-    // folders are left out, as that specification says.
+    // folders are left out, as the XDG base directory rules say.
     static Folders FromEnvironment();
 
     explicit MimeAppsLookup(Folders folders);
