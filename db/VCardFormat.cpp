@@ -198,11 +198,16 @@ ExchangeData ParseVCards(std::string_view text)
             card->n = full;
         } else if (name == "TEL") {
             bool preferred = false;
-            for (const std::string& p : params)
+            // A tel: address only where the value is one (a 4.0 card, or
+            // VALUE=uri): in a 3.0 card "tel:5" is the number as written.
+            bool uri = card->version && *card->version == "4.0";
+            for (const std::string& p : params) {
                 preferred = preferred || p.find("PREF") != std::string::npos;
+                uri = uri || Upper(p) == "VALUE=URI";
+            }
             if (!card->tel || (preferred && !card->telPreferred)) {
                 std::string tel = Unescape(value);
-                if (Upper(tel.substr(0, 4)) == "TEL:")
+                if (uri && Upper(tel.substr(0, 4)) == "TEL:")
                     tel = tel.substr(4);
                 card->tel = tel;
                 card->telPreferred = preferred;

@@ -135,6 +135,10 @@ TEST(VCard, ReadsCards)
             "BEGIN:VCARD\nVERSION:4.0\nFN:Bob\nTEL;TYPE=work:111\nTEL;PREF=1;VALUE=uri:tel:+1-222\nEND:"
             "VCARD\n",
             { { "Bob", "+1-222" } }, { 1 } },
+        { "3.0, a number that starts like a tel: address is the number as written",
+            "BEGIN:VCARD\nVERSION:3.0\nFN:Cy\nTEL;TYPE=VOICE:TEL:5\nEND:VCARD\nBEGIN:VCARD\nVERSION:3.0\nFN:Di\nTEL;"
+            "VALUE=uri:tel:6\nEND:VCARD\n",
+            { { "Cy", "TEL:5" }, { "Di", "6" } }, { 1, 6 } },
         { "no FN: the parts of N", "BEGIN:VCARD\nVERSION:3.0\nN:Smith;Jo;Q;Dr.;Jr.\nEND:VCARD\n",
             { { "Dr. Jo Q Smith Jr.", "" } }, { 1 } },
         { "folded lines, escapes, groups, lower case",
