@@ -1,4 +1,4 @@
-# Shared steps of the end-to-end tests. They run under xvfb-run (no window
+# Shared steps of the end-to-end tests. They run under a private Xvfb (no window
 # manager), drive the real program with xdotool and read the files it leaves.
 set -euo pipefail
 
