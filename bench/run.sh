@@ -10,6 +10,9 @@
 # shared and noisy: only ratios to floors measured alongside are compared.
 # Knobs (environment): STARTUP_RUNS (15), MEMORY_RUNS (5), REPETITIONS (7),
 # IDLE_SECONDS (60), LOG_TOOL_RUNS (11), KEEP=1 keeps the temporary folder.
+# ONLY="..." runs only the parts named among startup memory inprocess logtool
+# (all of them without it); BENCH_FILTER passes --benchmark_filter to the
+# in-process benchmarks.
 #
 # The start-up figure also times the serial-terminal programs a user of this
 # machine would otherwise reach for (TELLARO_BENCH_PEERS, Debian packages that
@@ -30,6 +33,9 @@ IDLE_PROCESSES=3
 TELLARO_BENCH_PEERS=(cutecom gtkterm)
 
 REAL_HOME=${HOME:-}
+ONLY=${ONLY:-}
+# True when the part named is to run.
+part() { [ -z "$ONLY" ] || [[ " $ONLY " == *" $1 "* ]]; }
 log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
 
 WORK=$(mktemp -d /tmp/tellaro-bench.XXXXXX)
@@ -59,6 +65,14 @@ log "preparing the inputs in $WORK"
 "$REPO/bench/make_inputs.sh" csv 200 "$WORK/small.csv"
 "$REPO/bench/make_inputs.sh" csv 100000 "$WORK/big.csv"
 "$REPO/bench/make_inputs.sh" log 50 "$WORK/Log.txt"
+# The logs a call is finished with, 1 MB and 500 MB (the 50 MB log's calls
+# ten times over), each in a folder of its own.
+mkdir -p "$WORK/append-1" "$WORK/append-500"
+"$REPO/bench/make_inputs.sh" log 1 "$WORK/append-1/Log.txt"
+{
+    cat "$WORK/Log.txt"
+    for _ in $(seq 9); do tail -n +2 "$WORK/Log.txt"; done
+} >"$WORK/append-500/Log.txt"
 for book in small big; do
     mkdir -p "$WORK/$book"
     "$PHONEBOOK" create "$WORK/$book" >/dev/null
@@ -69,19 +83,21 @@ done
 BOOK_BYTES=$(stat -c %s "$WORK/big/VQ.DB")
 
 # ------------------------------------------------------------------ peers
-# One line per peer in $WORK/peers: name, then its version or "-" and why it
-# has no row of figures. Installed one at a time, so that one that cannot be
-# had leaves the others.
-: >"$WORK/peers"
-for peer in "${TELLARO_BENCH_PEERS[@]}"; do
-    tellaro_install_missing "$peer" >>"$WORK/build.log" 2>&1 || log "$peer could not be installed"
-    version=$(dpkg-query -W -f='${Version}' "$peer" 2>/dev/null || true)
-    if [ -n "$version" ] && command -v "$peer" >/dev/null; then
-        printf '%s\t%s\t%s\n' "$peer" "$version" "$(command -v "$peer")" >>"$WORK/peers"
-    else
-        printf '%s\t-\tnot installed\n' "$peer" >>"$WORK/peers"
-    fi
-done
+if part startup; then
+    # One line per peer in $WORK/peers: name, then its version or "-" and why it
+    # has no row of figures. Installed one at a time, so that one that cannot be
+    # had leaves the others.
+    : >"$WORK/peers"
+    for peer in "${TELLARO_BENCH_PEERS[@]}"; do
+        tellaro_install_missing "$peer" >>"$WORK/build.log" 2>&1 || log "$peer could not be installed"
+        version=$(dpkg-query -W -f='${Version}' "$peer" 2>/dev/null || true)
+        if [ -n "$version" ] && command -v "$peer" >/dev/null; then
+            printf '%s\t%s\t%s\n' "$peer" "$version" "$(command -v "$peer")" >>"$WORK/peers"
+        else
+            printf '%s\t-\tnot installed\n' "$peer" >>"$WORK/peers"
+        fi
+    done
+fi
 
 # ---------------------------------------------------------------- display
 export XDG_RUNTIME_DIR=$WORK/xdg
@@ -102,118 +118,132 @@ timed() {
 }
 
 # ----------------------------------------------------------------- start-up
-# The programs of the start-up figure, one a line: a name for the results
-# file, then the command. Tellaro, the bare window with and without a label,
-# and each installed peer.
-{
-    printf 'tellaro\t%s\n' "$WORK/small/tellaro"
-    printf 'bare\t%s\n' "$BIN/bench_bare_window"
-    printf 'label\t%s\n' "$BIN/bench_bare_window --label"
-    while IFS=$'\t' read -r peer version command; do
-        [ "$version" = - ] || printf '%s\t%s\n' "$peer" "$command"
-    done <"$WORK/peers"
-} >"$WORK/startup.programs"
+if part startup; then
+    # The programs of the start-up figure, one a line: a name for the results
+    # file, then the command. Tellaro, the bare window with and without a label,
+    # and each installed peer.
+    {
+        printf 'tellaro\t%s\n' "$WORK/small/tellaro"
+        printf 'bare\t%s\n' "$BIN/bench_bare_window"
+        printf 'label\t%s\n' "$BIN/bench_bare_window --label"
+        while IFS=$'\t' read -r peer version command; do
+            [ "$version" = - ] || printf '%s\t%s\n' "$peer" "$command"
+        done <"$WORK/peers"
+    } >"$WORK/startup.programs"
 
-# Runs every program of the start-up figure RUNS times in turn, each run
-# starting with another program; results go to startup<SUFFIX>.<name>.
-startup_runs() {
-    local suffix=$1 runs=$2 i k j
-    local names=() programs=() name command
-    while IFS=$'\t' read -r name command; do
-        names+=("$name")
-        programs+=("$command")
-    done <"$WORK/startup.programs"
-    local n=${#names[@]}
-    for ((i = 0; i < runs; i++)); do
-        for ((k = 0; k < n; k++)); do
-            j=$(((i + k) % n))
-            # shellcheck disable=SC2086 # the program's words are meant to split
-            timed "$WORK/startup$suffix.${names[$j]}" -- ${programs[$j]}
+    # Runs every program of the start-up figure RUNS times in turn, each run
+    # starting with another program; results go to startup<SUFFIX>.<name>.
+    startup_runs() {
+        local suffix=$1 runs=$2 i k j
+        local names=() programs=() name command
+        while IFS=$'\t' read -r name command; do
+            names+=("$name")
+            programs+=("$command")
+        done <"$WORK/startup.programs"
+        local n=${#names[@]}
+        for ((i = 0; i < runs; i++)); do
+            for ((k = 0; k < n; k++)); do
+                j=$(((i + k) % n))
+                # shellcheck disable=SC2086 # the program's words are meant to split
+                timed "$WORK/startup$suffix.${names[$j]}" -- ${programs[$j]}
+            done
         done
-    done
-}
-# Every program of the figure starts with the same fresh home folder, so that
-# none finds a user's settings, and none asks anything at its first start: one
-# round first, not counted, writes what each keeps there (the peers' settings,
-# caches), as for a user who has started them before.
-export HOME=$WORK/home
-mkdir -p "$HOME"
-log "start-up: $STARTUP_RUNS runs each of $(cut -f1 "$WORK/startup.programs" | tr '\n' ' ')in turn (Tellaro with the 200-entry book)"
-startup_runs .first 1
-# A peer that mapped no window in that round gets no more runs: its row says
-# what happened instead.
-cp "$WORK/peers" "$WORK/peers.installed"
-while IFS=$'\t' read -r peer version command; do
-    [ "$version" = - ] && continue
-    if ! grep -q '^map_ms=' "$WORK/startup.first.$peer" 2>/dev/null; then
-        why=$(sed -n 's/^error=//p' "$WORK/startup.first.$peer" 2>/dev/null | head -n 1)
-        log "$peer mapped no window: ${why:-no result}"
-        sed -i "/^$peer\t/d" "$WORK/startup.programs"
-        sed -i "s|^$peer\t.*|$peer\t-\tno window mapped (${why:-no result})|" "$WORK/peers"
+    }
+    # Every program of the figure starts with the same fresh home folder, so that
+    # none finds a user's settings, and none asks anything at its first start: one
+    # round first, not counted, writes what each keeps there (the peers' settings,
+    # caches), as for a user who has started them before.
+    export HOME=$WORK/home
+    mkdir -p "$HOME"
+    log "start-up: $STARTUP_RUNS runs each of $(cut -f1 "$WORK/startup.programs" | tr '\n' ' ')in turn (Tellaro with the 200-entry book)"
+    startup_runs .first 1
+    # A peer that mapped no window in that round gets no more runs: its row says
+    # what happened instead.
+    cp "$WORK/peers" "$WORK/peers.installed"
+    while IFS=$'\t' read -r peer version command; do
+        [ "$version" = - ] && continue
+        if ! grep -q '^map_ms=' "$WORK/startup.first.$peer" 2>/dev/null; then
+            why=$(sed -n 's/^error=//p' "$WORK/startup.first.$peer" 2>/dev/null | head -n 1)
+            log "$peer mapped no window: ${why:-no result}"
+            sed -i "/^$peer\t/d" "$WORK/startup.programs"
+            sed -i "s|^$peer\t.*|$peer\t-\tno window mapped (${why:-no result})|" "$WORK/peers"
+        fi
+    done <"$WORK/peers.installed"
+    startup_runs "" "$STARTUP_RUNS"
+    # A desktop session has a session bus; plain Xvfb has none, and Qt's
+    # accessibility bridge then tries to start one at a window's first caption.
+    if command -v dbus-run-session >/dev/null; then
+        log "start-up again inside a session bus"
+        export WORK BIN STARTUP_RUNS
+        # What the bus starts for the programs (the accessibility registry, for
+        # one) writes to the bus's own output: kept out of the table.
+        dbus-run-session -- bash -c "$(declare -f timed startup_runs); startup_runs .bus $STARTUP_RUNS" \
+            >>"$WORK/programs.log" 2>&1
     fi
-done <"$WORK/peers.installed"
-startup_runs "" "$STARTUP_RUNS"
-# A desktop session has a session bus; plain Xvfb has none, and Qt's
-# accessibility bridge then tries to start one at a window's first caption.
-if command -v dbus-run-session >/dev/null; then
-    log "start-up again inside a session bus"
-    export WORK BIN STARTUP_RUNS
-    # What the bus starts for the programs (the accessibility registry, for
-    # one) writes to the bus's own output: kept out of the table.
-    dbus-run-session -- bash -c "$(declare -f timed startup_runs); startup_runs .bus $STARTUP_RUNS" \
-        >>"$WORK/programs.log" 2>&1
+    HOME=$REAL_HOME
 fi
-HOME=$REAL_HOME
 
 # ------------------------------------------------------------------- memory
-log "memory: $MEMORY_RUNS runs each, Tellaro (100,000-record book) alternating with the bare window"
-for ((i = 0; i < MEMORY_RUNS; i++)); do
-    timed "$WORK/memory.tellaro" --hold 2 -- "$WORK/big/tellaro"
-    timed "$WORK/memory.bare" --hold 2 -- "$BIN/bench_bare_window"
-done
+if part memory; then
+    log "memory: $MEMORY_RUNS runs each, Tellaro (100,000-record book) alternating with the bare window"
+    for ((i = 0; i < MEMORY_RUNS; i++)); do
+        timed "$WORK/memory.tellaro" --hold 2 -- "$WORK/big/tellaro"
+        timed "$WORK/memory.bare" --hold 2 -- "$BIN/bench_bare_window"
+    done
+fi
 
 # --------------------------------------------------- idle, while in-process
-# The idle programs only tick their clocks; they run beside the in-process
-# benchmarks (which draw off screen), each measuring its own CPU time. Beside
-# them as many bare windows whose one label shows the time, set each second:
-# what any Qt window with a ticking clock costs on this machine.
-log "idle: $IDLE_PROCESSES Tellaro processes and $IDLE_PROCESSES bare windows with a clock, ${IDLE_SECONDS}s each, in the background"
-for ((i = 0; i < IDLE_PROCESSES; i++)); do
-    timed "$WORK/idle.$i" --hold $((IDLE_SECONDS + 2)) --settle 2 -- "$WORK/small/tellaro" &
-    IDLE_PIDS+=($!)
-    timed "$WORK/idle-clock.$i" --hold $((IDLE_SECONDS + 2)) --settle 2 -- "$BIN/bench_bare_window" --clock &
-    IDLE_PIDS+=($!)
-done
+if part inprocess; then
+    # The idle programs only tick their clocks; they run beside the in-process
+    # benchmarks (which draw off screen), each measuring its own CPU time. Beside
+    # them as many bare windows whose one label shows the time, set each second:
+    # what any Qt window with a ticking clock costs on this machine.
+    log "idle: $IDLE_PROCESSES Tellaro processes and $IDLE_PROCESSES bare windows with a clock, ${IDLE_SECONDS}s each, in the background"
+    for ((i = 0; i < IDLE_PROCESSES; i++)); do
+        timed "$WORK/idle.$i" --hold $((IDLE_SECONDS + 2)) --settle 2 -- "$WORK/small/tellaro" &
+        IDLE_PIDS+=($!)
+        timed "$WORK/idle-clock.$i" --hold $((IDLE_SECONDS + 2)) --settle 2 -- "$BIN/bench_bare_window" --clock &
+        IDLE_PIDS+=($!)
+    done
 
-log "big book, scrolling, long log, dial: $REPETITIONS repetitions, interleaved with the floors"
-QT_QPA_PLATFORM=offscreen "$BIN/tellaro_bench" --data="$WORK" --benchmark_repetitions="$REPETITIONS" \
-    --benchmark_enable_random_interleaving=true --benchmark_out="$WORK/inprocess.json" \
-    --benchmark_out_format=json >"$WORK/inprocess.txt" 2>>"$WORK/programs.log" ||
-    { cat "$WORK/inprocess.txt" >&2; exit 1; }
+    log "big book, scrolling, long log, a call with a 1 MB and a 500 MB log, dial: $REPETITIONS repetitions, interleaved with the floors"
+    QT_QPA_PLATFORM=offscreen "$BIN/tellaro_bench" --data="$WORK" --benchmark_repetitions="$REPETITIONS" \
+        --benchmark_enable_random_interleaving=true --benchmark_out="$WORK/inprocess.json" \
+        ${BENCH_FILTER:+--benchmark_filter="$BENCH_FILTER"} \
+        --benchmark_out_format=json >"$WORK/inprocess.txt" 2>>"$WORK/programs.log" ||
+        { cat "$WORK/inprocess.txt" >&2; exit 1; }
 
-for pid in "${IDLE_PIDS[@]}"; do wait "$pid" || true; done
-IDLE_PIDS=()
-cat "$WORK"/idle.* >"$WORK/idle" 2>/dev/null || true
-cat "$WORK"/idle-clock.* >"$WORK/idle-clock" 2>/dev/null || true
+    for pid in "${IDLE_PIDS[@]}"; do wait "$pid" || true; done
+    IDLE_PIDS=()
+    cat "$WORK"/idle.* >"$WORK/idle" 2>/dev/null || true
+    cat "$WORK"/idle-clock.* >"$WORK/idle-clock" 2>/dev/null || true
+fi
 
-# -------------------------------------------------------------- log summary
-# The call-log tool's summary of the 50 MB log against wc -l reading the same
-# file, in turn, both from the page cache (the file is read once first).
-# The log's dates are day/month/year.
-log "log summary: $LOG_TOOL_RUNS runs each, tellaro-log summary and wc -l of the 50 MB log, in turn"
-cat "$WORK/Log.txt" >/dev/null
-"$LOG_TOOL" summary --date-format dd/MM/yy "$WORK/Log.txt" >"$WORK/logtool.out" 2>>"$WORK/programs.log" ||
-    { log "tellaro-log could not summarise the log"; tail -n 5 "$WORK/programs.log" >&2; exit 1; }
-for ((i = 0; i < LOG_TOOL_RUNS; i++)); do
-    start=$EPOCHREALTIME
-    "$LOG_TOOL" summary --date-format dd/MM/yy "$WORK/Log.txt" >/dev/null 2>&1
-    end=$EPOCHREALTIME
-    echo "ms=$(python3 -c "print(($end - $start) * 1000)")" >>"$WORK/logtool.tellaro"
-    start=$EPOCHREALTIME
-    wc -l "$WORK/Log.txt" >/dev/null
-    end=$EPOCHREALTIME
-    echo "ms=$(python3 -c "print(($end - $start) * 1000)")" >>"$WORK/logtool.wc"
-done
+# ---------------------------------------------------------------- log tool
+if part logtool; then
+    # The call-log tool's summary, export and chart of the 50 MB log against
+    # wc -l reading the same file, in turn, all from the page cache (the file is
+    # read once first). The log's dates are day/month/year.
+    log "log tool: $LOG_TOOL_RUNS runs each, tellaro-log summary, export and chart and wc -l of the 50 MB log, in turn"
+    cat "$WORK/Log.txt" >/dev/null
+    "$LOG_TOOL" summary --date-format dd/MM/yy "$WORK/Log.txt" >"$WORK/logtool.out" 2>>"$WORK/programs.log" ||
+        { log "tellaro-log could not summarise the log"; tail -n 5 "$WORK/programs.log" >&2; exit 1; }
+    # Runs the command given and appends its wall time to the results file named.
+    timed_ms() {
+        local out=$1 start end
+        shift
+        start=$EPOCHREALTIME
+        "$@" >/dev/null 2>&1
+        end=$EPOCHREALTIME
+        echo "ms=$(python3 -c "print(($end - $start) * 1000)")" >>"$out"
+    }
+    for ((i = 0; i < LOG_TOOL_RUNS; i++)); do
+        timed_ms "$WORK/logtool.tellaro" "$LOG_TOOL" summary --date-format dd/MM/yy "$WORK/Log.txt"
+        timed_ms "$WORK/logtool.wc" wc -l "$WORK/Log.txt"
+        timed_ms "$WORK/logtool.export" "$LOG_TOOL" export --csv --date-format dd/MM/yy "$WORK/Log.txt"
+        timed_ms "$WORK/logtool.chart" "$LOG_TOOL" chart --svg - --date-format dd/MM/yy "$WORK/Log.txt"
+    done
+fi
 
 # -------------------------------------------------------------------- table
 python3 "$REPO/bench/summarize.py" "$WORK" "$BOOK_BYTES" "$IDLE_SECONDS"

@@ -164,6 +164,20 @@ ratio = median(log) / median(cp)
 add("long log", f"{median(log):.0f} ms ({len(log)} runs)", f"{median(cp):.0f} ms cp+fsync", f"{ratio:.2f}x",
     "<= 1.2x", bool(log) and bool(cp) and ratio <= 1.2)
 
+# A call with a 1 MB and with a 500 MB log, each against one line appended to
+# the same file and flushed, and against each other: a call adds one line.
+finish = {mb: runs.get(f"CallLogAppend_FinishCall/{mb}", []) for mb in (1, 500)}
+append = {mb: runs.get(f"CallLogAppend_Floor/{mb}", []) for mb in (1, 500)}
+for mb in (1, 500):
+    if finish[mb] or append[mb]:
+        ratio = median(finish[mb]) / median(append[mb])
+        add(f"call, {mb} MB log", f"{median(finish[mb]):.1f} ms ({len(finish[mb])} runs)",
+            f"{median(append[mb]):.1f} ms append a line+fsync", f"{ratio:.2f}x", "<= 2x",
+            bool(finish[mb]) and bool(append[mb]) and ratio <= 2)
+if finish[1] and finish[500]:
+    ratio = median(finish[500]) / median(finish[1])
+    add("  (500 MB log vs 1 MB log)", "-", "-", f"{ratio:.2f}x", "<= 1.2x", ratio <= 1.2)
+
 # Idle: every run must stay under the target, not only the median.
 idle_runs = lines("idle")
 idle = [r["cpu_ms"] for r in idle_runs]
@@ -191,13 +205,15 @@ add("memory", f"{median(mt) / 1024:.1f} MB ({len(mt)} runs)",
     f"{floor_kb / 1024:.1f} MB = {book_bytes / 1048576:.1f} file + {median(mb) / 1024:.1f} bare", f"{ratio:.2f}x",
     "<= 1.3x", bool(mt) and bool(mb) and ratio <= 1.3)
 
-# Log summary
-lt = [r["ms"] for r in lines("logtool.tellaro")]
+# The log tool: summary, export and chart of the 50 MB log, each against
+# wc -l of the same file, run in turn with them.
 wc = [r["ms"] for r in lines("logtool.wc")]
-if lt and wc:
-    ratio = median(lt) / median(wc)
-    add("log summary", f"{median(lt):.0f} ms ({len(lt)} runs)", f"{median(wc):.0f} ms wc -l", f"{ratio:.2f}x",
-        "<= 2x", ratio <= 2)
+for name, figure in (("tellaro", "log summary"), ("export", "log export (CSV)"), ("chart", "log chart")):
+    lt = [r["ms"] for r in lines(f"logtool.{name}")]
+    if lt and wc:
+        ratio = median(lt) / median(wc)
+        add(figure, f"{median(lt):.0f} ms ({len(lt)} runs)", f"{median(wc):.0f} ms wc -l", f"{ratio:.2f}x",
+            "<= 2x", ratio <= 2)
 
 headers = ("figure", "Tellaro (median)", "floor (median)", "ratio", "target", "met")
 widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]

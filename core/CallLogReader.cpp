@@ -91,6 +91,7 @@ std::string Quoted(std::string_view text)
 
 CallLogReader::CallLogReader(const RegionalSettings& regional)
     : m_separator(Utf8ToCp1252Lossy(regional.DecimalSeparator))
+    , m_separatorHasComma(m_separator.find(',') != std::string::npos)
 {
     for (const std::string& name : regional.ShortMonthNames)
         m_shortMonths.push_back(Utf8ToCp1252Lossy(name));
@@ -187,7 +188,8 @@ void CallLogReader::Read(std::string_view text, const CallSink& call, const Unre
         std::optional<CallDate> date;
         bool known = false;
     };
-    std::array<KnownDate, 256> knownDates {};
+    constexpr int KnownDateBits = 10;
+    std::array<KnownDate, std::size_t(1) << KnownDateBits> knownDates {};
     while (pos < text.size()) {
         const char* cr = static_cast<const char*>(std::memchr(text.data() + pos, '\r', text.size() - pos));
         const std::size_t end = cr != nullptr ? static_cast<std::size_t>(cr - text.data()) : text.size();
@@ -202,12 +204,27 @@ void CallLogReader::Read(std::string_view text, const CallSink& call, const Unre
         std::string_view dateText;
         std::optional<LoggedCall> logged = ReadFields(line, dateText, &reason);
         if (logged) {
-            std::size_t hash = dateText.size();
+            std::uint64_t hash = dateText.size();
             for (const char c : dateText)
                 hash = hash * 31 + static_cast<unsigned char>(c);
-            KnownDate& known = knownDates[hash % knownDates.size()];
-            if (!known.known || known.text != dateText)
-                known = { dateText, ReadDate(dateText), true };
+            // Mixed, so that dates that differ in one digit spread over the
+            // table; a date may sit in either of a pair of entries, so that two
+            // dates that meet in one entry do not push each other out.
+            hash ^= hash >> 33;
+            hash *= 0xFF51AFD7ED558CCDull;
+            hash ^= hash >> 33;
+            const std::size_t first = static_cast<std::size_t>(hash >> (64 - KnownDateBits));
+            KnownDate* entry = &knownDates[first];
+            if (!entry->known || entry->text != dateText) {
+                KnownDate* other = &knownDates[first ^ 1];
+                if (other->known && other->text == dateText)
+                    entry = other;
+                else if (entry->known && !other->known)
+                    entry = other;
+                if (!entry->known || entry->text != dateText)
+                    *entry = { dateText, ReadDate(dateText), true };
+            }
+            const KnownDate& known = *entry;
             if (known.date) {
                 logged->Line = lineNumber;
                 logged->Date = *known.date;
@@ -259,8 +276,7 @@ std::optional<LoggedCall> CallLogReader::ReadFields(
     std::optional<std::int64_t> cost;
     std::string_view costShown = line.substr(costStart, last - costStart);
     // Only a separator with a comma in it can split a cost.
-    const bool splits = m_separator.find(',') != std::string::npos;
-    const std::size_t thirdLast = splits ? line.rfind(',', beforeLast - 1) : none;
+    const std::size_t thirdLast = m_separatorHasComma ? line.rfind(',', beforeLast - 1) : none;
     if (thirdLast != none && thirdLast > first) {
         const std::string_view two = line.substr(thirdLast + 1, last - thirdLast - 1);
         cost = ReadCost(two);
@@ -333,8 +349,15 @@ std::optional<std::int64_t> CallLogReader::ReadCost(std::string_view text) const
     } else {
         if (!hasSeparator || fraction.size() != 3 || pos != text.size())
             return std::nullopt;
-        if (!AddDigits(value, integer) || !AddDigits(value, fraction))
+        if (integer.size() + fraction.size() <= 18) {
+            // Below 10^18 thousandths, the limit: no digit needs a check.
+            for (const char c : integer)
+                value = value * 10 + (c - '0');
+            for (const char c : fraction)
+                value = value * 10 + (c - '0');
+        } else if (!AddDigits(value, integer) || !AddDigits(value, fraction)) {
             return std::nullopt;
+        }
     }
     return negative ? -value : value;
 }

@@ -147,6 +147,7 @@ private:
         std::string_view text, std::size_t& pos, const DateItem& item, int& value, std::size_t& digits);
 
     std::string m_separator; // the decimal separator, Windows-1252
+    bool m_separatorHasComma = false; // then a cost may span two fields
     std::string m_datePattern;
     std::vector<DateItem> m_dateItems;
     std::vector<std::string> m_shortMonths; // Windows-1252

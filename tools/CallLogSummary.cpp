@@ -8,7 +8,7 @@
 #include "core/Errors.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 
 namespace tellaro::logtool {
 
@@ -45,12 +45,23 @@ std::string Plural(std::uint64_t count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The lines of a log, told from its first 64 KiB (a log's lines are much
+// alike), a little more rather than less.
+std::size_t EstimatedLines(std::string_view log)
+{
+    const std::string_view sample = log.substr(0, 64 * 1024);
+    const auto lineEnds = static_cast<std::size_t>(std::count(sample.begin(), sample.end(), '\n'));
+    if (sample.size() == log.size())
+        return lineEnds + 1;
+    const double perByte = static_cast<double>(lineEnds + 1) / static_cast<double>(sample.size());
+    return static_cast<std::size_t>(perByte * static_cast<double>(log.size()) * 1.1) + 1;
+}
+
 } // namespace
 
 CallLogSummary::CallLogSummary(std::string_view log, std::size_t top)
     : m_log(log)
     , m_top(top)
-    , m_slots(1024, 0)
 {
     if (log.size() > 0xFFFFFFFFu)
         throw Error("The log is larger than this tool can read (4 GiB)");
@@ -58,6 +69,15 @@ CallLogSummary::CallLogSummary(std::string_view log, std::size_t top)
     // that the array is never copied: the memory is only taken as it is
     // filled.
     m_numbers.reserve(log.size() / 16 + 1);
+    // Slots for as many numbers as the log holds lines, at most seven in
+    // ten taken: a log whose first lines are much shorter than the rest
+    // only wastes slots it never reaches, one whose first lines are longer
+    // grows them.
+    const std::size_t lines = EstimatedLines(log);
+    std::size_t slots = 1024;
+    while (slots / 10 * 7 < lines)
+        slots *= 2;
+    m_slots = ZeroedArray<std::uint64_t>(slots);
 }
 
 bool CallLogSummary::MoreExpensive(const KeptCall& a, const KeptCall& b)
@@ -82,6 +102,38 @@ std::uint32_t CallLogSummary::PlaceOf(std::string_view text) const
     return static_cast<std::uint32_t>(text.data() - m_log.data());
 }
 
+std::uint64_t CallLogSummary::Hash(std::string_view number)
+{
+    // A number is a dozen or so bytes: taken eight at a time, each part
+    // multiplied in, then mixed so that the upper half (the slot's tag) and
+    // the lower (its place) both depend on every byte.
+    std::uint64_t hash = number.size() * 0x9E3779B97F4A7C15ull;
+    const auto mixIn = [&hash](std::uint64_t part) {
+        hash = (hash ^ part) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 29;
+    };
+    std::uint64_t part = 0;
+    if (number.size() < 8) {
+        for (const char c : number)
+            part = part << 8 | static_cast<unsigned char>(c);
+        mixIn(part);
+    } else {
+        // The last part overlaps the one before it rather than being read
+        // a byte at a time.
+        std::size_t at = 0;
+        for (; at + 8 < number.size(); at += 8) {
+            std::memcpy(&part, number.data() + at, 8);
+            mixIn(part);
+        }
+        std::memcpy(&part, number.data() + number.size() - 8, 8);
+        mixIn(part);
+    }
+    hash ^= hash >> 32;
+    hash *= 0xC4CEB9FE1A85EC53ull;
+    hash ^= hash >> 29;
+    return hash;
+}
+
 CallLogSummary::NumberTotals& CallLogSummary::Number(std::string_view number, std::uint64_t hash)
 {
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
@@ -102,18 +154,8 @@ CallLogSummary::NumberTotals& CallLogSummary::Number(std::string_view number, st
 
     // At most seven slots in ten taken, so that searches stay short.
     if ((m_numbers.size() + 1) * 10 > m_slots.size() * 7) {
-        decltype(m_slots) slots(m_slots.size() * 2, 0);
-        mask = slots.size() - 1;
-        for (std::size_t i = 0; i < m_slots.size(); ++i) {
-            const std::uint64_t entry = m_slots[i];
-            if (entry == 0)
-                continue;
-            std::size_t s = m_numbers[static_cast<std::uint32_t>(entry) - 1].hash & mask;
-            while (slots[s] != 0)
-                s = (s + 1) & mask;
-            slots[s] = entry;
-        }
-        m_slots = std::move(slots);
+        GrowSlots();
+        mask = m_slots.size() - 1;
         slot = hash & mask;
         while (m_slots[slot] != 0)
             slot = (slot + 1) & mask;
@@ -121,9 +163,25 @@ CallLogSummary::NumberTotals& CallLogSummary::Number(std::string_view number, st
     NumberTotals& added = m_numbers.emplace_back();
     added.numberAt = PlaceOf(number);
     added.numberSize = static_cast<std::uint32_t>(number.size());
-    added.hash = static_cast<std::uint32_t>(hash);
     m_slots[slot] = (static_cast<std::uint64_t>(tag) << 32) | m_numbers.size();
     return added;
+}
+
+void CallLogSummary::GrowSlots()
+{
+    ZeroedArray<std::uint64_t> slots(m_slots.size() * 2);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        const std::uint64_t entry = m_slots[i];
+        if (entry == 0)
+            continue;
+        const NumberTotals& number = m_numbers[static_cast<std::uint32_t>(entry) - 1];
+        std::size_t s = Hash(Piece(number.numberAt, number.numberSize)) & mask;
+        while (slots[s] != 0)
+            s = (s + 1) & mask;
+        slots[s] = entry;
+    }
+    m_slots = std::move(slots);
 }
 
 void CallLogSummary::Add(const LoggedCall& call)
@@ -140,14 +198,14 @@ void CallLogSummary::Add(const LoggedCall& call)
     // The number's slot is most likely not in the processor's cache: it is
     // asked for now and the call counted for its number a few calls later,
     // when the slot has arrived.
-    const std::uint64_t hash = std::hash<std::string_view> {}(call.Number);
+    const std::uint64_t hash = Hash(call.Number);
     __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
-    if (m_waiting.size() == WaitingCalls) {
+    if (m_waitingCount == WaitingCalls) {
         CountForNumber(m_waiting[m_nextWaiting]);
         m_waiting[m_nextWaiting] = { call.Number, call.Name, call.Date, call.Cost, hash };
         m_nextWaiting = (m_nextWaiting + 1) % WaitingCalls;
     } else {
-        m_waiting.push_back({ call.Number, call.Name, call.Date, call.Cost, hash });
+        m_waiting[m_waitingCount++] = { call.Number, call.Name, call.Date, call.Cost, hash };
     }
 
     // The heap's front is the least expensive call kept: a call that is
@@ -184,9 +242,9 @@ void CallLogSummary::CountForNumber(const WaitingCall& call)
 std::string CallLogSummary::Text(const std::string& decimalSeparator)
 {
     // The calls still waiting, in the order they came.
-    for (std::size_t i = 0; i < m_waiting.size(); ++i)
-        CountForNumber(m_waiting[(m_nextWaiting + i) % m_waiting.size()]);
-    m_waiting.clear();
+    for (std::size_t i = 0; i < m_waitingCount; ++i)
+        CountForNumber(m_waiting[(m_nextWaiting + i) % m_waitingCount]);
+    m_waitingCount = 0;
     m_nextWaiting = 0;
 
     const auto amount = [&](std::int64_t cost) { return AmountText(cost, decimalSeparator); };
@@ -203,12 +261,22 @@ std::string CallLogSummary::Text(const std::string& decimalSeparator)
     text += "\nPer month\n" + months.Text(2);
 
     const std::size_t shownNumbers = m_top == 0 ? m_numbers.size() : std::min(m_top, m_numbers.size());
+    // The numbers shown, found with a heap of those kept so far whose front
+    // costs least among them: a million numbers need no list of their own.
+    const auto costsMore = [this](const NumberTotals* a, const NumberTotals* b) { return CostsMore(*a, *b); };
     std::vector<const NumberTotals*> numbers;
-    numbers.reserve(m_numbers.size());
-    for (const NumberTotals& number : m_numbers)
-        numbers.push_back(&number);
-    std::partial_sort(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(shownNumbers),
-        numbers.end(), [this](const NumberTotals* a, const NumberTotals* b) { return CostsMore(*a, *b); });
+    numbers.reserve(shownNumbers);
+    for (const NumberTotals& number : m_numbers) {
+        if (numbers.size() < shownNumbers) {
+            numbers.push_back(&number);
+            std::push_heap(numbers.begin(), numbers.end(), costsMore);
+        } else if (shownNumbers > 0 && CostsMore(number, *numbers.front())) {
+            std::pop_heap(numbers.begin(), numbers.end(), costsMore);
+            numbers.back() = &number;
+            std::push_heap(numbers.begin(), numbers.end(), costsMore);
+        }
+    }
+    std::sort(numbers.begin(), numbers.end(), costsMore);
     TextTable perNumber({ { "Number" }, { "Latest name" }, { "Calls", TextTable::Align::Right },
         { "Cost", TextTable::Align::Right } });
     for (std::size_t i = 0; i < shownNumbers; ++i) {
@@ -218,9 +286,9 @@ std::string CallLogSummary::Text(const std::string& decimalSeparator)
             amount(number.cost) });
     }
     text += "\nPer number, by cost";
-    if (shownNumbers < numbers.size())
+    if (shownNumbers < m_numbers.size())
         text += " (the first " + std::to_string(shownNumbers) + " of "
-            + Plural(numbers.size(), "number", "numbers") + ")";
+            + Plural(m_numbers.size(), "number", "numbers") + ")";
     text += "\n" + perNumber.Text(2);
 
     std::vector<KeptCall> expensive = m_expensive;

@@ -5,6 +5,7 @@
 
 #include "core/CallLogReader.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,6 +41,7 @@ private:
     // A log may hold a million numbers: their totals are small and kept in
     // one array, found through an open addressing table, rather than a node
     // and two strings per number.
+    // 32 bytes: a million numbers fill 32 MB, every page of it new memory.
     struct NumberTotals
     {
         std::uint32_t numberAt = 0; // places in the log's text
@@ -49,7 +51,6 @@ private:
         std::int64_t cost = 0;
         std::uint32_t calls = 0;
         std::int32_t latestDay = 0; // year * 10000 + month * 100 + day
-        std::uint32_t hash = 0; // the low half of the number's hash
     };
     struct KeptCall
     {
@@ -77,6 +78,9 @@ private:
 
     // The totals of a number, added when it is new.
     NumberTotals& Number(std::string_view number, std::uint64_t hash);
+    static std::uint64_t Hash(std::string_view number);
+    // The slots doubled, every number in its new place.
+    void GrowSlots();
     void CountForNumber(const WaitingCall& call);
 
     std::string_view m_log;
@@ -91,12 +95,15 @@ private:
     // In the order of their first call.
     std::vector<NumberTotals, LargeAllocator<NumberTotals>> m_numbers;
     // A slot holds the upper half of the number's hash in its upper half
-    // and its index in m_numbers plus 1 in its lower half; 0 is free.
-    std::vector<std::uint64_t, LargeAllocator<std::uint64_t>> m_slots;
+    // and its index in m_numbers plus 1 in its lower half; 0 is free. Sized
+    // from the log before its first line, for as many numbers as it holds
+    // lines, so that it is seldom if ever grown.
+    ZeroedArray<std::uint64_t> m_slots;
 
     // The last calls, whose numbers' slots are on their way from memory; a
     // ring once full, m_nextWaiting its oldest.
-    std::vector<WaitingCall> m_waiting;
+    std::array<WaitingCall, WaitingCalls> m_waiting {};
+    std::size_t m_waitingCount = 0;
     std::size_t m_nextWaiting = 0;
 
     // With a limit: a heap whose front is the cheapest call kept.

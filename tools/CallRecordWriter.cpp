@@ -1,12 +1,15 @@
 #include "tools/CallRecordWriter.h"
 
-#include "tools/AmountText.h"
 #include "tools/IsoDate.h"
 
 #include "core/Cp1252.h"
 #include "core/SpreadsheetCell.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 namespace tellaro::logtool {
 
@@ -14,49 +17,195 @@ namespace {
 
 constexpr std::size_t FlushSize = 1 << 20;
 
-// A text field: guarded against being run as a spreadsheet formula
-// (core/SpreadsheetCell.h), quoted by RFC 4180 where it must be.
-void AppendCsvField(std::string& out, const std::string& text)
+// What a byte of a log's text needs when written: nothing (ASCII copied as
+// it is), or a look (the upper half becomes two or three bytes of UTF-8;
+// CSV quotes around a comma, a double quote or a line end; JSON escapes a
+// double quote, a backslash and a control character).
+enum ByteClass : unsigned char
 {
-    const std::string field = GuardedCell(text);
-    if (field.find_first_of(",\"\r\n") == std::string::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (const char c : field) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
+    Plain = 0,
+    Upper = 1,
+    CsvSpecial = 2,
+    JsonSpecial = 4,
+};
+
+constexpr std::array<unsigned char, 256> ByteClasses = [] {
+    std::array<unsigned char, 256> classes {};
+    for (int b = 0x80; b < 0x100; ++b)
+        classes[b] = Upper;
+    for (const char c : { ',', '"', '\r', '\n' })
+        classes[static_cast<unsigned char>(c)] |= CsvSpecial;
+    for (int b = 0; b < 0x20; ++b)
+        classes[b] |= JsonSpecial;
+    classes['"'] |= JsonSpecial;
+    classes['\\'] |= JsonSpecial;
+    return classes;
+}();
+
+// The classes of all the bytes together.
+unsigned ClassesOf(std::string_view bytes)
+{
+    unsigned all = 0;
+    for (const char c : bytes)
+        all |= ByteClasses[static_cast<unsigned char>(c)];
+    return all;
 }
 
-void AppendJsonString(std::string& out, const std::string& utf8)
+// A log's byte (Windows-1252) as UTF-8, written at `out`: the ASCII half as
+// it is, the upper half through the program's one table. Returns the end.
+char* PutUtf8Of(char* out, unsigned char byte)
 {
-    out += '"';
-    for (const char c : utf8) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-                out += escape;
-            } else {
-                out += c;
+    if (byte < 0x80) {
+        *out++ = static_cast<char>(byte);
+        return out;
+    }
+    const std::uint16_t c = Cp1252UpperHalf()[byte - 0x80];
+    if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+    } else {
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    return out;
+}
+
+char* PutText(char* out, std::string_view text)
+{
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// The most bytes a field of `size` log bytes takes written: three of UTF-8
+// or six of a JSON escape for each, and the quotes and guard around them.
+std::size_t MostBytesOfField(std::size_t size)
+{
+    return 6 * size + 4;
+}
+
+// A text field of the log (Windows-1252) as UTF-8: guarded against being
+// run as a spreadsheet formula (core/SpreadsheetCell.h), quoted by RFC 4180
+// where it must be. Both depend on ASCII characters alone, which the bytes
+// and their UTF-8 share, so the field is written in one pass.
+char* PutCsvField(char* out, std::string_view bytes)
+{
+    const unsigned classes = ClassesOf(bytes);
+    const bool quoted = (classes & CsvSpecial) != 0;
+    if (quoted)
+        *out++ = '"';
+    if (StartsLikeAFormula(bytes))
+        *out++ = '\'';
+    if ((classes & (Upper | CsvSpecial)) == 0) {
+        out = PutText(out, bytes);
+    } else {
+        for (const char c : bytes) {
+            if (c == '"')
+                *out++ = '"';
+            out = PutUtf8Of(out, static_cast<unsigned char>(c));
+        }
+    }
+    if (quoted)
+        *out++ = '"';
+    return out;
+}
+
+char* PutJsonString(char* out, std::string_view bytes)
+{
+    *out++ = '"';
+    if ((ClassesOf(bytes) & (Upper | JsonSpecial)) == 0) {
+        out = PutText(out, bytes);
+    } else {
+        for (const char c : bytes) {
+            switch (c) {
+            case '"':
+                out = PutText(out, "\\\"");
+                break;
+            case '\\':
+                out = PutText(out, "\\\\");
+                break;
+            case '\t':
+                out = PutText(out, "\\t");
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+                    out = PutText(out, escape);
+                } else {
+                    out = PutUtf8Of(out, static_cast<unsigned char>(c));
+                }
             }
         }
     }
-    out += '"';
+    *out++ = '"';
+    return out;
+}
+
+// "00" to "99", so that digits are written two at a time.
+constexpr std::array<char, 200> DigitPairs = [] {
+    std::array<char, 200> pairs {};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+char* PutTwoDigits(char* out, unsigned value)
+{
+    std::memcpy(out, &DigitPairs[2 * value], 2);
+    return out + 2;
+}
+
+// Digits of `value`, at least `width` of them (at most 20), zeros in front.
+char* PutDigits(char* out, std::uint64_t value, int width)
+{
+    char digits[24];
+    char* at = digits + sizeof digits;
+    while (value >= 100) {
+        at -= 2;
+        std::memcpy(at, &DigitPairs[2 * (value % 100)], 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        at -= 2;
+        std::memcpy(at, &DigitPairs[2 * value], 2);
+    } else {
+        *--at = static_cast<char>('0' + value);
+    }
+    while (digits + sizeof digits - at < width)
+        *--at = '0';
+    const auto n = static_cast<std::size_t>(digits + sizeof digits - at);
+    std::memcpy(out, at, n);
+    return out + n;
+}
+
+// AmountText(cost, ".") and IsoDate(date), written in place: at most 25
+// and 35 bytes.
+constexpr std::size_t MostBytesOfCostAndDate = 64;
+
+char* PutCost(char* out, std::int64_t thousandths)
+{
+    if (thousandths < 0)
+        *out++ = '-';
+    const std::uint64_t magnitude = thousandths < 0 ? 0 - static_cast<std::uint64_t>(thousandths)
+                                                    : static_cast<std::uint64_t>(thousandths);
+    out = PutDigits(out, magnitude / 1000, 1);
+    *out++ = '.';
+    return PutDigits(out, magnitude % 1000, 3);
+}
+
+char* PutDate(char* out, const CallDate& date)
+{
+    if (date.Year < 0 || date.Year > 9999 || date.Month < 0 || date.Month > 99 || date.Day < 0
+        || date.Day > 99)
+        return PutText(out, IsoDate(date));
+    out = PutTwoDigits(out, static_cast<unsigned>(date.Year / 100));
+    out = PutTwoDigits(out, static_cast<unsigned>(date.Year % 100));
+    *out++ = '-';
+    out = PutTwoDigits(out, static_cast<unsigned>(date.Month));
+    *out++ = '-';
+    return PutTwoDigits(out, static_cast<unsigned>(date.Day));
 }
 
 } // namespace
@@ -65,31 +214,51 @@ CallRecordWriter::CallRecordWriter(std::ostream& out, Format format)
     : m_out(out)
     , m_format(format)
 {
-    m_buffer.reserve(FlushSize + 4096);
+    m_buffer.resize(FlushSize + 4096);
+}
+
+char* CallRecordWriter::Room(std::size_t bytes)
+{
+    if (m_used + bytes > m_buffer.size()) {
+        Flush();
+        // Only a call with a name of megabytes gets here.
+        if (bytes > m_buffer.size())
+            m_buffer.resize(bytes);
+    }
+    return m_buffer.data() + m_used;
 }
 
 void CallRecordWriter::Add(const LoggedCall& call)
 {
-    const std::string number = Cp1252ToUtf8(call.Number);
-    const std::string name = Cp1252ToUtf8(call.Name);
-    const std::string cost = AmountText(call.Cost, ".");
-    const std::string date = IsoDate(call.Date);
+    // Written straight into the buffer: no text of its own for a call.
+    char* const start = Room(MostBytesOfField(call.Number.size()) + MostBytesOfField(call.Name.size())
+        + MostBytesOfCostAndDate + 64);
+    char* out = start;
     if (m_format == Format::Csv) {
         if (!m_started)
-            m_buffer += "Number,Name,Cost,Date\r\n";
-        AppendCsvField(m_buffer, number);
-        m_buffer += ',';
-        AppendCsvField(m_buffer, name);
-        m_buffer += ',' + cost + ',' + date + "\r\n";
+            out = PutText(out, "Number,Name,Cost,Date\r\n");
+        out = PutCsvField(out, call.Number);
+        *out++ = ',';
+        out = PutCsvField(out, call.Name);
+        *out++ = ',';
+        out = PutCost(out, call.Cost);
+        *out++ = ',';
+        out = PutDate(out, call.Date);
+        out = PutText(out, "\r\n");
     } else {
-        m_buffer += m_started ? ",\n  {\"number\": " : "[\n  {\"number\": ";
-        AppendJsonString(m_buffer, number);
-        m_buffer += ", \"name\": ";
-        AppendJsonString(m_buffer, name);
-        m_buffer += ", \"cost\": " + cost + ", \"date\": \"" + date + "\"}";
+        out = PutText(out, m_started ? ",\n  {\"number\": " : "[\n  {\"number\": ");
+        out = PutJsonString(out, call.Number);
+        out = PutText(out, ", \"name\": ");
+        out = PutJsonString(out, call.Name);
+        out = PutText(out, ", \"cost\": ");
+        out = PutCost(out, call.Cost);
+        out = PutText(out, ", \"date\": \"");
+        out = PutDate(out, call.Date);
+        out = PutText(out, "\"}");
     }
+    m_used += static_cast<std::size_t>(out - start);
     m_started = true;
-    if (m_buffer.size() >= FlushSize)
+    if (m_used >= FlushSize)
         Flush();
 }
 
@@ -98,20 +267,17 @@ void CallRecordWriter::Finish()
     if (m_finished)
         return;
     m_finished = true;
-    if (m_format == Format::Csv) {
-        if (!m_started)
-            m_buffer += "Number,Name,Cost,Date\r\n";
-    } else {
-        m_buffer += m_started ? "\n]\n" : "[]\n";
-    }
+    const std::string_view end = m_format == Format::Csv ? (m_started ? "" : "Number,Name,Cost,Date\r\n")
+                                                         : (m_started ? "\n]\n" : "[]\n");
+    m_used = static_cast<std::size_t>(PutText(Room(end.size()), end) - m_buffer.data());
     Flush();
     m_out.flush();
 }
 
 void CallRecordWriter::Flush()
 {
-    m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
-    m_buffer.clear();
+    m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_used));
+    m_used = 0;
 }
 
 } // namespace tellaro::logtool

@@ -2,6 +2,7 @@
 
 #include "core/CallLogReader.h"
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -34,10 +35,15 @@ public:
 
 private:
     void Flush();
+    // Room for `bytes` more at the end of the buffer, flushed first when
+    // they do not fit.
+    char* Room(std::size_t bytes);
 
     std::ostream& m_out;
     Format m_format;
+    // Its first m_used bytes are the output not yet written.
     std::string m_buffer;
+    std::size_t m_used = 0;
     bool m_started = false;
     bool m_finished = false;
 };

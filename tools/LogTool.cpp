@@ -14,9 +14,11 @@
 #include "tools/CallRecordWriter.h"
 #include "tools/CostChart.h"
 #include "tools/MachineRegion.h"
+#include "tools/MappedFile.h"
 
 #include "core/AtomicFile.h"
 #include "core/CallLogReader.h"
+#include "core/CallLogText.h"
 #include "core/Cp1252.h"
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
@@ -27,6 +29,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -261,7 +264,17 @@ int Run(const Options& options)
     };
 
     // The calls' texts are views into the log's text: it is kept to the end.
-    const AnsiString log = CallLogReader::LoadFile(path);
+    // Read where it lies, mapped, as the call window would load it; only a
+    // log whose line ends loading changes (not one Tellaro wrote) is copied.
+    MappedFile::ExitWhenCutShort(
+        std::string(Name) + ": " + path + " was cut short while it was read.\n", ExitFailed);
+    const MappedFile mapped(path);
+    std::string_view log = mapped.Bytes();
+    AnsiString normalised;
+    if (!LoadingChangesNothing(log)) {
+        normalised = NormaliseLineEnds(log, true);
+        log = normalised;
+    }
     if (options.command == "summary") {
         CallLogSummary summary(log, options.top);
         reader.Read(

@@ -2,18 +2,21 @@
 
 #include "core/Errors.h"
 
-#include <algorithm>
-
 namespace tellaro::logtool {
 
 void MonthTotals::Add(const CallDate& date, std::int64_t cost)
 {
     const std::int64_t key = static_cast<std::int64_t>(date.Year) * 12 + date.Month - 1;
-    if (m_last == nullptr || key != m_lastKey) {
-        m_last = &m_months[key];
-        m_lastKey = key;
+    if (m_months.empty()) {
+        m_firstKey = key;
+        m_months.resize(1);
+    } else if (key < m_firstKey) {
+        m_months.insert(m_months.begin(), static_cast<std::size_t>(m_firstKey - key), Month {});
+        m_firstKey = key;
+    } else if (key - m_firstKey >= static_cast<std::int64_t>(m_months.size())) {
+        m_months.resize(static_cast<std::size_t>(key - m_firstKey + 1));
     }
-    Month& month = *m_last;
+    Month& month = m_months[static_cast<std::size_t>(key - m_firstKey)];
     if (month.calls == 0) {
         month.year = date.Year;
         month.month = date.Month;
@@ -26,12 +29,9 @@ void MonthTotals::Add(const CallDate& date, std::int64_t cost)
 std::vector<MonthTotals::Month> MonthTotals::InOrder() const
 {
     std::vector<Month> months;
-    months.reserve(m_months.size());
-    for (const auto& entry : m_months)
-        months.push_back(entry.second);
-    std::sort(months.begin(), months.end(), [](const Month& a, const Month& b) {
-        return a.year != b.year ? a.year < b.year : a.month < b.month;
-    });
+    for (const Month& month : m_months)
+        if (month.calls > 0)
+            months.push_back(month);
     return months;
 }
 

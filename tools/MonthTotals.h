@@ -3,7 +3,6 @@
 #include "core/CallLogReader.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace tellaro::logtool {
@@ -28,13 +27,11 @@ public:
     std::vector<Month> InOrder() const;
 
 private:
-    // By year * 12 + month - 1: a log's calls jump between a few months, and
-    // a hash of a number is the number itself.
-    std::unordered_map<std::int64_t, Month> m_months;
-    // Calls come mostly in the order of their dates: the last call's month
-    // is kept at hand (an element of the map stays where it is).
-    std::int64_t m_lastKey = 0;
-    Month* m_last = nullptr;
+    // By year * 12 + month - 1, less m_firstKey: a log's calls jump between
+    // a few months from one line to the next, and its months lie close
+    // together, so one small array holds them all (a year takes 12).
+    std::vector<Month> m_months;
+    std::int64_t m_firstKey = 0;
 };
 
 } // namespace tellaro::logtool

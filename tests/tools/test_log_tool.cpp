@@ -23,6 +23,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +58,21 @@ void WriteFile(const fs::path& path, const std::string& bytes)
     out << bytes;
 }
 
+// Every run is held to this much address space (not under AddressSanitizer,
+// which reserves far more for itself): a tool that reads without end fails
+// its test at once instead of taking the machine's memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr rlim_t AddressSpaceLimit = RLIM_INFINITY;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr rlim_t AddressSpaceLimit = RLIM_INFINITY;
+#else
+constexpr rlim_t AddressSpaceLimit = rlim_t(1) << 30;
+#endif
+#else
+constexpr rlim_t AddressSpaceLimit = rlim_t(1) << 30;
+#endif
+
 // Runs a program in `folder` with only the environment given (a C locale
 // unless it says otherwise), standard output to `outFile` when given.
 ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& folder,
@@ -76,6 +93,8 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
             ::_exit(126);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        const struct rlimit limit = { AddressSpaceLimit, AddressSpaceLimit };
+        ::setrlimit(RLIMIT_AS, &limit);
         std::vector<std::string> copy = args;
         std::string name = program;
         std::vector<char*> argv { name.data() };
@@ -344,6 +363,9 @@ TEST_F(LogTool, LogThatCannotBeReadExitsTwo)
     folder.Write("unreadable.txt", "1,A,0.100,3/15/24\r\n");
     fs::permissions(folder.File("unreadable.txt"), fs::perms::none);
     fs::create_directory(folder.File("empty"));
+    // A pipe with nobody writing to it read as an empty log ("Calls: 0"),
+    // and a device that never ends was read until memory ran out.
+    ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0600), 0);
     struct Case
     {
         std::string target;
@@ -353,6 +375,9 @@ TEST_F(LogTool, LogThatCannotBeReadExitsTwo)
         { "missing.txt", "Cannot open file missing.txt: File not found." },
         { "empty", "Cannot open file empty/Log.txt: File not found." },
         { "unreadable.txt", "Cannot open file unreadable.txt: File access denied." },
+        { "pipe", "Cannot open file pipe: it is not a regular file." },
+        { "/dev/zero", "Cannot open file /dev/zero: it is not a regular file." },
+        { "/dev/null", "Cannot open file /dev/null: it is not a regular file." },
     };
     const bool root = ::geteuid() == 0;
     for (const Case& c : cases) {

@@ -1,0 +1,116 @@
+// What a call costs as the log grows: a call finished with a 1 MB and with a
+// 500 MB "Log.txt", each timed against its floor, one line appended to the
+// same file and flushed. A call adds one line, so its cost should not grow
+// with the log: the two sizes should cost about the same.
+//
+//   CallLogAppend_FinishCall/MB  the call window's log shown (LoadOrStart)
+//                                and the call finished (FinishCall), through
+//                                core alone, no window
+//   CallLogAppend_Floor/MB       open the log for appending, write one call's
+//                                line, fsync, close
+//
+// bench/run.sh makes the two logs, <data>/append-1/Log.txt and
+// <data>/append-500/Log.txt; each benchmark adds its lines to them.
+#include "bench/BenchSupport.h"
+#include "support/FakeMessageBoxes.h"
+
+#include "core/CallData.h"
+#include "core/CallLog.h"
+#include "core/FinishCall.h"
+#include "core/RegionalSettings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tellaro::bench {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::string AppendLogPath(const benchmark::State& state)
+{
+    return Folder("append-" + std::to_string(state.range(0))) + "Log.txt";
+}
+
+// A call's line, as long as the one FinishCall writes for the call below.
+const std::string CallLine = "0123456789,Benchmark,20.000,15/12/26\r\n";
+
+void CallLogAppend_FinishCall(benchmark::State& state)
+{
+    const std::string path = AppendLogPath(state);
+    if (!std::filesystem::exists(path)) {
+        state.SkipWithError(("no log at " + path + " (bench/run.sh makes it)").c_str());
+        return;
+    }
+    const RegionalSettings regional;
+    test::FakeMessageBoxes boxes;
+    CallLog log;
+    for (auto _ : state) {
+        // A call as the dial request leaves it: not connected, 2 minutes 30
+        // seconds at 6 with a minimum charge of 20.
+        TCallData data;
+        data.CurrentRate = 6;
+        data.MinimumCharge = "20";
+        data.LogNumber = "0123456789";
+        data.CallName = "Benchmark";
+        data.StartDate = "15/12/26";
+        data.LogPath = path;
+        data.Secs = 30;
+        data.Mins = 2;
+        boxes.shown.clear();
+        const auto start = SteadyClock::now();
+        log.LoadOrStart(path);
+        FinishCall(data, log, regional, boxes);
+        state.SetIterationTime(Seconds(SteadyClock::now() - start));
+        if (boxes.shown.size() != 1 || !log.UnsavedCalls().empty()) {
+            state.SkipWithError("the call was not logged");
+            break;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+
+void CallLogAppend_Floor(benchmark::State& state)
+{
+    const std::string path = AppendLogPath(state);
+    for (auto _ : state) {
+        const auto start = SteadyClock::now();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        const bool written = fd >= 0
+            && ::write(fd, CallLine.data(), CallLine.size()) == static_cast<ssize_t>(CallLine.size())
+            && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        state.SetIterationTime(Seconds(SteadyClock::now() - start));
+        if (!written) {
+            state.SkipWithError(("cannot append to " + path).c_str());
+            break;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+
+} // namespace
+
+BENCHMARK(CallLogAppend_FinishCall)
+    ->Arg(1)
+    ->Arg(500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(CallLogAppend_Floor)
+    ->Arg(1)
+    ->Arg(500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+} // namespace tellaro::bench
