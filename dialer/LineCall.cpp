@@ -17,8 +17,10 @@ void LineCall::Dial(const AnsiString& number)
 
 void LineCall::HangUp()
 {
-    if (!Over())
-        m_line.HangUp();
+    if (Over())
+        return;
+    m_hangUpAsked = true;
+    m_line.HangUp();
 }
 
 void LineCall::Abandon()
@@ -45,7 +47,9 @@ void LineCall::Follow(const CallProgress& progress)
             m_callWindowShown = true;
             Take(Step::ShowCallWindow);
         }
-        if (progress.State() == CallState::Answered)
+        // The count stopped when the user hung up: an answer that crosses the
+        // hang-up does not start it again.
+        if (progress.State() == CallState::Answered && !m_hangUpAsked)
             Take(Step::StartCount);
         break;
     case CallState::Ended:

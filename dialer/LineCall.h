@@ -47,7 +47,8 @@ public:
     void Dial(const AnsiString& number);
     // The user ends the call (Stop Timer & Return, the call window's close
     // box): the line hangs up, and its Ended(HungUpHere) brings Finish (when
-    // answered) or a quiet Return.
+    // answered) or a quiet Return. An answer that comes before the line
+    // confirms starts no count: the call is finished as the count stood.
     void HangUp();
     // The program ends during the call: no more steps; the line hangs up.
     void Abandon();
@@ -70,6 +71,7 @@ private:
     StepHandler m_handler;
     CallProgress m_progress;
     bool m_callWindowShown = false;
+    bool m_hangUpAsked = false;
 };
 
 } // namespace tellaro

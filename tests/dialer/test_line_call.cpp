@@ -149,6 +149,22 @@ TEST(LineCall, AHangUpFinishesTheCallWhenTheLineConfirmsIt)
     EXPECT_EQ(c.steps, (std::vector<std::string> { "show call window", "start count", "finish" }));
 }
 
+// The far end answers just as the user hangs up: the count, stopped by the
+// user, does not start again, but the call was answered and is finished
+// (priced and logged) rather than returned from quietly.
+TEST(LineCall, AnAnswerCrossingTheHangUpStartsNoCount)
+{
+    Call c;
+    c.line.confirmsHangUp = false;
+    c.call.Dial("555");
+    c.line.Ringing();
+    c.call.HangUp();
+    c.line.Answered();
+    c.line.Ended(CallEnd::HungUpHere);
+    EXPECT_EQ(c.steps, (std::vector<std::string> { "show call window", "finish" }));
+    EXPECT_EQ(c.line.hangUps, 1);
+}
+
 // The program ends during the call: the line hangs up and the windows are
 // asked for nothing more.
 TEST(LineCall, AnAbandonedCallIsHungUpWithoutSteps)

@@ -334,6 +334,37 @@ TEST(PosixSerialPortOpener, DevicePaths)
     }
 }
 
+// The device a port leads to, as another program (ModemManager) names it:
+// every link resolved, the program folder's and the system's alike.
+TEST(PosixSerialPortOpener, RealDevicePaths)
+{
+    TempFolder folder;
+    folder.Write("device", "");
+    std::filesystem::create_symlink(folder.File("device"), folder.File("by-id"));
+    std::filesystem::create_symlink(folder.File("by-id"), folder.File("COM2"));
+    std::filesystem::create_symlink(folder.File("missing"), folder.File("COM4"));
+    const PosixSerialPortOpener ports(folder.Path());
+    const std::string real = std::filesystem::canonical(folder.File("device")).string();
+    std::error_code none;
+    const std::filesystem::path ttyS2 = std::filesystem::canonical("/dev/ttyS2", none);
+    struct Case
+    {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        { "COM2", real }, // through two links
+        { "COM4", folder.File("COM4") }, // a link to nothing stays as it is
+        { "COM3", ttyS2.empty() ? std::string("/dev/ttyS2") : ttyS2.string() }, // without a link
+        { "com2", "" },
+        { "LPT1", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ports.RealDevicePath(c.name), c.path);
+    }
+}
+
 TEST_F(SerialPortTest, ClosedPortTakesNoMoreWrites)
 {
     auto port = ports->Open("COM3");
@@ -384,6 +415,10 @@ TELLARO_NEEDS_A_PSEUDO_TERMINAL(SerialPortTest, StalledDeviceGivesDialErrorInste
 TEST(PosixSerialPortOpener, DevicePaths)
 {
     GTEST_SKIP() << "POSIX only: the device paths of POSIX systems (Windows' are checked below)";
+}
+TEST(PosixSerialPortOpener, RealDevicePaths)
+{
+    GTEST_SKIP() << "POSIX only: links in the program folder and below /dev";
 }
 TELLARO_NEEDS_A_PSEUDO_TERMINAL(SerialPortTest, ClosedPortTakesNoMoreWrites)
 
@@ -444,6 +479,7 @@ TEST(Win32SerialPortOpener, OpensOnlyTheSystemsComPorts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Win32SerialPortOpener::DevicePath(c.name), c.path);
+        EXPECT_EQ(ports.RealDevicePath(c.name), c.path) << "Windows names a port's device by the port";
         if (c.path.empty()) {
             EXPECT_EQ(ports.Open(c.name), nullptr);
         }
