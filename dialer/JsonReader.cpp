@@ -110,7 +110,7 @@ private:
             JsonValue member;
             if (!Value(member, depth))
                 return false;
-            value.members.emplace_back(std::move(name), std::move(member));
+            value.members.push_back({ std::move(name), std::move(member) });
             SkipBlanks();
             if (Peek() == ',') {
                 ++m_at;

@@ -2,13 +2,13 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace tellaro {
 
-// A JSON value as JsonReader reads it. Strings are UTF-8; an object keeps
-// its members in the order read.
+struct JsonMember;
+
+// A JSON value as JsonReader reads it. Strings are UTF-8.
 struct JsonValue
 {
     enum class Type
@@ -26,19 +26,27 @@ struct JsonValue
     double number = 0;
     std::string string;
     std::vector<JsonValue> items; // Array
-    std::vector<std::pair<std::string, JsonValue>> members; // Object
+    std::vector<JsonMember> members; // Object, in the order read
 
     bool IsObject() const { return type == Type::Object; }
 
     // The object member named key (the first, should the peer repeat it);
     // nullptr when there is none or this is not an object.
-    const JsonValue* Find(std::string_view key) const
-    {
-        for (const auto& [name, value] : members)
-            if (name == key)
-                return &value;
-        return nullptr;
-    }
+    const JsonValue* Find(std::string_view key) const;
 };
+
+struct JsonMember
+{
+    std::string name;
+    JsonValue value;
+};
+
+inline const JsonValue* JsonValue::Find(std::string_view key) const
+{
+    for (const JsonMember& member : members)
+        if (member.name == key)
+            return &member.value;
+    return nullptr;
+}
 
 } // namespace tellaro
