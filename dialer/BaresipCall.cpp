@@ -212,7 +212,11 @@ void BaresipCall::HandleEvent(const BaresipMessage& message)
             return;
         }
         CallEnd how = EndFromReason(message.param);
-        End(how, how == CallEnd::HungUpThere ? std::string() : message.param);
+        // The user is told how an unanswered call ended, in baresip's words too:
+        // "Busy (486 Busy Here)".
+        std::string said = message.param.empty() ? std::string(CallEndText(how))
+                                                 : std::string(CallEndText(how)) + " (" + message.param + ")";
+        End(how, how == CallEnd::HungUpThere ? std::string() : said);
     }
 }
 
@@ -231,6 +235,21 @@ void BaresipCall::HangUp()
         // No event named the call yet: it is the one the dial command just
         // added, which is baresip's current call.
         SendCommand(Command::HangUp, "hangup", {});
+}
+
+void BaresipCall::LetGo()
+{
+    if (m_over)
+        return;
+    m_over = true;
+    if (m_connected) {
+        if (!m_callId.empty())
+            m_connection.Send(BaresipCommand("callfind", m_callId, "tellaro-last-callfind"));
+        m_connection.Send(BaresipCommand("hangup", {}, "tellaro-last-hangup"));
+    }
+    m_pending.clear();
+    m_connection.WaitForResponse(false);
+    m_connection.Close();
 }
 
 void BaresipCall::ConnectionClosed()

@@ -48,6 +48,11 @@ public:
     // Return was pressed: hangs up the call still up or being placed.
     void HangUp();
 
+    // The program ends during the call: sends the hang-up at once (callfind
+    // and hangup together, as no response can be awaited any more) and
+    // reports nothing more. A call left up in baresip would go on costing.
+    void LetGo();
+
     bool Over() const { return m_over; }
 
     // How a call ended by the reason of baresip's CALL_CLOSED event

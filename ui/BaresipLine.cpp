@@ -28,8 +28,21 @@ BaresipLine::BaresipLine(QObject* parent)
 
 BaresipLine::~BaresipLine()
 {
+    if (m_call && !m_call->Over()) {
+        // What the socket takes now goes out after the program has ended.
+        m_closing = true;
+        m_call->LetGo();
+    }
     if (m_socket) {
         m_socket->disconnect(this);
+        if (m_closing) {
+            // Unread input would make the close a reset, which may drop
+            // the hang-up on its way; a loopback write takes no time.
+            m_socket->readAll();
+            if (m_socket->flush() || m_socket->bytesToWrite() > 0)
+                m_socket->waitForBytesWritten(500);
+            m_socket->disconnectFromHost();
+        }
         m_socket->abort();
         delete m_socket;
     }
@@ -125,7 +138,7 @@ void BaresipLine::Close()
 {
     m_connectTimer.stop();
     m_responseTimer.stop();
-    if (!m_socket)
+    if (!m_socket || m_closing)
         return;
     // Called from the socket's own signals: it goes once they have returned.
     m_socket->disconnect(this);

@@ -35,6 +35,7 @@ public:
 
     explicit BaresipLine(Limits limits, QObject* parent = nullptr);
     explicit BaresipLine(QObject* parent = nullptr);
+    // A call still up is hung up: the commands are written out, unanswered.
     ~BaresipLine() override;
 
     // ICallLine. A Dial while a call is still up reports NotPlaced for the
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<BaresipCall> m_call;
     QTcpSocket* m_socket = nullptr;
     bool m_connected = false;
+    bool m_closing = false; // the line is destroyed: the socket is flushed, not aborted
     QTimer m_connectTimer;
     QTimer m_responseTimer;
 };

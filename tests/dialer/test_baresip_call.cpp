@@ -142,7 +142,7 @@ TEST_F(BaresipCallTest, AnUnansweredCallEndsAsItsStatusSaysWithTheReasonAsMessag
     EXPECT_EQ(progress.State(), CallState::Ended);
     EXPECT_EQ(progress.EndedHow(), CallEnd::Busy);
     EXPECT_FALSE(progress.WasAnswered());
-    EXPECT_EQ(progress.Message(), "486 Rejected");
+    EXPECT_EQ(progress.Message(), "Busy (486 Rejected)");
     EXPECT_TRUE(connection.closed);
 }
 
@@ -260,6 +260,28 @@ TEST_F(BaresipCallTest, HangUpSendsNoHangupWhenTheCallIsAlreadyGoneFromBaresip)
     call.Received(Response(connection.sent[1].token, true, "call not found (id=78805043ac68e181)\\n"));
     EXPECT_EQ(connection.sent.size(), 2u) << "a hangup now would end another call";
     EXPECT_EQ(progress.EndedHow(), CallEnd::HungUpHere);
+}
+
+TEST_F(BaresipCallTest, LettingGoSendsTheHangUpAtOnceAndReportsNothingMore)
+{
+    Dial();
+    call.Received(Response(DialToken()) + Event("CALL_ESTABLISHED", ""));
+    call.LetGo();
+    ASSERT_EQ(connection.sent.size(), 3u);
+    EXPECT_EQ(connection.sent[1].command, "callfind");
+    EXPECT_EQ(connection.sent[1].params, "78805043ac68e181");
+    EXPECT_EQ(connection.sent[2].command, "hangup");
+    EXPECT_TRUE(connection.closed);
+    call.Received(Event("CALL_CLOSED", "Connection reset by user"));
+    EXPECT_EQ(progress.State(), CallState::Answered) << "the progress may be gone";
+
+    FakeConnection connection2;
+    CallProgress placing;
+    BaresipCall call2(placing, connection2, "127.0.0.1:4444");
+    ASSERT_TRUE(call2.Start("200"));
+    call2.LetGo(); // not connected: nothing to send
+    EXPECT_TRUE(connection2.sent.empty());
+    EXPECT_TRUE(connection2.closed);
 }
 
 TEST_F(BaresipCallTest, AClosedConnectionEndsTheCallByWhereItStood)

@@ -147,6 +147,21 @@ TEST_F(BaresipPair, BaresipEndingDuringACallEndsItAsTheLineGone)
     EXPECT_THAT(m_call.progress.Message(), HasSubstr("baresip"));
 }
 
+TEST_F(BaresipPair, ACallStillUpWhenTheProgramEndsIsHungUp)
+{
+    auto line = std::make_unique<ui::BaresipLine>();
+    WatchedProgress call;
+    line->Dial("200", call.progress);
+    ASSERT_TRUE(m_calleeControl.WaitForEvent("CALL_INCOMING")) << m_callee->Log();
+    ASSERT_TRUE(call.WaitFor(CallState::Ringing));
+    m_calleeControl.Command("accept");
+    ASSERT_TRUE(call.WaitFor(CallState::Answered));
+    // Once the answer is known, the line knows the call's id: the hang-up
+    // is callfind then hangup.
+    line.reset();
+    EXPECT_TRUE(m_calleeControl.WaitForEvent("CALL_CLOSED")) << m_caller->Log();
+}
+
 TEST(BaresipLine, NothingListeningSaysBaresipIsNotRunningAndHowToSetItUp)
 {
     quint16 port = FreeLoopbackPort();
