@@ -8,10 +8,11 @@ its control port (ctrl_tcp), independent of Tellaro's own reader.
       player, what it hears dumped into DIR by sndfile).
   baresip_peer.py wait CONTROL_PORT SECONDS
       waits until the control port accepts a connection.
-  baresip_peer.py callee CONTROL_PORT (answer RING_SECONDS TALK_SECONDS | reject RING_SECONDS) [CALLS]
-      for each of CALLS incoming calls (default 1): lets it ring, then
-      answers it and hangs up after TALK_SECONDS, or rejects it. Prints each
-      event's type as it comes.
+  baresip_peer.py callee CONTROL_PORT ACTION...
+      takes one incoming call per ACTION, in order, over one connection (the
+      control port serves one at a time): answer:RING:TALK lets it ring RING
+      seconds, answers, and hangs up after TALK seconds; reject:RING lets it
+      ring, then rejects it. Prints each event's type as it comes.
   baresip_peer.py free-port
       prints a free TCP port on 127.0.0.1.
 """
@@ -107,17 +108,19 @@ class Control:
             self.next_event(end - time.time())
 
 
-def callee(port, how, ring, talk, calls):
+def callee(port, actions):
     control = Control(port)
-    for _ in range(calls):
+    for action in actions:
+        how, ring, *talk = action.split(":")
         control.wait_for("CALL_INCOMING")
-        control.pause(ring)
+        control.pause(float(ring))
         if how == "answer":
             control.command("accept")
             control.wait_for("CALL_ESTABLISHED")
-            control.pause(talk)
+            control.pause(float(talk[0]))
         control.command("hangup")
         control.wait_for("CALL_CLOSED")
+        print("done", action, flush=True)
     return 0
 
 
@@ -132,12 +135,8 @@ def main(argv):
             s.bind(("127.0.0.1", 0))
             print(s.getsockname()[1])
         return 0
-    if argv[:1] == ["callee"] and len(argv) >= 4:
-        port, how = int(argv[1]), argv[2]
-        if how == "answer" and len(argv) >= 5:
-            return callee(port, how, float(argv[3]), float(argv[4]), int(argv[5]) if len(argv) > 5 else 1)
-        if how == "reject":
-            return callee(port, how, float(argv[3]), 0, int(argv[4]) if len(argv) > 4 else 1)
+    if argv[:1] == ["callee"] and len(argv) >= 3:
+        return callee(int(argv[1]), argv[2:])
     print(__doc__, file=sys.stderr)
     return 2
 
