@@ -2,6 +2,7 @@
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
 #include "ui/Application.h"
+#include "ui/BaresipLineSource.h"
 #include "ui/DesktopTelephony.h"
 #include "ui/FontConfigWarmUp.h"
 #include "ui/ProgramWindows.h"
@@ -34,7 +35,11 @@ int main(int argc, char** argv)
     RegionalSettings regional = ui::ReadRegionalSettings(QLocale::system());
     SystemClock clock;
     ui::DesktopTelephony desktop;
-    ui::ProgramWindows windows({ ProgramFolder(), &boxes, &clock, &regional, &CallData, &desktop });
+    // The lines after "Phone app" in the port box. They outlive the windows;
+    // none opens anything before a call is dialled on it.
+    ui::BaresipLineSource baresip;
+    ui::ProgramWindows windows(
+        { ProgramFolder(), &boxes, &clock, &regional, &CallData, &desktop, { &baresip } });
     if (!windows.Start())
         return 0;
 

@@ -195,6 +195,9 @@ if clock_runs:
 dial = runs.get("Dial_Tellaro", [])
 add("dial", f"{median(dial) * 1000:.0f} us ({len(dial)} runs)", "-", f"{median(dial):.2f} ms", "<= 5 ms",
     bool(dial) and median(dial) <= 5)
+sip_dial = runs.get("SipDial_Tellaro", [])
+add("Dial to the dial command on the socket", f"{median(sip_dial) * 1000:.0f} us ({len(sip_dial)} runs)" if sip_dial else "-",
+    "-", f"{median(sip_dial):.2f} ms" if sip_dial else "-", "<= 5 ms", bool(sip_dial) and median(sip_dial) <= 5)
 
 # Memory
 mt = [r["hwm_kb"] for r in lines("memory.tellaro")]

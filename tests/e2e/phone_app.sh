@@ -69,8 +69,9 @@ start_tellaro
 main=$(wait_window Tellaro)
 sleep 0.5
 # The port box is three places before Dial in the tab order; Down moves
-# through its list, and "Phone app" is the last item.
-press "$main" shift+Tab shift+Tab shift+Tab Down Down Down Down Down Down
+# through its list, and "Phone app" is two items below COM3 (the lines
+# follow it).
+press "$main" shift+Tab shift+Tab shift+Tab Down Down
 sleep 0.3
 press "$main" Tab Tab Tab space
 call=$(wait_window Response)

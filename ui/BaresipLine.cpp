@@ -1,0 +1,150 @@
+#include "ui/BaresipLine.h"
+
+#include "dialer/BaresipAddress.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <cstdlib>
+
+namespace tellaro::ui {
+
+BaresipLine::BaresipLine(Limits limits, QObject* parent)
+    : QObject(parent)
+    , m_limits(limits)
+{
+    m_connectTimer.setSingleShot(true);
+    m_responseTimer.setSingleShot(true);
+    connect(&m_connectTimer, &QTimer::timeout, this, &BaresipLine::ConnectOverdue);
+    connect(&m_responseTimer, &QTimer::timeout, this, [this] {
+        if (m_call)
+            m_call->ResponseOverdue(Seconds(m_limits.response));
+    });
+}
+
+BaresipLine::BaresipLine(QObject* parent)
+    : BaresipLine(Limits {}, parent)
+{ }
+
+BaresipLine::~BaresipLine()
+{
+    if (m_call && !m_call->Over()) {
+        // What the socket takes now goes out after the program has ended.
+        m_closing = true;
+        m_call->LetGo();
+    }
+    if (m_socket) {
+        m_socket->disconnect(this);
+        if (m_closing) {
+            // Unread input would make the close a reset, which may drop
+            // the hang-up on its way; a loopback write takes no time.
+            m_socket->readAll();
+            if (m_socket->flush() || m_socket->bytesToWrite() > 0)
+                m_socket->waitForBytesWritten(500);
+            m_socket->disconnectFromHost();
+        }
+        m_socket->abort();
+        delete m_socket;
+    }
+}
+
+int BaresipLine::Seconds(std::chrono::milliseconds limit)
+{
+    auto seconds = static_cast<int>((limit.count() + 999) / 1000);
+    return seconds < 1 ? 1 : seconds;
+}
+
+void BaresipLine::Dial(const AnsiString& number, CallProgress& progress)
+{
+    if (m_call && !m_call->Over()) {
+        progress.NotPlaced("A call through baresip is still up.");
+        return;
+    }
+    std::string error;
+    auto address = BaresipAddress::FromVariable(std::getenv(BaresipAddress::Variable), error);
+    if (!address) {
+        progress.NotPlaced(error);
+        return;
+    }
+    m_call
+        = std::make_unique<BaresipCall>(progress, static_cast<IBaresipConnection&>(*this), address->Text());
+    if (!m_call->Start(number))
+        return;
+
+    m_connected = false;
+    m_socket = new QTcpSocket(this);
+    connect(m_socket, &QTcpSocket::connected, this, [this] {
+        m_connected = true;
+        m_connectTimer.stop();
+        m_call->Connected();
+    });
+    connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+        // What is there now: the reader refuses a frame over its limit, so
+        // a flooding peer ends the call rather than filling memory.
+        QByteArray bytes = m_socket->readAll();
+        m_call->Received(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &BaresipLine::SocketError);
+    connect(m_socket, &QTcpSocket::disconnected, this, &BaresipLine::SocketError);
+    m_connectTimer.start(m_limits.connect);
+    m_socket->connectToHost(QHostAddress(QString::fromStdString(address->host)), address->port);
+}
+
+void BaresipLine::SocketError()
+{
+    if (!m_call || !m_socket || m_call->Over())
+        return;
+    if (!m_connected) {
+        m_connectTimer.stop();
+        m_call->ConnectFailed(false, Seconds(m_limits.connect));
+    } else {
+        // The remote end closed or reset the connection; what it sent
+        // before is read first.
+        if (m_socket->bytesAvailable() > 0) {
+            QByteArray bytes = m_socket->readAll();
+            m_call->Received(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        }
+        m_call->ConnectionClosed();
+    }
+}
+
+void BaresipLine::ConnectOverdue()
+{
+    if (m_call && !m_connected)
+        m_call->ConnectFailed(true, Seconds(m_limits.connect));
+}
+
+void BaresipLine::HangUp()
+{
+    if (m_call)
+        m_call->HangUp();
+}
+
+void BaresipLine::Send(const std::string& bytes)
+{
+    if (m_socket)
+        m_socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+void BaresipLine::WaitForResponse(bool waiting)
+{
+    if (waiting)
+        m_responseTimer.start(m_limits.response);
+    else
+        m_responseTimer.stop();
+}
+
+void BaresipLine::Close()
+{
+    m_connectTimer.stop();
+    m_responseTimer.stop();
+    if (!m_socket || m_closing)
+        return;
+    // Called from the socket's own signals: it goes once they have returned.
+    m_socket->disconnect(this);
+    m_socket->abort();
+    m_socket->deleteLater();
+    m_socket = nullptr;
+}
+
+} // namespace tellaro::ui
