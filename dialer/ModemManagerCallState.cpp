@@ -39,7 +39,15 @@ void ReportMobileCallState(CallProgress& progress, int state, int reason)
         progress.Ended(answered ? CallEnd::HungUpThere : CallEnd::Rejected);
         return;
     default:
-        progress.Ended(answered ? CallEnd::HungUpThere : CallEnd::NoAnswer);
+        // No reason given: ModemManager saw the call leave the modem's call
+        // list (or the modem's NO CARRIER, BUSY, NO ANSWER). Before the
+        // answer, a call the far end never rang for was refused while it
+        // was set up, which is what a busy line does; one that rang was
+        // not answered.
+        if (answered)
+            progress.Ended(CallEnd::HungUpThere);
+        else
+            progress.Ended(progress.State() == CallState::Ringing ? CallEnd::NoAnswer : CallEnd::Busy);
         return;
     }
 }

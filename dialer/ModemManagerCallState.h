@@ -13,9 +13,11 @@ namespace tellaro {
 // waiting and states of incoming calls leave it as it is. Terminated ends
 // it: refused-or-busy before the answer is Busy, an error or failed audio
 // is NetworkError, a transfer or deflection before the answer is Rejected,
-// and any other end is HungUpThere after the answer and NoAnswer before it
-// (ModemManager learns most ends from the modem's call list, which says no
-// more than that the call is gone).
+// and any other end is HungUpThere after the answer. ModemManager learns
+// most ends from the modem's call list or its bare result codes and gives
+// no reason then: before the answer such an end is NoAnswer when the far end
+// was ringing and Busy when it never rang (the network refused the call
+// while setting it up, as it does for a busy line).
 void ReportMobileCallState(CallProgress& progress, int state, int reason);
 
 // How a call ended whose Call.Start failed with this D-Bus error name:
