@@ -46,9 +46,10 @@ void CallProgress::Ended(CallEnd how, std::string message)
         return;
     if (how == CallEnd::None)
         how = CallEnd::HungUpThere;
-    // A line that never started the call cannot have been hung up: whatever
-    // it says, the call was not placed.
-    if (!m_wasPlaced && how != CallEnd::HungUpHere)
+    // A call the line never started cannot have been hung up by the far end:
+    // it was not placed. A reason the network gave (busy, rejected...) stays,
+    // since the user is told how the call ended.
+    if (!m_wasPlaced && how == CallEnd::HungUpThere)
         how = CallEnd::NotPlaced;
     m_end = how;
     m_message = std::move(message);

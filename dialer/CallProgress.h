@@ -51,6 +51,8 @@ public:
     void Dialling();
     void Ringing();
     void Answered();
+    // how None counts as HungUpThere; HungUpThere before the call started
+    // counts as NotPlaced.
     void Ended(CallEnd how, std::string message = {});
     // The line could not place the call; message says why and what to do
     // (shown to the user as it is). Ends the call as NotPlaced.

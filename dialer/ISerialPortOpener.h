@@ -17,6 +17,16 @@ public:
     // Nothing when the port does not exist, is not a serial device or is held
     // by another program.
     virtual std::unique_ptr<ISerialPort> Open(const std::string& portName) = 0;
+
+    // The device Open would open for portName, as the system names it (on
+    // POSIX systems its real path, every link resolved), so that it can be
+    // compared with the devices other programs hold. Empty when the name is
+    // not "COMn" or the opener does not know devices by path.
+    virtual std::string RealDevicePath(const std::string& portName) const
+    {
+        (void)portName;
+        return {};
+    }
 };
 
 // The serial ports of the system this program runs on. On POSIX systems a

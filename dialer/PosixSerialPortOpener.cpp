@@ -136,6 +136,15 @@ std::string PosixSerialPortOpener::DevicePath(const std::string& portName) const
     return "/dev/ttyS" + std::to_string(std::stoi(digits) - 1);
 }
 
+std::string PosixSerialPortOpener::RealDevicePath(const std::string& portName) const
+{
+    const std::string path = DevicePath(portName);
+    if (path.empty())
+        return {};
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
 // The names other programs lock the device by: the base name of the device
 // itself, its path below /dev with '/' as '_' (pts_3), and the base name of
 // the link the program folder holds (a /dev/serial/by-id name).

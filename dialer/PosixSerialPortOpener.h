@@ -27,6 +27,9 @@ public:
         std::chrono::milliseconds writeTimeout = kDefaultWriteTimeout, std::string lockFolder = "/var/lock/");
 
     std::unique_ptr<ISerialPort> Open(const std::string& portName) override;
+    // DevicePath with every link resolved; DevicePath itself when that path
+    // does not lead to anything.
+    std::string RealDevicePath(const std::string& portName) const override;
 
     // The path a port name stands for; empty when the name is not "COMn".
     std::string DevicePath(const std::string& portName) const;

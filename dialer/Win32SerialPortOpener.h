@@ -21,6 +21,8 @@ public:
     explicit Win32SerialPortOpener(std::chrono::milliseconds writeTimeout = kDefaultWriteTimeout);
 
     std::unique_ptr<ISerialPort> Open(const std::string& portName) override;
+    // DevicePath: Windows names a port's device by the port's own name.
+    std::string RealDevicePath(const std::string& portName) const override { return DevicePath(portName); }
 
     // The device path a port name stands for ("\\.\COM3", which reaches
     // ports above COM9 too); empty when the name is not "COMn".

@@ -1,16 +1,15 @@
 #include "ui/MainForm.h"
 
-#include "core/ControlCharacters.h"
 #include "core/Cp1252.h"
 #include "core/DateTimeText.h"
 #include "core/FileSystem.h"
 #include "core/Rates.h"
 #include "core/Settings.h"
-#include "dialer/Dialer.h"
+#include "dialer/ICallLineSource.h"
+#include "dialer/PortBoxItem.h"
 #include "ui/DBEdit.h"
 #include "ui/DBGrid.h"
 #include "ui/DBNavigator.h"
-#include "ui/DialPort.h"
 #include "ui/Faces.h"
 #include "ui/FitToText.h"
 #include "ui/HandlerGuard.h"
@@ -93,9 +92,26 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
         move(area.center() - QPoint(722 / 2, 576 / 2));
     }
     CreateControls();
+    for (ICallLineSource* source : m_services.lineSources)
+        if (source)
+            source->SetChangedHandler([this] { Guard([this] { RefreshPortBox(); }); });
+    RefreshPortBox();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    for (ICallLineSource* source : m_services.lineSources)
+        if (source)
+            source->SetChangedHandler({});
+    if (LineCallGoing()) {
+        // The program ends during a call: it is hung up and not logged. A
+        // line that confirms the hang-up later still needs the call's
+        // progress to report to, so the call is let go rather than freed.
+        m_lineCall->Abandon();
+        if (!m_lineCall->Over())
+            static_cast<void>(m_lineCall.release());
+    }
+}
 
 void TMainForm::CreateControls()
 {
@@ -128,8 +144,8 @@ void TMainForm::CreateControls()
 
     MyComPortCb = Place(new QComboBox(this), "MyComPortCb", 600, 472, 105, 21);
     MyComPortCb->setEditable(true);
-    for (const DialPort& port : DialPorts())
-        MyComPortCb->addItem(QString::fromLatin1(port.text));
+    for (const PortBoxItem& item : FixedPortBoxItems())
+        MyComPortCb->addItem(QString::fromLatin1(item.text));
     MyComPortCb->setInsertPolicy(QComboBox::NoInsert);
     // The box keeps exactly what is typed: the port is matched exactly later
     // ("com3" is refused), so nothing may complete or case-fold it. A
@@ -237,6 +253,8 @@ void TMainForm::SelectRate()
 
 void TMainForm::DialClick()
 {
+    if (LineCallGoing())
+        return; // the line is still placing the last call
     m_data.DialHour = static_cast<std::uint16_t>(m_services.clock->Now().Hour);
     SelectRate();
     if (m_data.CurrentRate > 0) {
@@ -271,45 +289,114 @@ void TMainForm::DialViaCarrier()
 
 void TMainForm::StartDial()
 {
-    if (m_data.DialNumber.empty() || m_data.DialNumber == m_data.CarrierPrefix) {
-        m_boxes.ShowMessage("No Phone Number Found");
+    // The system's serial ports and phone app, as a TDialer of its own would
+    // make them.
+    const std::unique_ptr<ISerialPortOpener> ports = MakeSystemSerialPortOpener(m_services.programFolder);
+    const std::unique_ptr<ITelephony> telephony = MakeSystemTelephony(m_services.desktop);
+    const DialRequestResult result
+        = RunDialRequest({ m_data.DialNumber, m_data.CarrierPrefix, PortText(), m_services.lineSources },
+            m_boxes, *ports, *telephony);
+    if (result.outcome == DialOutcome::OnLine) {
+        DialOnLine(*result.line);
         return;
     }
-    const DialPort* port = FindDialPort(PortText());
-    if (!port) {
-        m_boxes.ShowMessage("Com Port Not Set Correctly");
+    if (DialRefused(result.outcome)) {
+        m_boxes.ShowMessage(DialRefusalText(result));
         return;
     }
-    // A carriage return would end the dial command and start another one:
-    // nothing reaches the modem. (The phone app's hand-off refuses such a
-    // number itself, with its own message.)
-    if (port->mode == mDirect && HoldsControlCharacter(m_data.DialNumber)) {
-        m_boxes.ShowMessage(NumberWithControlCharacterMessage);
-        return;
-    }
-    AnsiString result;
-    {
-        TDialer dialer(m_boxes, m_services.programFolder, m_services.desktop);
-        dialer.NumberToDial = m_data.DialNumber;
-        dialer.ComPort = port->port;
-        dialer.Confirm = false;
-        dialer.Language = dlEnglish;
-        dialer.DialCommand = "ATDT";
-        dialer.Mode = port->mode;
-        dialer.PlaceCall(result);
-    }
-    m_data.DialResult = result;
+    m_data.DialResult = DialResultWord(result.outcome);
     // A call the phone app did not take never happened: the main window
     // stays, says what is missing, and nothing is logged. The modem's
     // failures still open the call window.
-    if (port->mode == mTapi && result != "TapiConnected") {
-        m_boxes.ShowMessage(PhoneAppRefusalText(result));
+    if (!DialOpensCallWindow(result.outcome)) {
+        m_boxes.ShowMessage(PhoneAppRefusalText(m_data.DialResult));
         return;
     }
     SetStatusText("Dialing... " + m_data.DialNumber);
     if (m_responseForm)
         m_responseForm->show();
     hide();
+}
+
+bool TMainForm::LineCallGoing() const
+{
+    return m_lineCall && !m_lineCall->Over();
+}
+
+void TMainForm::DialOnLine(ICallLine& line)
+{
+    // The line's progress, not a result word, says how the call goes.
+    m_data.DialResult.clear();
+    SetStatusText("Dialing... " + m_data.DialNumber);
+    // One call at a time: Dial is off until the line has started the call
+    // or said it could not.
+    Dial->setEnabled(false);
+    m_lineCall = std::make_unique<LineCall>(
+        line, [this](LineCall::Step step) { Guard([this, step] { FollowLineCall(step); }); });
+    m_lineCall->Dial(m_data.DialNumber);
+}
+
+void TMainForm::FollowLineCall(LineCall::Step step)
+{
+    switch (step) {
+    case LineCall::Step::ShowCallWindow:
+        Dial->setEnabled(true);
+        if (m_responseForm)
+            m_responseForm->ShowLineCall(*m_lineCall);
+        hide();
+        break;
+    case LineCall::Step::StartCount:
+        if (m_responseForm)
+            m_responseForm->StartBtnClick();
+        break;
+    case LineCall::Step::Finish:
+        Dial->setEnabled(true);
+        if (m_responseForm)
+            m_responseForm->FinishLineCall();
+        break;
+    case LineCall::Step::Return:
+        Dial->setEnabled(true);
+        if (m_responseForm)
+            m_responseForm->ReturnToMain();
+        else
+            SetStatusText({});
+        show();
+        if (const std::string text = m_lineCall->EndText(); !text.empty())
+            m_boxes.ShowMessage(text);
+        break;
+    }
+}
+
+void TMainForm::RefreshPortBox()
+{
+    const std::vector<AnsiString> texts = PortBoxTexts(m_services.lineSources);
+    QStringList items;
+    for (const AnsiString& text : texts)
+        items.push_back(Show(text));
+    QStringList listed;
+    for (int i = 0; i < MyComPortCb->count(); ++i)
+        listed.push_back(MyComPortCb->itemText(i));
+    if (items == listed)
+        return;
+    // The box's text is the user's (typed, or "settings.dat"'s port, which may
+    // name a line not there yet): it stays as it is, cursor and all, whatever
+    // the list does.
+    QLineEdit* edit = MyComPortCb->lineEdit();
+    const QString text = edit->text();
+    const int cursor = edit->cursorPosition();
+    const int selectionStart = edit->selectionStart();
+    const int selectionLength = edit->selectedText().size();
+    {
+        const QSignalBlocker quiet(MyComPortCb);
+        MyComPortCb->clear();
+        MyComPortCb->addItems(items);
+        MyComPortCb->setCurrentIndex(MyComPortCb->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        edit->setText(text);
+    }
+    if (selectionStart >= 0)
+        edit->setSelection(selectionStart, selectionLength);
+    else
+        edit->setCursorPosition(cursor);
 }
 
 AnsiString TMainForm::NameText() const
@@ -406,6 +493,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
     }
     m_dataset.DiscardOnClose();
     event->accept();
+    // Ending the program ends a call on a line, unlogged, as a call still
+    // being counted is.
+    if (LineCallGoing())
+        m_lineCall->Abandon();
     if (m_responseForm)
         m_responseForm->hide();
     emit Closed();

@@ -6,12 +6,15 @@
 #include "core/MessageBoxes.h"
 #include "core/RegionalSettings.h"
 #include "db/Dataset.h"
+#include "dialer/DialRequest.h"
+#include "dialer/LineCall.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -21,8 +24,10 @@ class QStatusBar;
 class QTimer;
 
 namespace tellaro {
+class ICallLine;
+class ICallLineSource;
 class ITelUriHandler;
-}
+} // namespace tellaro
 
 namespace tellaro::ui {
 
@@ -39,7 +44,7 @@ class TMainForm : public QWidget, public ICallOptions
 public:
     // Shown instead of dialling a number that holds a control character.
     static constexpr const char* NumberWithControlCharacterMessage
-        = "The number holds a control character (such as a line break) and cannot be dialled";
+        = tellaro::NumberWithControlCharacterMessage;
 
     // What the window needs from the outside world; tests pass fakes.
     struct Services
@@ -52,6 +57,10 @@ public:
         // Where "Phone app" hands calls (tel: URIs): the desktop's phone
         // app. None: no phone app takes calls.
         ITelUriHandler* desktop = nullptr;
+        // The lines listed in the port box after "Phone app", source by
+        // source in this order, kept up to date as they come and go. They
+        // must outlive the window.
+        std::vector<ICallLineSource*> lineSources = {};
     };
 
     explicit TMainForm(const Services& services, QWidget* parent = nullptr);
@@ -79,6 +88,8 @@ public:
     void DialDirect();
     void DialViaCarrier();
     void StartDial();
+    // The port box lists the sources' lines as they are now; its text stays.
+    void RefreshPortBox();
 
     // The current texts of the name and number fields, unposted edits
     // included (Windows-1252).
@@ -118,6 +129,10 @@ private:
     void Guard(const std::function<void()>& handler);
     // The clock's text for `now`, the label sized to it.
     void ShowTime(const LocalDateTime& now);
+    // A call on a line that reports its progress: the windows follow it.
+    void DialOnLine(ICallLine& line);
+    void FollowLineCall(LineCall::Step step);
+    bool LineCallGoing() const;
 
     Services m_services;
     TCallData& m_data;
@@ -126,6 +141,9 @@ private:
     AnsiString m_carrierCaption = "NTL";
     bool m_terminateRequested = false;
     TResponseForm* m_responseForm = nullptr;
+    // The last call on a line; kept until the next one, as the line may
+    // report to it until the call is over.
+    std::unique_ptr<LineCall> m_lineCall;
 
     QLabel* NameLbl = nullptr;
     QLabel* NumberLbl = nullptr;

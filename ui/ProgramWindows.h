@@ -16,7 +16,8 @@ namespace tellaro::ui {
 class ProgramWindows
 {
 public:
-    // Makes both windows, not yet shown. The services must outlive them.
+    // Makes both windows, not yet shown; the port box lists the lines of
+    // services.lineSources. The services must outlive them.
     explicit ProgramWindows(const TMainForm::Services& services);
 
     // The main window's start-up sequence (FormCreate), then the main window

@@ -1,6 +1,7 @@
 #include "ui/ResponseForm.h"
 
 #include "core/FinishCall.h"
+#include "dialer/LineCall.h"
 #include "ui/Faces.h"
 #include "ui/FitToText.h"
 #include "ui/HandlerGuard.h"
@@ -112,9 +113,10 @@ void TResponseForm::FormShow()
     m_data.Secs = 0;
     m_data.Mins = 0;
     m_data.Hrs = 0;
-    StartBtn->setEnabled(true);
+    // On a line the network starts the count, never the user.
+    StartBtn->setEnabled(!m_lineCall);
     ShowElapsed();
-    if (m_data.DialResult == "OK")
+    if (!m_lineCall && m_data.DialResult == "OK")
         StartBtnClick();
 }
 
@@ -154,12 +156,35 @@ void TResponseForm::ShowElapsed()
 void TResponseForm::ReturnBtnClick()
 {
     Timer->stop();
+    // A call still up on a line is hung up first; the line's word that it
+    // ended finishes it (FinishLineCall, or back without a log line when it
+    // was never answered). The count has stopped now.
+    if (m_lineCall && !m_lineCall->Over()) {
+        m_lineCall->HangUp();
+        return;
+    }
     FinishCall(m_data, m_log, *m_services.regional, m_boxes);
     ReturnToMain();
 }
 
+void TResponseForm::ShowLineCall(LineCall& call)
+{
+    m_lineCall = &call;
+    // Off before showing, so that it stays off when the showing's handler
+    // stops early (a log that cannot be read).
+    StartBtn->setEnabled(false);
+    show();
+}
+
+void TResponseForm::FinishLineCall()
+{
+    // The call is over: what Stop Timer & Return does with any call.
+    ReturnBtnClick();
+}
+
 void TResponseForm::ReturnToMain()
 {
+    m_lineCall = nullptr;
     hide();
     if (m_mainForm) {
         m_mainForm->show();

@@ -15,6 +15,10 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
+namespace tellaro {
+class LineCall;
+}
+
 namespace tellaro::ui {
 
 class TMainForm;
@@ -49,6 +53,18 @@ public:
     void ShowElapsed();
     void ReturnToMain();
 
+    // A call on a line that reports its progress (it must outlive the
+    // window's showing of it): the window is shown with Start Timer off, as
+    // the network starts the count (StartBtnClick when the far end answers);
+    // Stop Timer & Return and the close box hang the call up while it is not
+    // over.
+    void ShowLineCall(LineCall& call);
+    // The answered call on the line ended: the count stops, the call is
+    // priced and logged as Stop Timer & Return does, the main window comes
+    // back. An error leaves the window shown for Stop Timer & Return to
+    // finish the call again.
+    void FinishLineCall();
+
     const CallLog& Log() const { return m_log; }
     bool Counting() const;
 
@@ -63,6 +79,7 @@ private:
     TCallData& m_data;
     IMessageBoxes& m_boxes;
     TMainForm* m_mainForm = nullptr;
+    LineCall* m_lineCall = nullptr; // the call shown, when it is on a line
     CallLog m_log;
     bool m_shownBefore = false;
 

@@ -3,6 +3,7 @@
 #include "dialer/ISerialPortOpener.h"
 #include "dialer/ITelephony.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,9 +28,18 @@ public:
         return std::make_unique<Port>(*this);
     }
 
+    // The devices the ports lead to (port name -> real path); a port not
+    // listed has none.
+    std::string RealDevicePath(const std::string& portName) const override
+    {
+        const auto found = devices.find(portName);
+        return found == devices.end() ? std::string() : found->second;
+    }
+
     bool opens = true;
     bool writesSucceed = true;
     int openPorts = 0;
+    std::map<std::string, std::string> devices;
 
 private:
     class Port : public ISerialPort

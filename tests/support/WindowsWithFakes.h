@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tellaro::test {
 
@@ -17,7 +18,8 @@ namespace tellaro::test {
 // that record what is shown and answer from a script (FakeMessageBoxes), a
 // clock the caller sets (FakeClock: a weekday afternoon at first), a desktop
 // whose phone app records the tel: URIs it is handed (FakeTelUriHandler), the
-// default regional settings and call data of their own. The window tests
+// default regional settings and call data of their own, and the sources of
+// lines a test gives (lineSources, none at first). The window tests
 // (WindowsFixture) and the benchmarks use it.
 //
 // `main` and `response` point at the windows while they exist (nullptr
@@ -37,7 +39,7 @@ public:
     {
         Destroy();
         m_windows = std::make_unique<ui::ProgramWindows>(
-            ui::TMainForm::Services { folder, &boxes, &clock, &regional, &data, &desktop });
+            ui::TMainForm::Services { folder, &boxes, &clock, &regional, &data, &desktop, lineSources });
         main = &m_windows->Main();
         response = &m_windows->Response();
     }
@@ -59,6 +61,9 @@ public:
     FakeTelUriHandler desktop;
     RegionalSettings regional;
     TCallData data;
+    // The port box's lines after "Phone app" (none unless a test adds a
+    // source before Create).
+    std::vector<ICallLineSource*> lineSources;
     ui::TMainForm* main = nullptr;
     ui::TResponseForm* response = nullptr;
 

@@ -1,5 +1,4 @@
 #include "support/ModemDialFixture.h"
-#include "ui/DialPort.h"
 #include "ui/PhoneAppMessages.h"
 
 #include <QComboBox>
@@ -12,54 +11,6 @@ using namespace tellaro;
 using tellaro::test::ModemDialFixture;
 
 namespace {
-
-// The port box's texts, exactly as the dial request takes them: the four
-// serial ports for the modem, and "Phone app" for the desktop's phone app.
-TEST(DialPortTable, TakesExactlyTheListedTexts)
-{
-    std::vector<std::string> listed;
-    for (const ui::DialPort& port : ui::DialPorts())
-        listed.push_back(port.text);
-    EXPECT_EQ(listed, (std::vector<std::string> { "COM1", "COM2", "COM3", "COM4", "Phone app" }));
-
-    struct Case
-    {
-        const char* text;
-        bool taken;
-        TMode mode;
-        TComPort port;
-    };
-    const Case cases[] = {
-        { "COM1", true, mDirect, dpCOM1 },
-        { "COM2", true, mDirect, dpCOM2 },
-        { "COM3", true, mDirect, dpCOM3 },
-        { "COM4", true, mDirect, dpCOM4 },
-        { "Phone app", true, mTapi, dpCOM1 },
-        { "phone app", false, mDirect, dpCOM1 },
-        { "Phone App", false, mDirect, dpCOM1 },
-        { "PHONE APP", false, mDirect, dpCOM1 },
-        { " Phone app", false, mDirect, dpCOM1 },
-        { "Phone app ", false, mDirect, dpCOM1 },
-        { "Phone  app", false, mDirect, dpCOM1 },
-        { "Phoneapp", false, mDirect, dpCOM1 },
-        { "Phone", false, mDirect, dpCOM1 },
-        { "com3", false, mDirect, dpCOM1 },
-        { "COM5", false, mDirect, dpCOM1 },
-        { "COM3\r", false, mDirect, dpCOM1 },
-        { "", false, mDirect, dpCOM1 },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const ui::DialPort* port = ui::FindDialPort(c.text);
-        ASSERT_EQ(port != nullptr, c.taken);
-        if (!port)
-            continue;
-        EXPECT_EQ(port->mode, c.mode);
-        if (c.mode == mDirect) {
-            EXPECT_EQ(port->port, c.port);
-        }
-    }
-}
 
 // Dialling through "Phone app": the desktop's phone app (a fake that records
 // the tel: URIs it is handed) takes the call; the pseudo-terminal linked as

@@ -1,0 +1,186 @@
+#include "dialer/DialRequest.h"
+
+#include "core/ControlCharacters.h"
+#include "core/Cp1252.h"
+#include "dialer/Dialer.h"
+#include "dialer/ICallLineSource.h"
+#include "dialer/PortBoxItem.h"
+
+namespace tellaro {
+
+namespace {
+
+DialRequestResult Outcome(DialOutcome outcome, const DialRequest& request)
+{
+    DialRequestResult result;
+    result.outcome = outcome;
+    result.portText = request.portText;
+    return result;
+}
+
+// The line of the sources that holds the serial device COMn leads to; empty
+// when none does (or nothing says which device it is).
+AnsiString LineHoldingPort(const DialRequest& request, const ISerialPortOpener& ports)
+{
+    if (request.lineSources.empty())
+        return {};
+    const std::string device = ports.RealDevicePath(request.portText);
+    if (device.empty())
+        return {};
+    for (const ICallLineSource* source : request.lineSources) {
+        if (!source)
+            continue;
+        AnsiString line = source->LineHoldingDevice(device);
+        if (!line.empty())
+            return line;
+    }
+    return {};
+}
+
+DialOutcome ModemOutcome(const AnsiString& word)
+{
+    if (word == "OK")
+        return DialOutcome::ModemDialled;
+    if (word == "COMOPENERROR")
+        return DialOutcome::ModemPortNotOpened;
+    // "DIALERROR"; nothing else comes back without the confirmation box.
+    return DialOutcome::ModemDialFailed;
+}
+
+DialOutcome PhoneAppOutcome(const AnsiString& word)
+{
+    if (word == "TapiConnected")
+        return DialOutcome::PhoneAppTookCall;
+    if (word == "TapiNotAvailable")
+        return DialOutcome::PhoneAppMissing;
+    if (word == "TapiFull")
+        return DialOutcome::PhoneAppBusy;
+    if (word == "TapiInvalidAddress")
+        return DialOutcome::PhoneAppRefusedNumber;
+    return DialOutcome::PhoneAppDidNotAnswer;
+}
+
+} // namespace
+
+DialRequestResult RunDialRequest(
+    const DialRequest& request, IMessageBoxes& boxes, ISerialPortOpener& ports, ITelephony& telephony)
+{
+    if (request.number.empty() || request.number == request.carrierPrefix)
+        return Outcome(DialOutcome::NoNumber, request);
+
+    const PortBoxItem* item = FindFixedPortBoxItem(request.portText);
+    if (!item) {
+        for (ICallLineSource* source : request.lineSources) {
+            ICallLine* line
+                = (source && !request.portText.empty()) ? source->FindLine(request.portText) : nullptr;
+            if (!line)
+                continue;
+            if (HoldsControlCharacter(request.number))
+                return Outcome(DialOutcome::NumberHoldsControlCharacter, request);
+            DialRequestResult result = Outcome(DialOutcome::OnLine, request);
+            result.line = line;
+            result.lineName = request.portText;
+            return result;
+        }
+        return Outcome(DialOutcome::PortNotSet, request);
+    }
+
+    if (item->mode == mDirect) {
+        // A carriage return would end the dial command and start another one:
+        // nothing reaches the modem. (The phone app's hand-off refuses such a
+        // number itself, with its own message.)
+        if (HoldsControlCharacter(request.number))
+            return Outcome(DialOutcome::NumberHoldsControlCharacter, request);
+        // A modem another program drives (ModemManager holds its AT port)
+        // must not be written to: both would talk at once.
+        AnsiString holder = LineHoldingPort(request, ports);
+        if (!holder.empty()) {
+            DialRequestResult result = Outcome(DialOutcome::PortHeldByLine, request);
+            result.lineName = std::move(holder);
+            return result;
+        }
+    }
+
+    AnsiString word;
+    {
+        TDialer dialer(boxes, ports, telephony);
+        dialer.NumberToDial = request.number;
+        dialer.ComPort = item->port;
+        dialer.Confirm = false;
+        dialer.Language = dlEnglish;
+        dialer.DialCommand = "ATDT";
+        dialer.Mode = item->mode;
+        dialer.PlaceCall(word);
+    }
+    return Outcome(item->mode == mTapi ? PhoneAppOutcome(word) : ModemOutcome(word), request);
+}
+
+bool DialRefused(DialOutcome outcome)
+{
+    switch (outcome) {
+    case DialOutcome::NoNumber:
+    case DialOutcome::PortNotSet:
+    case DialOutcome::NumberHoldsControlCharacter:
+    case DialOutcome::PortHeldByLine:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DialOpensCallWindow(DialOutcome outcome)
+{
+    switch (outcome) {
+    case DialOutcome::ModemDialled:
+    case DialOutcome::ModemPortNotOpened:
+    case DialOutcome::ModemDialFailed:
+    case DialOutcome::PhoneAppTookCall:
+        return true;
+    default:
+        return false;
+    }
+}
+
+AnsiString DialResultWord(DialOutcome outcome)
+{
+    switch (outcome) {
+    case DialOutcome::ModemDialled:
+        return "OK";
+    case DialOutcome::ModemPortNotOpened:
+        return "COMOPENERROR";
+    case DialOutcome::ModemDialFailed:
+        return "DIALERROR";
+    case DialOutcome::PhoneAppTookCall:
+        return "TapiConnected";
+    case DialOutcome::PhoneAppMissing:
+        return "TapiNotAvailable";
+    case DialOutcome::PhoneAppBusy:
+        return "TapiFull";
+    case DialOutcome::PhoneAppRefusedNumber:
+        return "TapiInvalidAddress";
+    default:
+        return {};
+    }
+}
+
+std::string DialRefusalText(const DialRequestResult& result)
+{
+    switch (result.outcome) {
+    case DialOutcome::NoNumber:
+        return "No Phone Number Found";
+    case DialOutcome::PortNotSet:
+        return "Com Port Not Set Correctly";
+    case DialOutcome::NumberHoldsControlCharacter:
+        return NumberWithControlCharacterMessage;
+    case DialOutcome::PortHeldByLine: {
+        const std::string line = Cp1252ToUtf8(result.lineName);
+        return Cp1252ToUtf8(result.portText) + " is the modem \"" + line
+            + "\", which the system's modem manager drives: Tellaro does not write to its port. Choose \""
+            + line + "\" in the port box to dial with it.";
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace tellaro
