@@ -7,9 +7,13 @@
 #include "ui/ProgramWindows.h"
 #include "ui/QtMessageBoxes.h"
 #include "ui/RegionalSettingsReader.h"
+#ifdef TELLARO_HAVE_MODEMMANAGER
+#include "ui/ModemManagerLineSource.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 using namespace tellaro;
 
@@ -34,7 +38,15 @@ int main(int argc, char** argv)
     RegionalSettings regional = ui::ReadRegionalSettings(QLocale::system());
     SystemClock clock;
     ui::DesktopTelephony desktop;
-    ui::ProgramWindows windows({ ProgramFolder(), &boxes, &clock, &regional, &CallData, &desktop });
+    std::vector<ICallLineSource*> lineSources;
+#ifdef TELLARO_HAVE_MODEMMANAGER
+    // The mobile modems ModemManager manages; the bus is asked once the
+    // window is up.
+    ui::ModemManagerLineSource modemManager;
+    lineSources.push_back(&modemManager);
+#endif
+    ui::ProgramWindows windows(
+        { ProgramFolder(), &boxes, &clock, &regional, &CallData, &desktop, lineSources });
     if (!windows.Start())
         return 0;
 

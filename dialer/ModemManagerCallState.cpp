@@ -25,6 +25,10 @@ void ReportMobileCallState(CallProgress& progress, int state, int reason)
     default:
         return;
     }
+    // Ended before it was dialled: ModemManager refused the call, and its
+    // answer to Call.Start says why.
+    if (!progress.WasPlaced())
+        return;
     const bool answered = progress.WasAnswered();
     switch (static_cast<MmCallStateReason>(reason)) {
     case MmCallStateReason::RefusedOrBusy:

@@ -104,10 +104,4 @@ std::string NumberNotDiallableMessage(const AnsiString& number)
         + "\": it takes digits, a leading +, * and # only. Correct the number and dial again.";
 }
 
-std::string PortHeldByModemMessage(const AnsiString& portText, const AnsiString& lineName)
-{
-    return Name(portText) + " belongs to the mobile modem " + Name(lineName)
-        + ", which ModemManager drives. Choose \"" + Name(lineName) + "\" in the port box to dial with it.";
-}
-
 } // namespace tellaro

@@ -26,8 +26,4 @@ std::string EnableFailedMessage(const AnsiString& lineName, std::string_view det
 std::string CallRefusedMessage(const AnsiString& lineName, std::string_view detail);
 std::string NumberNotDiallableMessage(const AnsiString& number);
 
-// A serial port (portText: "COM3") whose device ModemManager drives as part
-// of the modem lineName: writing to it would fight ModemManager.
-std::string PortHeldByModemMessage(const AnsiString& portText, const AnsiString& lineName);
-
 } // namespace tellaro

@@ -199,9 +199,6 @@ TEST(MobileModemReadiness, NamesTheModemAndWhatToDo)
     EXPECT_EQ(CallRefusedMessage(name, "No\nway"),
         "Caf\xC3\xA9 4G (7518) refused the call. Check the number and the modem, then dial again. "
         "(ModemManager: No way)");
-    EXPECT_EQ(PortHeldByModemMessage("COM3", name),
-        "COM3 belongs to the mobile modem Caf\xC3\xA9 4G (7518), which ModemManager drives. Choose "
-        "\"Caf\xC3\xA9 4G (7518)\" in the port box to dial with it.");
 }
 
 struct Report
@@ -272,8 +269,10 @@ TEST(MobileCallState, DrivesTheProgressThroughEveryOrderModemManagerReports)
             { { S::Dialing, R::OutgoingStarted }, { S::Active, R::Unknown }, { S::Held, R::Unknown },
                 { S::Waiting, R::Unknown } },
             CallState::Answered, CallEnd::None, true },
-        { "terminated before it started: never placed", { { S::Terminated, R::Unknown } }, CallState::Ended,
-            CallEnd::NotPlaced, false },
+        // Ended before ModemManager dialled (it refused the call): the
+        // answer to Call.Start says why, not the state.
+        { "terminated before it started", { { S::Terminated, R::Unknown } }, CallState::Placing,
+            CallEnd::None, false },
         { "nothing after the end",
             { { S::Dialing, R::OutgoingStarted }, { S::Terminated, R::RefusedOrBusy },
                 { S::Active, R::Unknown } },

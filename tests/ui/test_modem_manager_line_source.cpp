@@ -161,10 +161,12 @@ TEST_F(ModemManagerLineSourceTest, ListsAVoiceModemByItsName)
 
 TEST_F(ModemManagerLineSourceTest, CountsFromTheAnswerToTheFarEndHangingUp)
 {
+    // Looking before the modem comes: its InterfacesAdded lists it.
+    ui::ModemManagerLineSource source(s_bus->Connect(), ShortLimits());
+    ASSERT_TRUE(WaitUntil([&] { return source.Loaded(); }, 30000));
     const AnsiString name
         = AddModem({ QStringLiteral("--scenario"), QStringLiteral("answer"), QStringLiteral("--answer-after"),
             QStringLiteral("3"), QStringLiteral("--hang-up-after"), QStringLiteral("3") });
-    ui::ModemManagerLineSource source(s_bus->Connect(), ShortLimits());
     ICallLine& line = LineOf(source, name);
     ProgressRecord call;
     line.Dial("0190 5678", call.progress); // the modem starts disabled: enabled first
