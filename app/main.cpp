@@ -8,9 +8,13 @@
 #include "ui/ProgramWindows.h"
 #include "ui/QtMessageBoxes.h"
 #include "ui/RegionalSettingsReader.h"
+#ifdef TELLARO_HAVE_MODEMMANAGER
+#include "ui/ModemManagerLineSource.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 using namespace tellaro;
 
@@ -36,10 +40,16 @@ int main(int argc, char** argv)
     SystemClock clock;
     ui::DesktopTelephony desktop;
     // The lines after "Phone app" in the port box. They outlive the windows;
-    // none opens anything before a call is dialled on it.
+    // none opens anything before a call is dialled on it, and ModemManager is
+    // asked once the window is up.
     ui::BaresipLineSource baresip;
+    std::vector<ICallLineSource*> lineSources { &baresip };
+#ifdef TELLARO_HAVE_MODEMMANAGER
+    ui::ModemManagerLineSource modemManager;
+    lineSources.push_back(&modemManager);
+#endif
     ui::ProgramWindows windows(
-        { ProgramFolder(), &boxes, &clock, &regional, &CallData, &desktop, { &baresip } });
+        { ProgramFolder(), &boxes, &clock, &regional, &CallData, &desktop, lineSources });
     if (!windows.Start())
         return 0;
 

@@ -1,0 +1,379 @@
+#include "dialer/CallProgress.h"
+#include "dialer/ModemManagerMessages.h"
+#include "support/TempFolder.h"
+#include "support/TestModemManager.h"
+#include "ui/ModemManagerLineSource.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+using namespace tellaro;
+using tellaro::test::AtModemResponder;
+using tellaro::test::PrivateBus;
+using tellaro::test::TempFolder;
+using tellaro::test::TestModemManager;
+using tellaro::test::WaitUntil;
+
+namespace {
+
+// Generous: ModemManager probes a new modem for several seconds, more on a
+// loaded machine.
+constexpr int ModemAppears = 120000;
+constexpr int CallEnds = 60000;
+
+bool Lists(const ICallLineSource& source, const AnsiString& name)
+{
+    const auto names = source.LineNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The states a call's progress went through, in order.
+struct ProgressRecord
+{
+    CallProgress progress { [this](const CallProgress& p) { states.push_back(p.State()); } };
+    std::vector<CallState> states;
+
+    bool Saw(CallState state) const { return std::find(states.begin(), states.end(), state) != states.end(); }
+    bool Ended() const { return progress.State() == CallState::Ended; }
+};
+
+// The real ModemManager in its test mode on a private bus, one for all the
+// tests here; each test makes its own modem (its own socket and equipment
+// identifier, so its own port-box text) with a scripted AT responder.
+class ModemManagerLineSourceTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new TempFolder;
+        s_bus = new PrivateBus;
+        // The program's way to the session bus, for the test that makes the
+        // source as the program does.
+        setenv("DBUS_SESSION_BUS_ADDRESS", s_bus->Address().toUtf8().constData(), 1);
+        setenv("TELLARO_MODEMMANAGER_BUS", "session", 1);
+        s_modemManager
+            = new TestModemManager(*s_bus, QString::fromStdString(s_folder->File("ModemManager.log")));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_modemManager;
+        // ModemManager's own log, kept where this names when the suite ends
+        // (to see what it did when a test fails).
+        if (const char* keep = std::getenv("TELLARO_KEEP_MODEMMANAGER_LOG"))
+            std::filesystem::copy_file(
+                s_folder->File("ModemManager.log"), keep, std::filesystem::copy_options::overwrite_existing);
+        delete s_bus;
+        delete s_folder;
+    }
+
+    static ui::ModemManagerLineSource::Limits ShortLimits()
+    {
+        ui::ModemManagerLineSource::Limits limits;
+        limits.ready = 8000;
+        return limits;
+    }
+
+    // A modem playing scenario (the responder's options), added to
+    // ModemManager; its port-box text.
+    AnsiString AddModem(const QStringList& options)
+    {
+        ++s_modems;
+        const QString digits = QString::number(7000 + s_modems);
+        m_port = QStringLiteral("abstract:tellaro-test-%1-%2").arg(::getpid()).arg(s_modems);
+        const QString folder = QString::fromStdString(m_folder.Path()) + QString::number(s_modems);
+        std::filesystem::create_directory(folder.toStdString());
+        m_responder = std::make_unique<AtModemResponder>(m_port, folder,
+            QStringList { QStringLiteral("--imei"), QStringLiteral("35693803564") + digits } + options);
+        s_modemManager->AddModem(QStringLiteral("tellaro-%1").arg(s_modems), m_port);
+        return "Acme Voice 4G (" + digits.toStdString() + ")";
+    }
+
+    // Dials on the modem's line once the source lists it.
+    ICallLine& LineOf(ui::ModemManagerLineSource& source, const AnsiString& name)
+    {
+        EXPECT_TRUE(WaitUntil([&] { return Lists(source, name); }, ModemAppears)) << name;
+        ICallLine* line = source.FindLine(name);
+        EXPECT_NE(line, nullptr);
+        return *line;
+    }
+
+    // The call objects ModemManager holds for the modem at path.
+    static QStringList CallsOf(const QString& modemPath)
+    {
+        QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ModemManager1"),
+            modemPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice") << QStringLiteral("Calls");
+        const QDBusMessage reply = s_modemManager->Bus().call(get, QDBus::Block, 10000);
+        QStringList calls;
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return { QStringLiteral("(no answer)") };
+        const auto arg = reply.arguments().front().value<QDBusVariant>().variant().value<QDBusArgument>();
+        arg.beginArray();
+        while (!arg.atEnd()) {
+            QDBusObjectPath path;
+            arg >> path;
+            calls << path.path();
+        }
+        arg.endArray();
+        return calls;
+    }
+
+    static inline TempFolder* s_folder = nullptr;
+    static inline PrivateBus* s_bus = nullptr;
+    static inline TestModemManager* s_modemManager = nullptr;
+    static inline int s_modems = 0;
+
+    TempFolder m_folder;
+    QString m_port;
+    std::unique_ptr<AtModemResponder> m_responder;
+};
+
+TEST_F(ModemManagerLineSourceTest, ListsAVoiceModemByItsName)
+{
+    const AnsiString name = AddModem({ QStringLiteral("--scenario"), QStringLiteral("answer") });
+    // Made as the program makes it: the bus the environment names, looked
+    // at once the event loop runs.
+    ui::ModemManagerLineSource source;
+    int changes = 0;
+    source.SetChangedHandler([&] { ++changes; });
+    EXPECT_TRUE(source.LineNames().empty()); // nothing asked before the event loop runs
+    ASSERT_TRUE(WaitUntil([&] { return Lists(source, name); }, ModemAppears)) << name;
+    EXPECT_GT(changes, 0);
+    // The serial port ModemManager holds for it (here a socket it names
+    // like a device) is known as the modem's.
+    EXPECT_EQ(source.LineHoldingDevice("/dev/" + m_port.toStdString()), name);
+    EXPECT_EQ(source.LineHoldingDevice("/dev/ttyS0"), "");
+    EXPECT_NE(source.FindLine(name), nullptr);
+    EXPECT_EQ(source.FindLine("COM3"), nullptr);
+}
+
+TEST_F(ModemManagerLineSourceTest, CountsFromTheAnswerToTheFarEndHangingUp)
+{
+    // Looking before the modem comes: its InterfacesAdded lists it.
+    ui::ModemManagerLineSource source(s_bus->Connect(), ShortLimits());
+    ASSERT_TRUE(WaitUntil([&] { return source.Loaded(); }, 30000));
+    const AnsiString name
+        = AddModem({ QStringLiteral("--scenario"), QStringLiteral("answer"), QStringLiteral("--answer-after"),
+            QStringLiteral("3"), QStringLiteral("--hang-up-after"), QStringLiteral("3") });
+    ICallLine& line = LineOf(source, name);
+    ProgressRecord call;
+    line.Dial("0190 5678", call.progress); // the modem starts disabled: enabled first
+    ASSERT_TRUE(WaitUntil([&] { return call.Ended(); }, CallEnds)) << m_responder->Log();
+    EXPECT_TRUE(call.Saw(CallState::Dialling));
+    EXPECT_TRUE(call.Saw(CallState::Answered));
+    EXPECT_TRUE(call.progress.WasAnswered());
+    EXPECT_EQ(call.progress.EndedHow(), CallEnd::HungUpThere) << call.progress.Message();
+    // The number went out as a modem dials it, and the call object is gone
+    // afterwards.
+    EXPECT_NE(m_responder->Log().find("'ATD01905678;'"), std::string::npos) << m_responder->Log();
+    const QString modemPath = QString::fromStdString(source.FindModem(name)->objectPath);
+    EXPECT_TRUE(WaitUntil([&] { return CallsOf(modemPath).isEmpty(); }, 20000))
+        << CallsOf(modemPath).join(' ').toStdString();
+}
+
+TEST_F(ModemManagerLineSourceTest, EndsABusyCallUnansweredAsBusy)
+{
+    const AnsiString name = AddModem({ QStringLiteral("--scenario"), QStringLiteral("busy") });
+    ui::ModemManagerLineSource source(s_bus->Connect(), ShortLimits());
+    ProgressRecord call;
+    LineOf(source, name).Dial("0123", call.progress);
+    ASSERT_TRUE(WaitUntil([&] { return call.Ended(); }, CallEnds));
+    EXPECT_EQ(call.progress.EndedHow(), CallEnd::Busy) << call.progress.Message();
+    EXPECT_FALSE(call.progress.WasAnswered());
+    EXPECT_FALSE(call.Saw(CallState::Answered));
+}
+
+TEST_F(ModemManagerLineSourceTest, HangsUpFromThisSideAndDeletesTheCall)
+{
+    const AnsiString name
+        = AddModem({ QStringLiteral("--scenario"), QStringLiteral("answer"), QStringLiteral("--answer-after"),
+            QStringLiteral("2"), QStringLiteral("--hang-up-after"), QStringLiteral("0") });
+    ui::ModemManagerLineSource source(s_bus->Connect(), ShortLimits());
+    ICallLine& line = LineOf(source, name);
+    ProgressRecord call;
+    line.Dial("0123", call.progress);
+    ASSERT_TRUE(WaitUntil([&] { return call.progress.WasAnswered() || call.Ended(); }, CallEnds))
+        << m_responder->Log();
+    ASSERT_FALSE(call.Ended()) << call.progress.Message();
+    line.HangUp();
+    // The count stops at once; the modem hangs up behind it.
+    EXPECT_EQ(call.progress.EndedHow(), CallEnd::HungUpHere);
+    EXPECT_TRUE(
+        WaitUntil([&] { return m_responder->Log().find("this side hangs up") != std::string::npos; }, 20000))
+        << m_responder->Log();
+    const QString modemPath = QString::fromStdString(source.FindModem(name)->objectPath);
+    EXPECT_TRUE(WaitUntil([&] { return CallsOf(modemPath).isEmpty(); }, 20000));
+    line.HangUp(); // nothing left to hang up
+    EXPECT_EQ(call.progress.EndedHow(), CallEnd::HungUpHere);
+}
+
+TEST_F(ModemManagerLineSourceTest, SaysWhyALockedOrUnregisteredModemCannotCall)
+{
+    struct Case
+    {
+        QString scenario;
+        std::string (*message)(const AnsiString&);
+    };
+    const Case cases[] = {
+        { QStringLiteral("sim-locked"), SimLockedMessage },
+        { QStringLiteral("not-registered"), NotRegisteredMessage },
+    };
+    for (const Case& c : cases) {
+        const AnsiString name = AddModem({ QStringLiteral("--scenario"), c.scenario });
+        ui::ModemManagerLineSource source(s_bus->Connect(), ShortLimits());
+        ProgressRecord call;
+        LineOf(source, name).Dial("0123", call.progress);
+        ASSERT_TRUE(WaitUntil([&] { return call.Ended(); }, CallEnds)) << c.scenario.toStdString();
+        EXPECT_EQ(call.progress.EndedHow(), CallEnd::NotPlaced) << c.scenario.toStdString();
+        EXPECT_EQ(call.progress.Message(), c.message(name)) << c.scenario.toStdString();
+        EXPECT_EQ(m_responder->Log().find("'ATD"), std::string::npos) << "no dial was sent";
+        m_responder.reset();
+    }
+}
+
+// ModemManager in its test mode keeps a modem whose port closed (without
+// udev nothing tells it the device left); ModemManager leaving the bus takes
+// every modem with it, as an unplugged modem goes. Its own ModemManager, so
+// that the others' stays.
+TEST(ModemManagerLeaving, EndsTheCallAsTheLineGoneAndEmptiesTheList)
+{
+    TempFolder folder;
+    PrivateBus bus;
+    auto modemManager
+        = std::make_unique<TestModemManager>(bus, QString::fromStdString(folder.File("ModemManager.log")));
+    const QString port = QStringLiteral("abstract:tellaro-test-%1-leaving").arg(::getpid());
+    AtModemResponder responder(port, QString::fromStdString(folder.Path()),
+        { QStringLiteral("--scenario"), QStringLiteral("answer"), QStringLiteral("--answer-after"),
+            QStringLiteral("2"), QStringLiteral("--hang-up-after"), QStringLiteral("0") });
+    modemManager->AddModem(QStringLiteral("tellaro-leaving"), port);
+    ui::ModemManagerLineSource source(bus.Connect(), {});
+    int changes = 0;
+    source.SetChangedHandler([&] { ++changes; });
+    const AnsiString name = "Acme Voice 4G (7518)";
+    ASSERT_TRUE(WaitUntil([&] { return Lists(source, name); }, ModemAppears));
+    ICallLine* line = source.FindLine(name);
+    ASSERT_NE(line, nullptr);
+    ProgressRecord call;
+    line->Dial("0123", call.progress);
+    ASSERT_TRUE(WaitUntil([&] { return call.progress.WasAnswered() || call.Ended(); }, CallEnds))
+        << responder.Log();
+    ASSERT_FALSE(call.Ended()) << call.progress.Message();
+
+    const int before = changes;
+    modemManager.reset();
+    ASSERT_TRUE(WaitUntil([&] { return call.Ended(); }, 30000));
+    EXPECT_EQ(call.progress.EndedHow(), CallEnd::LineGone); // counted up to here
+    EXPECT_EQ(call.progress.Message(), ModemGoneMessage(name));
+    EXPECT_TRUE(source.LineNames().empty());
+    EXPECT_GT(changes, before);
+    line->HangUp(); // the line outlives its modem
+    EXPECT_EQ(call.progress.EndedHow(), CallEnd::LineGone);
+
+    // Dialled again while ModemManager is away.
+    ProgressRecord again;
+    line->Dial("0123", again.progress);
+    ASSERT_TRUE(WaitUntil([&] { return again.Ended(); }, 30000));
+    EXPECT_EQ(again.progress.Message(), NoModemManagerMessage());
+}
+
+// Without ModemManager on the bus: no modems, and a modem kept in the
+// settings says so when dialled.
+TEST(ModemManagerAbsent, SaysModemManagerIsNotRunning)
+{
+    PrivateBus bus;
+    ui::ModemManagerLineSource source(bus.Connect(), {});
+    ICallLine* line = source.FindLine("Acme Voice 4G (7518)");
+    ASSERT_NE(line, nullptr);
+    ProgressRecord call;
+    line->Dial("0123", call.progress); // before the source asked the bus
+    ASSERT_TRUE(WaitUntil([&] { return call.Ended(); }, 30000));
+    EXPECT_EQ(call.progress.EndedHow(), CallEnd::NotPlaced);
+    EXPECT_EQ(call.progress.Message(), NoModemManagerMessage());
+    EXPECT_TRUE(source.LineNames().empty());
+    EXPECT_EQ(source.FindLine("COM3"), nullptr);
+    EXPECT_EQ(source.FindLine("Phone app"), nullptr);
+}
+
+// A service under ModemManager's name that lists one voice modem and then
+// answers nothing more.
+class SilentModemManager : public QDBusVirtualObject
+{
+public:
+    using Interfaces = QMap<QString, QVariantMap>;
+    using Objects = QMap<QDBusObjectPath, Interfaces>;
+
+    explicit SilentModemManager(QDBusConnection connection)
+        : m_connection(connection)
+    {
+        qDBusRegisterMetaType<Interfaces>();
+        qDBusRegisterMetaType<Objects>();
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        if (message.member() == QLatin1String("GetManagedObjects")) {
+            Objects objects;
+            objects[QDBusObjectPath(QStringLiteral("/org/freedesktop/ModemManager1/Modem/0"))] = Interfaces {
+                { QStringLiteral("org.freedesktop.ModemManager1.Modem"),
+                    { { QStringLiteral("Model"), QStringLiteral("Acme Voice 4G") },
+                        { QStringLiteral("EquipmentIdentifier"), QStringLiteral("356938035647518") } } },
+                { QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice"), QVariantMap {} },
+            };
+            m_connection.send(message.createReply(QVariant::fromValue(objects)));
+        }
+        ++swallowed;
+        return true; // handled: no reply, ever
+    }
+
+    int swallowed = 0;
+
+private:
+    QDBusConnection m_connection;
+};
+
+TEST(ModemManagerSilent, AReplyThatNeverComesTimesOutWithAMessage)
+{
+    PrivateBus bus;
+    QDBusConnection service = bus.Connect();
+    SilentModemManager silent(service);
+    ASSERT_TRUE(service.registerVirtualObject(
+        QStringLiteral("/org/freedesktop/ModemManager1"), &silent, QDBusConnection::SubPath));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.ModemManager1")));
+
+    ui::ModemManagerLineSource::Limits limits;
+    limits.reply = 1500;
+    ui::ModemManagerLineSource source(bus.Connect(), limits);
+    ASSERT_TRUE(WaitUntil([&] { return Lists(source, "Acme Voice 4G (7518)"); }, 30000));
+    ProgressRecord call;
+    source.FindLine("Acme Voice 4G (7518)")->Dial("0123", call.progress);
+    EXPECT_FALSE(call.Ended()); // Dial returns before any answer
+    ASSERT_TRUE(WaitUntil([&] { return call.Ended(); }, 30000));
+    EXPECT_EQ(call.progress.EndedHow(), CallEnd::NotPlaced);
+    EXPECT_EQ(call.progress.Message(), ModemManagerTimeoutMessage(2));
+
+    // The object manager's word that the modem left takes it off the list.
+    QDBusMessage removed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ModemManager1"),
+        QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("InterfacesRemoved"));
+    removed << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/freedesktop/ModemManager1/Modem/0")))
+            << QStringList { QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice"),
+                   QStringLiteral("org.freedesktop.ModemManager1.Modem") };
+    ASSERT_TRUE(service.send(removed));
+    EXPECT_TRUE(WaitUntil([&] { return source.LineNames().empty(); }, 30000));
+    service.unregisterService(QStringLiteral("org.freedesktop.ModemManager1"));
+}
+
+} // namespace

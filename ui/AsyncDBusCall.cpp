@@ -1,0 +1,25 @@
+#include "ui/AsyncDBusCall.h"
+
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+namespace tellaro::ui {
+
+void AsyncDBusCall(QDBusConnection connection, const QDBusMessage& message, int timeoutMs, QObject* context,
+    std::function<void(const QDBusMessage& reply)> done)
+{
+    auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(message, timeoutMs), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+        [watcher, done = std::move(done)](QDBusPendingCallWatcher*) {
+            watcher->deleteLater();
+            done(watcher->reply());
+        });
+}
+
+bool IsDBusTimeout(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ErrorMessage
+        && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply");
+}
+
+} // namespace tellaro::ui
