@@ -1,12 +1,14 @@
 #include "core/CallData.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
+#include "dialer/PhoneLink.h"
 #include "ui/Application.h"
 #include "ui/DesktopTelephony.h"
 #include "ui/FontConfigWarmUp.h"
 #include "ui/ProgramWindows.h"
 #include "ui/QtMessageBoxes.h"
 #include "ui/RegionalSettingsReader.h"
+#include "ui/RunningCopy.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,12 +33,39 @@ int main(int argc, char** argv)
     fonts.Finish();
     app.setQuitOnLastWindowClosed(false);
 
+    // Started with a phone link (the desktop's "tellaro %u"): the copy that
+    // already runs on this program folder takes it, and this one ends. A
+    // plain start always starts another copy.
+    const std::string folder = ProgramFolder();
+    const QString channel = ui::RunningCopy::ChannelName(folder);
+    QString link = app.arguments().value(1);
+    if (!link.isEmpty()) {
+        const PhoneLinkReading reading = ReadPhoneLink(link.toStdString());
+        if (reading.problem != PhoneLinkProblem::None) {
+            boxes.ShowMessage(PhoneLinkProblemText(reading.problem, link.toStdString()));
+            if (ui::RunningCopy::Listening(channel))
+                return 0;
+            link.clear();
+        } else if (ui::RunningCopy::HandOver(channel, link)) {
+            return 0;
+        }
+    }
+
     RegionalSettings regional = ui::ReadRegionalSettings(QLocale::system());
     SystemClock clock;
     ui::DesktopTelephony desktop;
-    ui::ProgramWindows windows({ ProgramFolder(), &boxes, &clock, &regional, &CallData, &desktop });
+    ui::ProgramWindows windows({ folder, &boxes, &clock, &regional, &CallData, &desktop });
     if (!windows.Start())
         return 0;
+
+    ui::RunningCopy copy;
+    copy.Listen(channel);
+    QObject::connect(
+        &copy, &ui::RunningCopy::LinkReceived, &app,
+        [&windows](const QString& received) { windows.ShowLink(received.toStdString()); },
+        Qt::QueuedConnection);
+    if (!link.isEmpty())
+        windows.ShowLink(link.toStdString());
 
     QObject::connect(&windows.Main(), &ui::TMainForm::Closed, &app, &QApplication::quit);
     return app.exec();
