@@ -7,6 +7,7 @@
 #include "core/RegionalSettings.h"
 #include "db/Dataset.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -124,6 +125,7 @@ private:
     IMessageBoxes& m_boxes;
     db::Dataset m_dataset;
     AnsiString m_carrierCaption = "NTL";
+    QRect m_carrierBox; // the design-time box
     bool m_terminateRequested = false;
     TResponseForm* m_responseForm = nullptr;
 
