@@ -1,6 +1,7 @@
 #include "core/CallData.h"
 #include "core/Clock.h"
 #include "core/ProgramFolder.h"
+#include "dialer/PhoneLink.h"
 #include "ui/Application.h"
 #include "ui/BaresipLineSource.h"
 #include "ui/DesktopTelephony.h"
@@ -11,6 +12,7 @@
 #ifdef TELLARO_HAVE_MODEMMANAGER
 #include "ui/ModemManagerLineSource.h"
 #endif
+#include "ui/RunningCopy.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,24 @@ int main(int argc, char** argv)
     fonts.Finish();
     app.setQuitOnLastWindowClosed(false);
 
+    // Started with a phone link (the desktop's "tellaro %u"): the copy that
+    // already runs on this program folder takes it, and this one ends. A
+    // plain start always starts another copy.
+    const std::string folder = ProgramFolder();
+    const QString channel = ui::RunningCopy::ChannelName(folder);
+    QString link = app.arguments().value(1);
+    if (!link.isEmpty()) {
+        const PhoneLinkReading reading = ReadPhoneLink(link.toStdString());
+        if (reading.problem != PhoneLinkProblem::None) {
+            boxes.ShowMessage(PhoneLinkProblemText(reading.problem, link.toStdString()));
+            if (ui::RunningCopy::Listening(channel))
+                return 0;
+            link.clear();
+        } else if (ui::RunningCopy::HandOver(channel, link)) {
+            return 0;
+        }
+    }
+
     RegionalSettings regional = ui::ReadRegionalSettings(QLocale::system());
     SystemClock clock;
     ui::DesktopTelephony desktop;
@@ -48,10 +68,18 @@ int main(int argc, char** argv)
     ui::ModemManagerLineSource modemManager;
     lineSources.push_back(&modemManager);
 #endif
-    ui::ProgramWindows windows(
-        { ProgramFolder(), &boxes, &clock, &regional, &CallData, &desktop, lineSources });
+    ui::ProgramWindows windows({ folder, &boxes, &clock, &regional, &CallData, &desktop, lineSources });
     if (!windows.Start())
         return 0;
+
+    ui::RunningCopy copy;
+    copy.Listen(channel);
+    QObject::connect(
+        &copy, &ui::RunningCopy::LinkReceived, &app,
+        [&windows](const QString& received) { windows.ShowLink(received.toStdString()); },
+        Qt::QueuedConnection);
+    if (!link.isEmpty())
+        windows.ShowLink(link.toStdString());
 
     QObject::connect(&windows.Main(), &ui::TMainForm::Closed, &app, &QApplication::quit);
     return app.exec();

@@ -25,11 +25,13 @@ tellaro_install_missing() {
 # xdg-utils: "Phone app" hands calls on through xdg-open.
 TELLARO_RUN_PACKAGES=(xdg-utils)
 TELLARO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libfontconfig-dev)
+# desktop-file-utils, appstream: the validators of the installed desktop entry and AppStream description;
+# dbus, at-spi2-core, python3-pyatspi: the accessibility test reads the windows over AT-SPI.
 # pxlib: the reference reader the table tests and the big-book benchmark hold Tellaro to.
 # baresip: the SIP line's tests run two of them on loopback.
 # modemmanager, dbus, python3: ModemManager in its test mode on a private bus, with the scripted AT modem.
 TELLARO_TEST_PACKAGES=(clang-format git binutils libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils librsvg2-bin
-    xdg-utils pxlib-dev baresip modemmanager dbus python3)
+    xdg-utils pxlib-dev baresip modemmanager dbus python3 desktop-file-utils appstream at-spi2-core python3-pyatspi)
 TELLARO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The Windows cross build: mingw-w64 with the posix thread model, GoogleTest's
 # sources, and Wine to run the tests.

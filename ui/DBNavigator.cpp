@@ -27,6 +27,20 @@ constexpr const char* ButtonNames[TDBNavigator::ButtonCount] = {
     "RefreshBtn",
 };
 
+// What a screen reader says for each button: its action.
+constexpr const char* ButtonActions[TDBNavigator::ButtonCount] = {
+    "First",
+    "Prior",
+    "Next",
+    "Last",
+    "Insert",
+    "Delete",
+    "Edit",
+    "Post",
+    "Cancel",
+    "Refresh",
+};
+
 void FillPolygon(QPainter& p, std::initializer_list<QPointF> points)
 {
     p.drawPolygon(QPolygonF(QList<QPointF>(points)));
@@ -105,6 +119,7 @@ TDBNavigator::TDBNavigator(QWidget* parent)
         auto* button = new QToolButton(this);
         const auto which = static_cast<NavigateBtn>(i);
         button->setObjectName(QString::fromLatin1(ButtonNames[i]));
+        button->setAccessibleName(QString::fromLatin1(ButtonActions[i]));
         button->setIcon(Glyph(which, palette().color(QPalette::ButtonText)));
         button->setIconSize(QSize(16, 16));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);

@@ -94,6 +94,20 @@ void FitWidthToText(QWidget* caption)
     caption->setGeometry(left, place.top(), width, place.height());
 }
 
+void FitWidthToText(QWidget* caption, int minLeft, int maxRight)
+{
+    FitWidthToText(caption);
+    QRect place = caption->geometry();
+    const int room = std::max(0, maxRight - minLeft);
+    if (place.width() > room)
+        place.setWidth(room);
+    if (place.left() + place.width() > maxRight)
+        place.moveLeft(maxRight - place.width());
+    if (place.left() < minLeft)
+        place.moveLeft(minLeft);
+    caption->setGeometry(place);
+}
+
 void SetTextAndFit(QLabel* caption, const QString& text)
 {
     if (text == caption->text())

@@ -12,6 +12,11 @@ namespace tellaro::ui {
 // right edge, a centred one its centre. The height stays.
 void FitWidthToText(QWidget* caption);
 
+// As above, and kept between minLeft and maxRight of its parent: a caption
+// that would cross one of them is moved inside, and one wider than the room
+// is cut to it (its text clipped there, as a fixed-size caption clips it).
+void FitWidthToText(QWidget* caption, int minLeft, int maxRight);
+
 // Shows a new text in a label that counts (a clock, a call's seconds) and
 // fits it as FitWidthToText does. When the new text differs from the last
 // fitted one in its digits only and every digit of the label's font has one

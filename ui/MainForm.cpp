@@ -71,6 +71,16 @@ QCheckBox* BoldCheck(
     return box;
 }
 
+// The carrier box is captioned with the carrier's name alone: the reader
+// says what the box is as well. The caption's access-key marks are not read.
+QString CarrierAccessibleName(QString caption)
+{
+    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    caption.remove(u'&');
+    caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return QStringLiteral("Carrier: ") + caption;
+}
+
 } // namespace
 
 TMainForm::TMainForm(const Services& services, QWidget* parent)
@@ -126,6 +136,7 @@ void TMainForm::CreateControls()
     connect(Dial, &QPushButton::clicked, this, [this] { Guard([this] { DialClick(); }); });
 
     NTLcheck = BoldCheck(this, "NTLcheck", "NTL", 8, 472, 209, 17);
+    m_carrierBox = NTLcheck->geometry();
     NTLcheck->setChecked(true);
     // Runs on every change of state, whoever made it.
     connect(NTLcheck, &QCheckBox::toggled, this, [this] { Guard([this] { NTLcheckClick(); }); });
@@ -161,6 +172,23 @@ void TMainForm::CreateControls()
     WeekendRb = BoldCheck(this, "WeekendRb", "Weekend (Sat-Sun)", 224, 472, 137, 17);
     connect(MobileRb, &QCheckBox::toggled, this, [this] { Guard([this] { WeekendRbClick(); }); });
     connect(WeekendRb, &QCheckBox::toggled, this, [this] { Guard([this] { WeekendRbClick(); }); });
+
+    // Names a screen reader says: what each control is.
+    NameLbl->setBuddy(DBName);
+    NumberLbl->setBuddy(DBNumber);
+    DBName->setAccessibleName(QStringLiteral("Name"));
+    DBNumber->setAccessibleName(QStringLiteral("Number"));
+    CurrentTimeLbl->setAccessibleName(QStringLiteral("Current time"));
+    CurrentDateLbl->setAccessibleName(QStringLiteral("Current date"));
+    Dial->setAccessibleName(QStringLiteral("Dial"));
+    NTLcheck->setAccessibleName(CarrierAccessibleName(NTLcheck->text()));
+    WeekendRb->setAccessibleName(QStringLiteral("Weekend (Sat-Sun)"));
+    MobileRb->setAccessibleName(QStringLiteral("Mobile"));
+    MyComPortCb->setAccessibleName(QStringLiteral("Port"));
+    MyComPortCb->lineEdit()->setAccessibleName(QStringLiteral("Port"));
+    DBGrid->setAccessibleName(QStringLiteral("Phone book"));
+    DBNavigator->setAccessibleName(QStringLiteral("Phone book navigator"));
+    StatusBar->setAccessibleName(QStringLiteral("Status"));
 
     // Tab order: Dial, NTLcheck, (StatusBar), DBName, DBNumber, DBNavigator,
     // DBGrid, MyComPortCb, MobileRb, WeekendRb.
@@ -202,7 +230,10 @@ void TMainForm::FormCreate()
         const std::string date = FormatDate(now, *m_services.regional);
         m_data.StartDate = Utf8ToCp1252Lossy(date);
         CurrentDateLbl->setText(QString::fromStdString(date));
-        FitWidthToText(CurrentDateLbl);
+        CurrentDateLbl->setAccessibleDescription(CurrentDateLbl->text());
+        // A long date grows to the left, but never out of the window nor
+        // under the navigator bar.
+        FitWidthToText(CurrentDateLbl, 0, DBNavigator->x());
 
         LoadSettings();
         LoadRates();
@@ -217,6 +248,8 @@ void TMainForm::CurrentTimeTimer()
 void TMainForm::ShowTime(const LocalDateTime& now)
 {
     SetTextAndFit(CurrentTimeLbl, QString::fromStdString(FormatTimeOfDay(now, *m_services.regional)));
+    if (CurrentTimeLbl->accessibleDescription() != CurrentTimeLbl->text())
+        CurrentTimeLbl->setAccessibleDescription(CurrentTimeLbl->text());
 }
 
 void TMainForm::NTLcheckClick()
@@ -458,7 +491,10 @@ void TMainForm::SetCarrierCaption(const AnsiString& caption)
     // key and "&&" as one ampersand, as the check box does.
     m_carrierCaption = caption;
     NTLcheck->setText(Show(caption));
-    FitWidthToText(NTLcheck);
+    NTLcheck->setAccessibleName(CarrierAccessibleName(NTLcheck->text()));
+    // A long name stops at the gap before the Weekend box, where the
+    // design-time box ends, and is cut there.
+    FitWidthToText(NTLcheck, m_carrierBox.left(), m_carrierBox.left() + m_carrierBox.width());
 }
 
 AnsiString TMainForm::PortText() const

@@ -9,6 +9,7 @@
 #include "dialer/DialRequest.h"
 #include "dialer/LineCall.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -139,6 +140,7 @@ private:
     IMessageBoxes& m_boxes;
     db::Dataset m_dataset;
     AnsiString m_carrierCaption = "NTL";
+    QRect m_carrierBox; // the design-time box
     bool m_terminateRequested = false;
     TResponseForm* m_responseForm = nullptr;
     // The last call on a line; kept until the next one, as the line may

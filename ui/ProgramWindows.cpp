@@ -1,9 +1,20 @@
 #include "ui/ProgramWindows.h"
 
+#include "core/Cp1252.h"
+#include "db/NumberMatch.h"
+#include "dialer/PhoneLink.h"
+#include "ui/HandlerGuard.h"
+
+#include <QApplication>
+
+#include <vector>
+
 namespace tellaro::ui {
 
 ProgramWindows::ProgramWindows(const TMainForm::Services& services)
-    : m_main(services)
+    : m_boxes(*services.boxes)
+    , m_data(*services.callData)
+    , m_main(services)
     , m_response({ services.programFolder, services.boxes, services.regional, services.callData })
 {
     m_main.SetResponseForm(&m_response);
@@ -17,6 +28,55 @@ bool ProgramWindows::Start()
         return false;
     m_main.show();
     return true;
+}
+
+void ProgramWindows::ShowLink(const std::string& link)
+{
+    RunHandler(m_boxes, [&] {
+        const PhoneLinkReading reading = ReadPhoneLink(link);
+        if (reading.problem != PhoneLinkProblem::None) {
+            m_boxes.ShowMessage(PhoneLinkProblemText(reading.problem, link));
+            return;
+        }
+        // Moving the phone book under a call or an open box would change
+        // what it is about.
+        if (m_response.isVisible() || QApplication::activeModalWidget()) {
+            if (m_response.isVisible()) {
+                m_response.raise();
+                m_response.activateWindow();
+            }
+            m_boxes.ShowMessage(LinkWhileBusyMessage);
+            return;
+        }
+        m_main.showNormal();
+        m_main.raise();
+        m_main.activateWindow();
+
+        db::Dataset& book = m_main.PhoneBook();
+        if (!book.Active())
+            return;
+        if (book.State() != db::DatasetState::Browse) {
+            if (book.State() == db::DatasetState::Insert && !book.Modified())
+                book.Cancel();
+            else
+                book.Post();
+        }
+        std::vector<std::string> numbers;
+        for (int row = 0; row < book.RecordCount(); ++row)
+            numbers.push_back(book.RowText(row, book.NumberField()));
+        const auto found = db::FindNumber(numbers, reading.link.number, Cp1252ToUtf8(m_data.CarrierPrefix));
+        if (found) {
+            book.MoveTo(static_cast<int>(*found));
+            return;
+        }
+        book.Append();
+        try {
+            book.SetFieldText(book.NumberField(), reading.link.number);
+        } catch (...) {
+            book.Cancel(); // no empty record is left behind
+            throw;
+        }
+    });
 }
 
 } // namespace tellaro::ui

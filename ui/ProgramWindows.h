@@ -3,6 +3,8 @@
 #include "ui/MainForm.h"
 #include "ui/ResponseForm.h"
 
+#include <string>
+
 namespace tellaro::ui {
 
 // The program's two windows, made and wired in the one place: the main
@@ -25,10 +27,27 @@ public:
     // and asked the program to end.
     bool Start();
 
+    // A tel: or callto: link the desktop opened with Tellaro: the phone-book
+    // entry with its number (separators ignored, with or without the
+    // carrier prefix) becomes the current record, or, with none, a new
+    // unposted record holding the number is shown, which Dial dials and
+    // Cancel drops; an open edit is posted first (an unchanged new record is
+    // dropped). The main window comes to the front. Nothing is dialled. A
+    // link that cannot be called, or one that comes during a call or while a
+    // box waits for an answer, is answered with a message and changes
+    // nothing.
+    void ShowLink(const std::string& link);
+
+    // Said when a link comes during a call or while a box is open.
+    static constexpr const char* LinkWhileBusyMessage
+        = "Finish the call or answer the open box first, then open the link again";
+
     TMainForm& Main() { return m_main; }
     TResponseForm& Response() { return m_response; }
 
 private:
+    IMessageBoxes& m_boxes;
+    TCallData& m_data;
     TMainForm m_main;
     TResponseForm m_response;
 };

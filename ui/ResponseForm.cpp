@@ -73,6 +73,15 @@ TResponseForm::TResponseForm(const Services& services, QWidget* parent)
     ReturnBtn->setFont(DefaultFace(13, true));
     connect(ReturnBtn, &QPushButton::clicked, this, [this] { Guard([this] { ReturnBtnClick(); }); });
 
+    // Names a screen reader says. The count is read as one time, "0:01:05",
+    // not as three numbers.
+    StartBtn->setAccessibleName(QStringLiteral("Start Timer"));
+    ReturnBtn->setAccessibleName(QStringLiteral("Stop Timer & Return"));
+    Panel->setAccessibleName(QStringLiteral("Call time"));
+    HrsLbl->setAccessibleName(QStringLiteral("Hours"));
+    MinsLbl->setAccessibleName(QStringLiteral("Minutes"));
+    SecsLbl->setAccessibleName(QStringLiteral("Seconds"));
+
     setTabOrder(StartBtn, ReturnBtn);
     setTabOrder(ReturnBtn, Panel);
 
@@ -151,6 +160,10 @@ void TResponseForm::ShowElapsed()
              std::pair { MinsLbl, m_data.Mins }, std::pair { HrsLbl, m_data.Hrs } }) {
         SetTextAndFit(label, QString::number(value));
     }
+    Panel->setAccessibleDescription(QStringLiteral("%1:%2:%3")
+                                        .arg(m_data.Hrs)
+                                        .arg(m_data.Mins, 2, 10, QLatin1Char('0'))
+                                        .arg(m_data.Secs, 2, 10, QLatin1Char('0')));
 }
 
 void TResponseForm::ReturnBtnClick()

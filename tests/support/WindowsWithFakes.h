@@ -56,6 +56,9 @@ public:
         m_windows.reset();
     }
 
+    // Both windows as one (links, the program's start-up); Create first.
+    ui::ProgramWindows& Windows() { return *m_windows; }
+
     FakeMessageBoxes boxes;
     FakeClock clock;
     FakeTelUriHandler desktop;

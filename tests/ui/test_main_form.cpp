@@ -88,13 +88,12 @@ TEST_F(MainFormTest, ControlsHaveTheirPlacesFacesAndStartingValues)
         const char* name;
         QRect rect;
     };
-    for (const Place& p :
-        { Place { "NameLbl", { 8, 408, 41, 13 } }, Place { "NumberLbl", { 8, 440, 52, 13 } },
-            Place { "Dial", { 8, 496, 697, 25 } },
-            Place { "NTLcheck", { 8, 472, 209, 17 } }, Place { "DBName", { 72, 408, 633, 21 } },
-            Place { "DBNumber", { 72, 440, 633, 21 } }, Place { "DBNavigator", { 104, 16, 500, 25 } },
-            Place { "DBGrid", { 8, 48, 697, 353 } }, Place { "MyComPortCb", { 600, 472, 105, 21 } },
-            Place { "MobileRb", { 368, 472, 97, 17 } }, Place { "WeekendRb", { 224, 472, 137, 17 } } }) {
+    for (const Place& p : { Place { "NameLbl", { 8, 408, 41, 13 } },
+             Place { "NumberLbl", { 8, 440, 52, 13 } }, Place { "Dial", { 8, 496, 697, 25 } },
+             Place { "NTLcheck", { 8, 472, 209, 17 } }, Place { "DBName", { 72, 408, 633, 21 } },
+             Place { "DBNumber", { 72, 440, 633, 21 } }, Place { "DBNavigator", { 104, 16, 500, 25 } },
+             Place { "DBGrid", { 8, 48, 697, 353 } }, Place { "MyComPortCb", { 600, 472, 105, 21 } },
+             Place { "MobileRb", { 368, 472, 97, 17 } }, Place { "WeekendRb", { 224, 472, 137, 17 } } }) {
         auto* control = Main<QWidget>(p.name);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->geometry(), p.rect) << p.name;
@@ -138,8 +137,11 @@ TEST_F(MainFormTest, AnErrorInAHandlerIsShownAndTheProgramGoesOn)
 }
 
 // Captions whose text is known only at run time show all of it in their
-// font, each keeping the edge it is aligned to.
-TEST_F(MainFormTest, RunTimeCaptionsShowTheirWholeText)
+// font, each keeping the edge it is aligned to, as far as their room goes:
+// a long carrier name stops at the gap before the Weekend box (where the
+// design-time box ends) and is cut there; a long date grows to the left, but
+// not out of the window nor under the navigator bar.
+TEST_F(MainFormTest, RunTimeCaptionsShowTheirWholeTextWithinTheirRoom)
 {
     MakeBook();
     regional.TimeAMString = "a.m.";
@@ -150,32 +152,32 @@ TEST_F(MainFormTest, RunTimeCaptionsShowTheirWholeText)
     Start();
     ASSERT_TRUE(boxes.shown.empty());
 
-    struct Caption
-    {
-        const char* name;
-        QString text;
-        int left; // -1: the right edge is kept instead
-        int right;
-    };
-    for (const Caption& c : { Caption { "CurrentTimeLbl", QStringLiteral("11:59:58 p.m."), 608, -1 },
-             Caption { "CurrentDateLbl", QStringLiteral("30 September 2026"), -1, 97 },
-             Caption { "NTLcheck", QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWW"), 8, -1 } }) {
-        SCOPED_TRACE(c.name);
-        auto* caption = Main<QWidget>(c.name);
-        const QString text = caption->property("text").toString();
-        EXPECT_EQ(text, c.text);
-        EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(text)) << "the whole text shows";
-        EXPECT_GE(caption->width(), caption->sizeHint().width());
-        if (c.left >= 0)
-            EXPECT_EQ(caption->x(), c.left);
-        else
-            EXPECT_EQ(caption->x() + caption->width(), c.right);
-    }
+    auto* time = Main<QLabel>("CurrentTimeLbl");
+    EXPECT_EQ(time->text(), QStringLiteral("11:59:58 p.m."));
+    EXPECT_GE(time->width(), time->fontMetrics().horizontalAdvance(time->text())) << "the whole text shows";
+    EXPECT_GE(time->width(), time->sizeHint().width());
+    EXPECT_EQ(time->x(), 608);
+
+    auto* carrier = Main<QCheckBox>("NTLcheck");
+    EXPECT_EQ(carrier->text(), QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWW"));
+    EXPECT_EQ(carrier->geometry(), QRect(8, 472, 209, 17)) << "cut where the design-time box ends";
+    EXPECT_LT(carrier->x() + carrier->width(), Main<QCheckBox>("WeekendRb")->x());
+
+    auto* date = Main<QLabel>("CurrentDateLbl");
+    EXPECT_EQ(date->text(), QStringLiteral("30 September 2026"));
+    EXPECT_GE(date->x(), 0) << "inside the window";
+    EXPECT_LE(date->x() + date->width(), Main<QWidget>("DBNavigator")->x());
+    EXPECT_GE(date->x() + date->width(), 97) << "no further left than it must";
+
+    // Short texts keep their places and show whole.
+    main->SetCarrierCaption("NTL");
+    EXPECT_EQ(carrier->x(), 8);
+    EXPECT_LE(carrier->width(), 209);
+    EXPECT_GE(carrier->width(), carrier->sizeHint().width());
 
     // The clock is fitted again at each tick, from its place, not its last width.
     clock.now = { 2026, 9, 30, 1, 0, 0, 0 };
     main->CurrentTimeTimer();
-    auto* time = Main<QLabel>("CurrentTimeLbl");
     EXPECT_EQ(time->x(), 608);
     EXPECT_LE(time->width(), time->fontMetrics().horizontalAdvance(QStringLiteral("11:59:58 p.m.")) + 4);
 }
@@ -193,10 +195,11 @@ TEST_F(MainFormTest, TheClockIsAsWideAsItsTextAfterEveryTick)
         LocalDateTime now;
         int pixelSize; // 0: the font as it is
     };
-    for (const Tick& t : { Tick { { 2026, 12, 15, 9, 59, 58, 0 }, 0 }, Tick { { 2026, 12, 15, 9, 59, 59, 0 }, 0 },
-             Tick { { 2026, 12, 15, 10, 0, 0, 0 }, 0 }, Tick { { 2026, 12, 15, 11, 11, 11, 0 }, 0 },
-             Tick { { 2026, 12, 15, 10, 48, 27, 0 }, 0 }, Tick { { 2026, 12, 15, 10, 48, 28, 0 }, 30 },
-             Tick { { 2026, 12, 15, 13, 0, 0, 0 }, 0 }, Tick { { 2026, 12, 15, 1, 0, 1, 0 }, 9 } }) {
+    for (const Tick& t :
+        { Tick { { 2026, 12, 15, 9, 59, 58, 0 }, 0 }, Tick { { 2026, 12, 15, 9, 59, 59, 0 }, 0 },
+            Tick { { 2026, 12, 15, 10, 0, 0, 0 }, 0 }, Tick { { 2026, 12, 15, 11, 11, 11, 0 }, 0 },
+            Tick { { 2026, 12, 15, 10, 48, 27, 0 }, 0 }, Tick { { 2026, 12, 15, 10, 48, 28, 0 }, 30 },
+            Tick { { 2026, 12, 15, 13, 0, 0, 0 }, 0 }, Tick { { 2026, 12, 15, 1, 0, 1, 0 }, 9 } }) {
         if (t.pixelSize > 0) {
             QFont font = time->font();
             font.setPixelSize(t.pixelSize);

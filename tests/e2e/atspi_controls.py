@@ -1,0 +1,130 @@
+"""Reads Tellaro's windows the way a screen reader does, over the AT-SPI bus,
+and presses buttons through their accessible action.
+
+    atspi_controls.py PID list       prints the main window's controls (role, name)
+                                     and checks that each one says what it is
+    atspi_controls.py PID press NAME presses the button so named in any of the
+                                     program's windows
+    atspi_controls.py PID describe NAME prints the description of the control so named
+"""
+import sys
+import time
+
+import pyatspi
+
+# The main window's controls a screen reader must find, by role and name.
+EXPECTED = [
+    ("text", "Name"),
+    ("text", "Number"),
+    ("label", "Current time"),
+    ("label", "Current date"),
+    ("push button", "Dial"),
+    ("check box", "Carrier: CheapCall"),
+    ("check box", "Weekend (Sat-Sun)"),
+    ("check box", "Mobile"),
+    ("text", "Port"),  # the port box's edit field (the box itself reads as its text)
+    ("table", "Phone book"),
+    ("status bar", "Status"),
+] + [("push button", action) for action in
+     ("First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel", "Refresh")]
+
+# Roles of the controls a user works with: each needs a name.
+CONTROL_ROLES = {"text", "push button", "check box", "combo box", "table", "label"}
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def application(pid, seconds=30):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            try:
+                if app is not None and app.get_process_id() == pid:
+                    return app
+            except Exception:
+                pass
+        time.sleep(0.2)
+    fail("process %d is not on the AT-SPI bus" % pid)
+
+
+def walk(node, depth=0):
+    yield node, depth
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+def window(app, title, seconds=30):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        for i in range(app.childCount):
+            win = app.getChildAtIndex(i)
+            if win is not None and win.name == title and win.getState().contains(pyatspi.STATE_SHOWING):
+                return win
+        time.sleep(0.2)
+    fail("no window titled %r" % title)
+
+
+def find(app, name, seconds=30):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        for i in range(app.childCount):
+            win = app.getChildAtIndex(i)
+            if win is None or not win.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            for node, _ in walk(win):
+                if node.name == name and node.getState().contains(pyatspi.STATE_SHOWING):
+                    return node
+        time.sleep(0.2)
+    fail("no control named %r is shown" % name)
+
+
+def list_controls(app):
+    main = window(app, "Tellaro")
+    found = []
+    for node, depth in walk(main):
+        role = node.getRoleName()
+        print("%s%s: %r" % ("  " * depth, role, node.name))
+        found.append((role, node.name))
+        if role in CONTROL_ROLES and not node.name:
+            fail("a %s without a name" % role)
+    for expected in EXPECTED:
+        if expected not in found:
+            fail("no %s named %r" % expected)
+
+
+def press(app, name):
+    node = find(app, name)
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if "Press" in names:
+        index = names.index("Press")
+    elif "press" in names:
+        index = names.index("press")
+    else:
+        fail("%r has no press action (it has %r)" % (name, names))
+    action.doAction(index)
+
+
+def main():
+    pid = int(sys.argv[1])
+    command = sys.argv[2]
+    # A press that opens a modal box must not hold this script.
+    pyatspi.setTimeout(5000, 15000)
+    app = application(pid)
+    if command == "list":
+        list_controls(app)
+    elif command == "press":
+        press(app, sys.argv[3])
+    elif command == "describe":
+        print(find(app, sys.argv[3]).description)
+    else:
+        fail("unknown command " + command)
+
+
+main()

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <string>
+
+class QLocalServer;
+
+namespace tellaro::ui {
+
+// The channel through which a copy of Tellaro started with a phone link hands
+// the link to the copy already running on the same program folder for the
+// same user: a local socket in the user's runtime folder (XDG_RUNTIME_DIR, or
+// a folder only the user may enter), itself open to the user only. The
+// running copy listens; a copy started with a link tries to hand it over
+// first and ends when that worked.
+class RunningCopy : public QObject
+{
+    Q_OBJECT
+public:
+    // How long a copy started with a link waits, in all, for the running copy
+    // to take the link before it starts by itself.
+    static constexpr int HandOverMilliseconds = 1000;
+
+    // The channel of a program folder (ending with a separator) for the user
+    // running this process; empty when the user has no runtime folder.
+    static QString ChannelName(const std::string& programFolder);
+
+    // Hands the link to the copy listening on the channel and waits for it to
+    // be taken: true when it was. Never waits longer than HandOverMilliseconds.
+    static bool HandOver(const QString& channel, const QString& link);
+    // Whether a copy listens on the channel (connects, sends nothing).
+    static bool Listening(const QString& channel);
+
+    explicit RunningCopy(QObject* parent = nullptr);
+    ~RunningCopy() override;
+
+    // Listens on the channel unless another copy does; a socket left by a
+    // copy that ended without removing it is replaced. False when this copy
+    // does not listen.
+    bool Listen(const QString& channel);
+
+signals:
+    // A link another copy handed over (at most 4096 bytes, as sent).
+    void LinkReceived(const QString& link);
+
+private:
+    void TakeConnection();
+
+    QLocalServer* m_server;
+};
+
+} // namespace tellaro::ui
