@@ -4,6 +4,8 @@
 #include "support/ChildProcess.h"
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include <QFont>
 #include <QStatusBar>
@@ -88,13 +90,12 @@ TEST_F(MainFormTest, ControlsHaveTheirPlacesFacesAndStartingValues)
         const char* name;
         QRect rect;
     };
-    for (const Place& p :
-        { Place { "NameLbl", { 8, 408, 41, 13 } }, Place { "NumberLbl", { 8, 440, 52, 13 } },
-            Place { "Dial", { 8, 496, 697, 25 } },
-            Place { "NTLcheck", { 8, 472, 209, 17 } }, Place { "DBName", { 72, 408, 633, 21 } },
-            Place { "DBNumber", { 72, 440, 633, 21 } }, Place { "DBNavigator", { 104, 16, 500, 25 } },
-            Place { "DBGrid", { 8, 48, 697, 353 } }, Place { "MyComPortCb", { 600, 472, 105, 21 } },
-            Place { "MobileRb", { 368, 472, 97, 17 } }, Place { "WeekendRb", { 224, 472, 137, 17 } } }) {
+    for (const Place& p : { Place { "NameLbl", { 8, 408, 41, 13 } },
+             Place { "NumberLbl", { 8, 440, 52, 13 } }, Place { "Dial", { 8, 496, 697, 25 } },
+             Place { "NTLcheck", { 8, 472, 209, 17 } }, Place { "DBName", { 72, 408, 633, 21 } },
+             Place { "DBNumber", { 72, 440, 633, 21 } }, Place { "DBNavigator", { 104, 16, 500, 25 } },
+             Place { "DBGrid", { 8, 48, 697, 353 } }, Place { "MyComPortCb", { 600, 472, 105, 21 } },
+             Place { "MobileRb", { 368, 472, 97, 17 } }, Place { "WeekendRb", { 224, 472, 137, 17 } } }) {
         auto* control = Main<QWidget>(p.name);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->geometry(), p.rect) << p.name;
@@ -193,10 +194,11 @@ TEST_F(MainFormTest, TheClockIsAsWideAsItsTextAfterEveryTick)
         LocalDateTime now;
         int pixelSize; // 0: the font as it is
     };
-    for (const Tick& t : { Tick { { 2026, 12, 15, 9, 59, 58, 0 }, 0 }, Tick { { 2026, 12, 15, 9, 59, 59, 0 }, 0 },
-             Tick { { 2026, 12, 15, 10, 0, 0, 0 }, 0 }, Tick { { 2026, 12, 15, 11, 11, 11, 0 }, 0 },
-             Tick { { 2026, 12, 15, 10, 48, 27, 0 }, 0 }, Tick { { 2026, 12, 15, 10, 48, 28, 0 }, 30 },
-             Tick { { 2026, 12, 15, 13, 0, 0, 0 }, 0 }, Tick { { 2026, 12, 15, 1, 0, 1, 0 }, 9 } }) {
+    for (const Tick& t :
+        { Tick { { 2026, 12, 15, 9, 59, 58, 0 }, 0 }, Tick { { 2026, 12, 15, 9, 59, 59, 0 }, 0 },
+            Tick { { 2026, 12, 15, 10, 0, 0, 0 }, 0 }, Tick { { 2026, 12, 15, 11, 11, 11, 0 }, 0 },
+            Tick { { 2026, 12, 15, 10, 48, 27, 0 }, 0 }, Tick { { 2026, 12, 15, 10, 48, 28, 0 }, 30 },
+            Tick { { 2026, 12, 15, 13, 0, 0, 0 }, 0 }, Tick { { 2026, 12, 15, 1, 0, 1, 0 }, 9 } }) {
         if (t.pixelSize > 0) {
             QFont font = time->font();
             font.setPixelSize(t.pixelSize);
@@ -335,16 +337,46 @@ TEST_F(MainFormTest, ClosingSavesTheSettings)
     EXPECT_EQ(folder.Read("settings.dat"), "77\r\nA carrier name of thirty c\r\nT\r\nCOM9\r\n");
 }
 
-TEST_F(MainFormTest, ClosingWithAReadOnlySettingsFileSaysSoAndStillEnds)
+// A settings file the user cannot mend from the window: the message, and
+// the program ends all the same.
+TEST_F(MainFormTest, ClosingWithASettingsFileThatCannotBeWrittenSaysSoAndStillEnds)
 {
-    MakeBook();
-    folder.Write("settings.dat", "1\r\nNTL\r\nT\r\nCOM1\r\n");
-    std::filesystem::permissions(
-        folder.File("settings.dat"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-    Start();
-    EXPECT_TRUE(CloseMain());
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "Settings Can Not Be Saved, File Is Read-Only" });
-    EXPECT_EQ(folder.Read("settings.dat"), "1\r\nNTL\r\nT\r\nCOM1\r\n");
+    struct Case
+    {
+        const char* name;
+        std::function<void(tellaro::test::TempFolder&)> make;
+    };
+    const std::vector<Case> cases {
+        { "read-only file",
+            [](tellaro::test::TempFolder& f) {
+                f.Write("settings.dat", "1\r\nNTL\r\nT\r\nCOM1\r\n");
+                std::filesystem::permissions(f.File("settings.dat"),
+                    std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+            } },
+        { "link that leads nowhere",
+            [](tellaro::test::TempFolder& f) {
+                std::filesystem::create_symlink(f.File("absent"), f.File("settings.dat"));
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Destroy();
+        folder.~TempFolder();
+        new (&folder) tellaro::test::TempFolder();
+        boxes.shown.clear();
+        MakeBook();
+        c.make(folder);
+        const std::string before
+            = std::filesystem::is_symlink(folder.File("settings.dat")) ? "" : folder.Read("settings.dat");
+        Start();
+        EXPECT_TRUE(CloseMain());
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "Settings Can Not Be Saved, File Is Read-Only" });
+        if (before.empty())
+            EXPECT_FALSE(std::filesystem::exists(folder.File("settings.dat")))
+                << "the link's target was made";
+        else
+            EXPECT_EQ(folder.Read("settings.dat"), before);
+    }
 }
 
 TEST_F(MainFormTest, ASaveThatFailsKeepsTheWindowOpen)
