@@ -12,8 +12,7 @@ namespace {
 // the folder refuses new files.
 bool OnlyInPlace(const FileError& e, const std::string& path)
 {
-    constexpr int AccessDenied = 5;
-    return e.Code() == AccessDenied && FileExists(path) && IsWritable(path);
+    return e.Code() == SystemCodes::AccessDenied && FileExists(path) && IsWritable(path);
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "core/AtomicFile.h"
 #include "core/CallLogText.h"
 #include "core/Errors.h"
+#include "core/FileLock.h"
 #include "core/FileSystem.h"
-#include "core/FolderLock.h"
 #include "core/LineEndScan.h"
 #include "core/TemporaryFile.h"
 
@@ -19,26 +19,30 @@ struct FileChangedWhileHeld
 
 // The writers' lock of the log at `path`: beside the file a link leads to.
 // A lock file that cannot be made (a folder that refuses new files, where the
-// log can only be written in place, by appending) is done without.
-FolderLock LockLog(const std::string& path)
+// log can only be written in place, by appending), or that another user of
+// a shared folder made and this one may not open, is done without.
+FileLock LockLog(const std::string& path)
 {
     std::string target = path;
     try {
         target = FinalPath(path);
     } catch (const FileError&) { }
     const std::string lockFile = FolderOf(target) + "/" + std::string(CallLog::LockFileName);
-    FolderLock lock;
+    FileLock lock;
     try {
-        lock = FolderLock::Take(lockFile, FolderLock::Mode::Exclusive);
+        lock = FileLock::Take(lockFile, FileLock::Mode::Exclusive);
     } catch (const FileError&) {
-        // A lock file that is there but cannot be used is told; one that
-        // cannot be made is done without.
+        // A lock file that is there but is no file is told; one that cannot
+        // be made is done without.
         if (PathExists(lockFile))
             throw;
         return lock;
     }
-    if (!lock.IsHeld())
-        throw FileError(32, "Cannot create file " + path + ": another program is writing it; try again");
+    // Another user's lock file this user may not open is done without too.
+    if (lock.IsBusy())
+        throw FileError(SystemCodes::SharingViolation,
+            CannotCreateFile(path, SystemCodes::SharingViolation).what()
+                + std::string(": another program is writing it; try again"));
     return lock;
 }
 
@@ -105,7 +109,7 @@ void CallLog::AddCall(std::string_view line)
 void CallLog::Save(const std::string& path)
 {
     m_path = path;
-    const FolderLock lock = LockLog(path);
+    const FileLock lock = LockLog(path);
     if (lock.IsHeld())
         RemoveTemporaryFiles(path);
 

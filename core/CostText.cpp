@@ -132,24 +132,24 @@ std::string FormatCostCurrency(double cost, const RegionalSettings& regional)
         return r.text;
     if (r.place >= ScientificPlace)
         return Scientific(r, regional);
-    const std::string amount = Unsigned(r, regional, regional.ThousandSeparator);
+    return (r.negative ? "-" : "")
+        + PlaceCurrencySymbol(Unsigned(r, regional, regional.ThousandSeparator), regional);
+}
+
+std::string PlaceCurrencySymbol(const std::string& amount, const RegionalSettings& regional)
+{
     const std::string& symbol = regional.CurrencySymbol;
-    std::string text;
     switch (regional.CurrencyFormat) {
     case CurrencyPlacement::Before:
-        text = symbol + amount;
-        break;
+        return symbol + amount;
     case CurrencyPlacement::After:
-        text = amount + symbol;
-        break;
+        return amount + symbol;
     case CurrencyPlacement::BeforeWithSpace:
-        text = symbol + " " + amount;
-        break;
+        return symbol + " " + amount;
     case CurrencyPlacement::AfterWithSpace:
-        text = amount + " " + symbol;
-        break;
+        return amount + " " + symbol;
     }
-    return (r.negative ? "-" : "") + text;
+    return amount;
 }
 
 } // namespace tellaro

@@ -26,4 +26,10 @@ std::string FormatCostFixed(double cost, const RegionalSettings& regional);
 // sign in front of everything. The scientific form has no symbol.
 std::string FormatCostCurrency(double cost, const RegionalSettings& regional);
 
+// An unsigned amount's text with the currency symbol placed as
+// RegionalSettings::CurrencyFormat says: the message's one rule, for every
+// amount shown with its currency. The space of a spaced placement stays
+// when the symbol is empty.
+std::string PlaceCurrencySymbol(const std::string& amount, const RegionalSettings& regional);
+
 } // namespace tellaro

@@ -7,13 +7,13 @@ namespace tellaro {
 std::string FileErrorMessage(int code)
 {
     switch (code) {
-    case 2:
+    case SystemCodes::FileNotFound:
         return "File not found";
-    case 3:
+    case SystemCodes::InvalidName:
         return "Invalid filename";
-    case 4:
+    case SystemCodes::TooManyOpenFiles:
         return "Too many open files";
-    case 5:
+    case SystemCodes::AccessDenied:
         return "File access denied";
     default:
         return "I/O error " + std::to_string(code);
@@ -24,55 +24,67 @@ int SystemCodeFromErrno(int err)
 {
     switch (err) {
     case ENOENT:
-        return 2;
+        return SystemCodes::FileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case EINVAL:
     case EISDIR:
     case ELOOP:
-        return 3;
+        return SystemCodes::InvalidName;
     case EMFILE:
     case ENFILE:
-        return 4;
+        return SystemCodes::TooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
-        return 5;
+        return SystemCodes::AccessDenied;
     case EBUSY:
     case ETXTBSY:
     case EWOULDBLOCK:
-        return 32; // held by another program
+        return SystemCodes::SharingViolation;
+    case EEXIST:
+        return SystemCodes::FileExists;
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
     case EFBIG:
-        return 112; // disk full
+        return SystemCodes::DiskFull;
     case EIO:
     case EINTR:
     case ESRCH:
         // Their numbers would read as the messages of codes 3 to 5: a device
         // failure is the system's general failure code.
-        return 31;
+        return SystemCodes::GeneralFailure;
     default:
         return err;
     }
 }
 
-FileError FileErrorFromErrno(int err)
+FileError FileErrorFromCode(int code)
 {
-    const int code = SystemCodeFromErrno(err);
     return FileError(code, FileErrorMessage(code));
 }
 
-FileError CannotOpenFile(const std::string& path, int err)
+FileError FileErrorFromErrno(int err)
 {
-    return FileError(SystemCodeFromErrno(err), "Cannot open file " + path);
+    return FileErrorFromCode(SystemCodeFromErrno(err));
 }
 
-FileError CannotCreateFile(const std::string& path, int err)
+FileError CannotOpenFile(const std::string& path, int code)
 {
-    return FileError(SystemCodeFromErrno(err), "Cannot create file " + path);
+    return FileError(code, "Cannot open file " + path);
+}
+
+FileError CannotCreateFile(const std::string& path, int code)
+{
+    return FileError(code, "Cannot create file " + path);
+}
+
+FileError DanglingLinkError(const std::string& link, const std::string& target)
+{
+    return FileError(SystemCodes::FileNotFound,
+        "Cannot create file " + link + ": it is a link to " + target + ", which does not exist");
 }
 
 std::string WithFullStop(const std::string& message)

@@ -45,6 +45,20 @@ private:
     int m_code;
 };
 
+// The Windows-style system codes a FileError carries for the conditions
+// Tellaro names itself.
+namespace SystemCodes {
+inline constexpr int FileNotFound = 2;
+inline constexpr int InvalidName = 3; // a folder where a file is wanted, a loop of links
+inline constexpr int TooManyOpenFiles = 4;
+inline constexpr int AccessDenied = 5;
+inline constexpr int InvalidHandle = 6;
+inline constexpr int GeneralFailure = 31;
+inline constexpr int SharingViolation = 32; // held by another program
+inline constexpr int FileExists = 80;
+inline constexpr int DiskFull = 112;
+} // namespace SystemCodes
+
 // The message for a Windows-style system error code: 2 "File not found",
 // 3 "Invalid filename", 4 "Too many open files", 5 "File access denied",
 // any other code "I/O error %d".
@@ -53,12 +67,18 @@ std::string FileErrorMessage(int code);
 // Maps a POSIX errno value to the Windows-style code the messages are keyed by.
 int SystemCodeFromErrno(int err);
 
+// A FileError for a system code, with the message FileErrorMessage gives.
+FileError FileErrorFromCode(int code);
+
 // A FileError for errno, with the message FileErrorMessage gives.
 FileError FileErrorFromErrno(int err);
 
-// "Cannot open file %s" / "Cannot create file %s", path shown as given (UTF-8).
-FileError CannotOpenFile(const std::string& path, int err);
-FileError CannotCreateFile(const std::string& path, int err);
+// "Cannot open file %s" / "Cannot create file %s" with a system code, path
+// shown as given (UTF-8).
+FileError CannotOpenFile(const std::string& path, int code);
+FileError CannotCreateFile(const std::string& path, int code);
+// "Cannot create file %s: it is a link to %s, which does not exist".
+FileError DanglingLinkError(const std::string& link, const std::string& target);
 
 // The text shown for an error: a full stop is added when the message is not
 // empty and its last character's code is above that of the full stop.

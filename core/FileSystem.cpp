@@ -1,7 +1,10 @@
 #include "core/FileSystem.h"
 
 #include "core/Errors.h"
+#include "core/FilePrimitives.h"
 #include "core/HeldFile.h"
+
+#include <utility>
 
 namespace tellaro {
 
@@ -63,6 +66,84 @@ bool IsDanglingLink(const std::string& path)
 bool CanWriteFile(const std::string& path)
 {
     return CanReplaceFile(path) || (FileExists(path) && IsWritable(path));
+}
+
+bool CanReplaceFile(const std::string& linkOrFile)
+{
+    if (NameOf(linkOrFile).empty())
+        return false;
+    std::string path;
+    try {
+        path = FinalPath(linkOrFile);
+    } catch (const FileError&) {
+        return false;
+    }
+    if (path != linkOrFile && !PathExists(path))
+        return false; // a dangling link
+    if (!FolderTakesNewFiles(FolderOf(path)))
+        return false;
+    FileIdentity existing;
+    int code = 0;
+    if (!ActiveFilePrimitives().identifyPath(path, existing, code))
+        return code == SystemCodes::FileNotFound;
+    return existing.kind == FileKind::Regular && IsWritable(path);
+}
+
+namespace {
+
+void WriteInPlace(const std::string& path, std::string_view bytes, bool append)
+{
+    const FilePrimitives& system = ActiveFilePrimitives();
+    int code = 0;
+    FileHandle handle = system.open(path, append ? OpenFor::Appending : OpenFor::Writing, code);
+    if (handle == NoFile)
+        throw CannotCreateFile(path, code);
+    try {
+        FileIdentity identity;
+        if (!system.identify(handle, identity, code))
+            throw CannotCreateFile(path, code);
+        if (identity.kind != FileKind::Regular)
+            throw CannotCreateFile(path, SystemCodes::InvalidName);
+        system.writeAll(handle, bytes.data(), bytes.size());
+        if (!append)
+            system.truncate(handle, bytes.size());
+        system.flush(handle);
+    } catch (...) {
+        system.close(handle);
+        throw;
+    }
+    if (const int failure = system.close(handle); failure != 0)
+        throw FileErrorFromCode(failure);
+}
+
+} // namespace
+
+void OverwriteFile(const std::string& path, std::string_view bytes)
+{
+    WriteInPlace(path, bytes, false);
+}
+
+void AppendToFile(const std::string& path, std::string_view bytes)
+{
+    WriteInPlace(path, bytes, true);
+}
+
+void SyncFolder(const std::string& folder) noexcept
+{
+    try {
+        ActiveFilePrimitives().syncFolder(folder);
+    } catch (...) {
+        // Ignored: see the header.
+    }
+}
+
+void RemoveFile(const std::string& path) noexcept
+{
+    try {
+        ActiveFilePrimitives().remove(path);
+    } catch (...) {
+        // Left where it is.
+    }
 }
 
 std::string ReadWholeFile(const std::string& path, const std::string& label)

@@ -4,10 +4,11 @@
 #include <string_view>
 
 // The file layer: every file Tellaro writes goes through it (TemporaryFile,
-// WriteFileAtomically, FolderLock) and every whole file it reads (HeldFile,
+// WriteFileAtomically, FileLock) and every file it reads (HeldFile,
 // ReadWholeFile). Nothing outside it calls the system's file functions to
-// write, flush, rename or lock, so one policy holds for every file and a
-// platform's implementation sits beside the POSIX one.
+// open, read, write, flush, rename or lock, so one policy holds for every
+// file. Its classes are written once over a few platform primitives
+// (core/FilePrimitives.h).
 //
 // Paths are UTF-8 and use '/' as separator; on Windows '\' is one too (the
 // system gives the program folder with it) and the names go to the system as
@@ -49,6 +50,9 @@ bool IsDanglingLink(const std::string& path);
 // found out without touching an existing file: the folder is writable, and an
 // existing file of that name is a writable file. A link counts by its target.
 bool CanReplaceFile(const std::string& path);
+
+// True when the folder exists and this process may add names to it.
+bool FolderTakesNewFiles(const std::string& folder);
 
 // True when WriteFileAtomically could write the file: it can be replaced, or
 // it exists and can be written in place.

@@ -65,104 +65,18 @@ std::string FinalPath(const std::string& path)
     throw FileErrorFromErrno(ELOOP);
 }
 
-bool CanReplaceFile(const std::string& linkOrFile)
+bool FolderTakesNewFiles(const std::string& folder)
 {
-    if (NameOf(linkOrFile).empty())
-        return false;
-    std::string path;
-    try {
-        path = FinalPath(linkOrFile);
-    } catch (const FileError&) {
-        return false;
-    }
-    if (path != linkOrFile && !PathExists(path))
-        return false; // a dangling link
-    const std::string folder = FolderOf(path);
-    struct stat folderInfo
+    struct stat info
     {
     };
-    if (::stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
-        return false;
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return false;
-    struct stat existing
-    {
-    };
-    if (::stat(path.c_str(), &existing) != 0)
-        return errno == ENOENT;
-    if (!S_ISREG(existing.st_mode))
-        return false;
-    return IsWritable(path);
-}
-
-namespace {
-
-void WriteInPlace(const std::string& path, std::string_view bytes, bool append)
-{
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : 0));
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throw CannotCreateFile(path, errno);
-    try {
-        struct stat info
-        {
-        };
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-            throw CannotCreateFile(path, EINVAL);
-        const char* data = bytes.data();
-        std::size_t left = bytes.size();
-        while (left > 0) {
-            const ssize_t written = ::write(fd, data, left);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                throw FileErrorFromErrno(written < 0 ? errno : ENOSPC);
-            data += written;
-            left -= static_cast<std::size_t>(written);
-        }
-        if (!append && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
-            throw FileErrorFromErrno(errno);
-        if (::fsync(fd) != 0)
-            throw FileErrorFromErrno(errno);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    if (::close(fd) != 0)
-        throw FileErrorFromErrno(errno);
-}
-
-} // namespace
-
-void OverwriteFile(const std::string& path, std::string_view bytes)
-{
-    WriteInPlace(path, bytes, false);
-}
-
-void AppendToFile(const std::string& path, std::string_view bytes)
-{
-    WriteInPlace(path, bytes, true);
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+        && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool DeletedFileLeavesItsNameAtOnce()
 {
     return true;
-}
-
-void SyncFolder(const std::string& folder) noexcept
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-void RemoveFile(const std::string& path) noexcept
-{
-    ::unlink(path.c_str());
 }
 
 } // namespace tellaro

@@ -68,9 +68,9 @@ void LoadSettings(const std::string& folder, TCallData& data, ICallOptions& opti
 
 bool SettingsWritable(const std::string& folder)
 {
-    // A link that leads nowhere is no read-only file: the write says what it is.
-    const std::string path = folder + SettingsFileName;
-    return CanWriteFile(path) || IsDanglingLink(path);
+    // A link that leads nowhere cannot be mended from the window either: it
+    // counts as a file that cannot be written.
+    return CanWriteFile(folder + SettingsFileName);
 }
 
 bool SaveSettings(

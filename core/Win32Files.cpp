@@ -33,62 +33,36 @@ std::string Utf8(const wchar_t* wide, std::size_t length)
 
 int SystemCode(DWORD code)
 {
-    return code == ERROR_HANDLE_DISK_FULL ? static_cast<int>(ERROR_DISK_FULL) : static_cast<int>(code);
-}
-
-FileError FileErrorFromCode(DWORD code)
-{
-    const int system = SystemCode(code);
-    return FileError(system, FileErrorMessage(system));
+    switch (code) {
+    case ERROR_HANDLE_DISK_FULL:
+        return SystemCodes::DiskFull;
+    case ERROR_ALREADY_EXISTS:
+        return SystemCodes::FileExists;
+    default:
+        return static_cast<int>(code);
+    }
 }
 
 FileError LastFileError()
 {
-    return FileErrorFromCode(::GetLastError());
+    return FileErrorFromCode(SystemCode(::GetLastError()));
 }
 
-FileError CannotOpen(const std::string& path, DWORD code)
-{
-    return FileError(SystemCode(code), "Cannot open file " + path);
-}
-
-FileError CannotCreate(const std::string& path, DWORD code)
-{
-    return FileError(SystemCode(code), "Cannot create file " + path);
-}
-
-std::optional<FileInfo> Look(const std::string& path, DWORD* error)
+std::optional<FileInfo> Look(const std::string& path)
 {
     std::string final;
     try {
         final = FinalPath(path);
     } catch (const FileError&) {
-        if (error != nullptr)
-            *error = InvalidName;
         return std::nullopt;
     }
     WIN32_FILE_ATTRIBUTE_DATA data {};
-    if (!::GetFileAttributesExW(Wide(final).c_str(), GetFileExInfoStandard, &data)) {
-        if (error != nullptr)
-            *error = ::GetLastError();
+    if (!::GetFileAttributesExW(Wide(final).c_str(), GetFileExInfoStandard, &data))
         return std::nullopt;
-    }
     FileInfo info;
     info.attributes = data.dwFileAttributes;
     info.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return info;
-}
-
-bool IsDevice(const std::string& path)
-{
-    const HANDLE handle
-        = ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    const DWORD type = ::GetFileType(handle);
-    ::CloseHandle(handle);
-    return type != FILE_TYPE_DISK;
 }
 
 namespace {

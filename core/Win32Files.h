@@ -21,19 +21,11 @@ std::wstring Wide(const std::string& utf8);
 std::string Utf8(const wchar_t* wide, std::size_t length);
 
 // The code a FileError carries for a Windows error code: the code itself
-// (its message is keyed by it), with the two disk-full codes as one (112).
+// (its message is keyed by it), with the two disk-full codes as one (112)
+// and the two "already exists" codes as one (80).
 int SystemCode(DWORD code);
-FileError FileErrorFromCode(DWORD code);
-// FileErrorFromCode(GetLastError()).
+// The FileError for GetLastError().
 FileError LastFileError();
-// "Cannot open file <path>" / "Cannot create file <path>" with the code.
-FileError CannotOpen(const std::string& path, DWORD code);
-FileError CannotCreate(const std::string& path, DWORD code);
-
-// Codes the file layer gives for conditions it finds itself, as the POSIX
-// side does: a folder where a file is wanted, or a loop of links, is an
-// invalid file name (3).
-inline constexpr DWORD InvalidName = ERROR_PATH_NOT_FOUND;
 
 // What a name stands for, its links followed (a dangling link: nothing).
 struct FileInfo
@@ -43,12 +35,8 @@ struct FileInfo
     bool IsFolder() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
     bool IsReadOnly() const { return (attributes & FILE_ATTRIBUTE_READONLY) != 0; }
 };
-// Nothing when the name stands for nothing; the system's code in `error`.
-std::optional<FileInfo> Look(const std::string& path, DWORD* error = nullptr);
-
-// True when the name opens something that is no file on a disk: a device
-// (NUL, COM1, CON, a name the system reserves) or a pipe.
-bool IsDevice(const std::string& path);
+// Nothing when the name stands for nothing.
+std::optional<FileInfo> Look(const std::string& path);
 
 // The text of a symbolic link (relative or absolute, as the link holds it),
 // or nothing when path is no symbolic link.

@@ -58,9 +58,9 @@ PhoneBookFiles::PhoneBookFiles(const std::string& folder)
 
 ParadoxTable PhoneBookFiles::Read() const
 {
-    FolderLock lock;
+    FileLock lock;
     try {
-        lock = FolderLock::Take(m_lockPath, FolderLock::Mode::Shared);
+        lock = FileLock::Take(m_lockPath, FileLock::Mode::Shared);
     } catch (const FileError&) {
         // A folder where the lock file cannot be made is read without it.
     }
@@ -78,15 +78,16 @@ bool PhoneBookFiles::IsReadOnly() const
         || (PathExists(m_indexPath) && !IsWritable(m_indexPath));
 }
 
-FolderLock PhoneBookFiles::LockForWriting() const
+FileLock PhoneBookFiles::LockForWriting() const
 {
-    FolderLock lock;
+    FileLock lock;
     try {
-        lock = FolderLock::Take(m_lockPath, FolderLock::Mode::Exclusive);
+        lock = FileLock::Take(m_lockPath, FileLock::Mode::Exclusive);
     } catch (const FileError& e) {
         throw TableError(std::string("Cannot lock the phone book: ") + e.what());
     }
-    if (!lock.IsHeld())
+    // Another user's lock file this user may not open is done without.
+    if (lock.IsBusy())
         throw TableError("The phone book is being written by another program; try again");
     return lock;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FolderLock.h"
+#include "core/FileLock.h"
 
 #include <cstdint>
 #include <string>
@@ -43,7 +43,7 @@ public:
     // "Cannot lock the phone book: ..." when the lock file cannot be opened,
     // and "The phone book is being written by another program; try again"
     // when another writer holds it for about ten seconds.
-    FolderLock LockForWriting() const;
+    FileLock LockForWriting() const;
 
     // The following need the write lock held.
 

@@ -22,7 +22,7 @@ std::unique_ptr<PhoneBookTable> PhoneBookTable::Open(const std::string& folder)
 void PhoneBookTable::Create(const std::string& folder)
 {
     const PhoneBookFiles files(folder);
-    const FolderLock lock = files.LockForWriting();
+    const FileLock lock = files.LockForWriting();
     ParadoxTable table = ParadoxTable::NewAlphaTable(
         { { NameFieldName, CreatedNameLength }, { NumberFieldName, CreatedNumberLength } }, 2, DataFileName);
     files.Create(table);
@@ -45,7 +45,7 @@ std::optional<int> PhoneBookTable::Commit(const TableEdit& edit)
 {
     if (m_readOnly)
         throw DatasetStateError("Cannot modify a read-only dataset");
-    const FolderLock lock = m_files.LockForWriting();
+    const FileLock lock = m_files.LockForWriting();
     m_files.RemoveLeftovers();
     // Another program may have written the table since it was read: the
     // change is then made to the table as it is now.

@@ -9,7 +9,11 @@ namespace tellaro {
 class ISerialPort
 {
 public:
+    ISerialPort() = default;
     virtual ~ISerialPort() = default;
+    // A port is one open device: never copied.
+    ISerialPort(const ISerialPort&) = delete;
+    ISerialPort& operator=(const ISerialPort&) = delete;
 
     // Writes the bytes as they are and waits until the device has taken them
     // all. False when the system reports a failure or the device stops taking

@@ -1,5 +1,7 @@
 #include "dialer/PosixSerialPort.h"
 
+#include "core/FileSystem.h"
+
 #include <utility>
 
 #include <cerrno>
@@ -116,7 +118,7 @@ void PosixSerialPort::Close()
     ::close(m_fd);
     m_fd = -1;
     if (!m_lockFile.empty())
-        ::unlink(m_lockFile.c_str());
+        RemoveFile(m_lockFile);
     m_lockFile.clear();
 }
 

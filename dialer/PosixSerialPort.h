@@ -17,8 +17,6 @@ public:
     PosixSerialPort(
         int fd, bool exclusive, std::chrono::milliseconds writeTimeout, std::string lockFile = {});
     ~PosixSerialPort() override;
-    PosixSerialPort(const PosixSerialPort&) = delete;
-    PosixSerialPort& operator=(const PosixSerialPort&) = delete;
 
     bool Write(std::string_view bytes) override;
     void Close() override;

@@ -1,5 +1,10 @@
 #include "dialer/PosixSerialPortOpener.h"
 
+#include "core/Errors.h"
+#include "core/FileSystem.h"
+#include "core/HeldFile.h"
+#include "core/TemporaryFile.h"
+#include "dialer/PortName.h"
 #include "dialer/PosixSerialPort.h"
 
 #include <algorithm>
@@ -47,19 +52,15 @@ enum class LockState
 // (padded with blanks, ending in a line feed) or as a binary 4-byte number.
 LockState ReadLockFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? LockState::None : LockState::Held;
-    char buffer[64];
-    ssize_t size;
-    do {
-        size = ::read(fd, buffer, sizeof buffer);
-    } while (size < 0 && errno == EINTR);
-    ::close(fd);
-    if (size < 0)
-        return LockState::Held;
-
-    std::string text(buffer, static_cast<std::size_t>(size));
+    std::string text;
+    try {
+        text = HeldFile::Open(path).ReadUpTo(64);
+    } catch (const FileError& e) {
+        return e.Code() == SystemCodes::FileNotFound || e.Code() == SystemCodes::InvalidName
+            ? LockState::None
+            : LockState::Held;
+    }
+    const std::size_t size = text.size();
     const auto first = text.find_first_not_of(" \t\r\n");
     const auto last = text.find_last_not_of(" \t\r\n");
     const std::string trimmed = first == std::string::npos ? "" : text.substr(first, last - first + 1);
@@ -69,7 +70,7 @@ LockState ReadLockFile(const std::string& path)
         pid = std::strtol(trimmed.c_str(), nullptr, 10);
     } else if (size == 4) {
         std::int32_t binary;
-        std::memcpy(&binary, buffer, sizeof binary);
+        std::memcpy(&binary, text.data(), sizeof binary);
         pid = binary;
     } else {
         return LockState::Stale;
@@ -97,17 +98,18 @@ std::optional<std::string> MakeLockFile(const std::string& lockFolder, const std
 {
     const std::string path = lockFolder + "LCK.." + LockName(device);
     if (ReadLockFile(path) == LockState::Stale)
-        ::unlink(path.c_str());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return errno == EEXIST ? std::nullopt : std::optional<std::string>(std::string());
+        RemoveFile(path);
     char text[16];
     const int length = std::snprintf(text, sizeof text, "%10ld\n", static_cast<long>(::getpid()));
-    const bool written = ::write(fd, text, static_cast<std::size_t>(length)) == length;
-    ::close(fd);
-    if (!written) {
-        ::unlink(path.c_str());
-        return std::string();
+    // Written whole beside it first, then given its name only where no
+    // other program's lock has it: a reader never sees it half-written.
+    try {
+        TemporaryFile file = TemporaryFile::CreateBeside(path);
+        file.Write(std::string_view(text, static_cast<std::size_t>(length)));
+        if (!file.LinkAs(path))
+            return std::nullopt;
+    } catch (const FileError&) {
+        return PathExists(path) ? std::nullopt : std::optional<std::string>(std::string());
     }
     return path;
 }
@@ -123,17 +125,14 @@ PosixSerialPortOpener::PosixSerialPortOpener(
 
 std::string PosixSerialPortOpener::DevicePath(const std::string& portName) const
 {
-    if (portName.size() < 4 || portName.size() > 6 || portName.compare(0, 3, "COM") != 0)
-        return {};
-    const std::string digits = portName.substr(3);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })
-        || digits[0] == '0')
+    const std::optional<int> number = PortNumber(portName);
+    if (!number)
         return {};
     const std::string entry = m_programFolder + portName;
     struct stat st;
     if (::lstat(entry.c_str(), &st) == 0)
         return entry;
-    return "/dev/ttyS" + std::to_string(std::stoi(digits) - 1);
+    return "/dev/ttyS" + std::to_string(*number - 1);
 }
 
 std::string PosixSerialPortOpener::RealDevicePath(const std::string& portName) const

@@ -18,8 +18,6 @@ public:
         , m_systemTimeouts(systemTimeouts)
     { }
     ~Win32SerialPort() override;
-    Win32SerialPort(const Win32SerialPort&) = delete;
-    Win32SerialPort& operator=(const Win32SerialPort&) = delete;
 
     bool Write(std::string_view bytes) override;
     void Close() override;

@@ -1,5 +1,6 @@
 #include "dialer/Win32SerialPortOpener.h"
 
+#include "dialer/PortName.h"
 #include "dialer/Win32SerialPort.h"
 
 #include <algorithm>
@@ -12,11 +13,7 @@ Win32SerialPortOpener::Win32SerialPortOpener(std::chrono::milliseconds writeTime
 
 std::string Win32SerialPortOpener::DevicePath(const std::string& portName)
 {
-    if (portName.size() < 4 || portName.size() > 6 || portName.compare(0, 3, "COM") != 0)
-        return {};
-    const std::string digits = portName.substr(3);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })
-        || digits[0] == '0')
+    if (!PortNumber(portName))
         return {};
     return "\\\\.\\" + portName;
 }

@@ -1,5 +1,7 @@
 #include "tools/AmountText.h"
 
+#include "core/CostText.h"
+
 namespace tellaro::logtool {
 
 namespace {
@@ -39,27 +41,9 @@ std::string AmountText(std::int64_t thousandths, std::string_view decimalSeparat
 
 std::string CurrencyText(std::int64_t thousandths, const RegionalSettings& regional)
 {
-    const std::string_view thousands = regional.ThousandSeparator == regional.DecimalSeparator
-        ? std::string_view()
-        : regional.ThousandSeparator;
-    const std::string amount = Unsigned(Magnitude(thousandths), regional.DecimalSeparator, thousands);
-    const std::string& symbol = regional.CurrencySymbol;
-    std::string text;
-    switch (regional.CurrencyFormat) {
-    case CurrencyPlacement::Before:
-        text = symbol + amount;
-        break;
-    case CurrencyPlacement::After:
-        text = amount + symbol;
-        break;
-    case CurrencyPlacement::BeforeWithSpace:
-        text = symbol.empty() ? amount : symbol + " " + amount;
-        break;
-    case CurrencyPlacement::AfterWithSpace:
-        text = symbol.empty() ? amount : amount + " " + symbol;
-        break;
-    }
-    return (thousandths < 0 ? "-" : "") + text;
+    const std::string amount
+        = Unsigned(Magnitude(thousandths), regional.DecimalSeparator, regional.ThousandSeparator);
+    return (thousandths < 0 ? "-" : "") + PlaceCurrencySymbol(amount, regional);
 }
 
 } // namespace tellaro::logtool

@@ -17,8 +17,8 @@ std::string AmountText(std::int64_t thousandths, std::string_view decimalSeparat
 
 // The same with the thousands separator between groups of three integer
 // digits and the currency symbol placed as the settings say: £1,234.500,
-// 1.234,500 €. A thousands separator equal to the decimal separator is left
-// out, so that the amount still reads one way.
+// 1.234,500 €. The program's own form of a cost in its message
+// (FormatCostCurrency, PlaceCurrencySymbol), so that both show an amount alike.
 std::string CurrencyText(std::int64_t thousandths, const RegionalSettings& regional);
 
 } // namespace tellaro::logtool

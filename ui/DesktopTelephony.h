@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialer/ITelUriHandler.h"
-#include "ui/MimeAppsLookup.h"
+#include "dialer/MimeAppsLookup.h"
 
 #include <optional>
 

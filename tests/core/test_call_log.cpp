@@ -5,6 +5,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/FaultyFiles.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "support/Throws.h"
@@ -15,8 +16,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #ifdef _WIN32
@@ -152,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(CallLog, LogRules,
             H + "\r\n2,B,0.200,2/1/26\r\n" },
         LogCase { "LogDeletedDuringTheCall", H + "\r\n0,Old\r\n", { Show(), Delete(), Call("1,A") },
             H + "\r\n1,A\r\n" },
-        LogCase { "LogMadeDuringTheCall", std::nullopt, { Show(), Rewrite(H + "\r\n9,Other\r\n"), Call("1,A") },
-            H + "\r\n9,Other\r\n1,A\r\n" },
+        LogCase { "LogMadeDuringTheCall", std::nullopt,
+            { Show(), Rewrite(H + "\r\n9,Other\r\n"), Call("1,A") }, H + "\r\n9,Other\r\n1,A\r\n" },
         // A log written in place during the call is taken as it is then.
         LogCase { "LogGrownInPlaceDuringTheCall", H + "\r\n0,Old\r\n",
             { Show(), Rewrite(H + "\r\n0,Old\r\n9,Other\r\n"), Call("1,A") },
@@ -247,7 +250,8 @@ TEST(CallLog, WritersAtTheSameMomentLoseNoLine)
     EXPECT_EQ(log.rfind(H + "\r\n", 0), 0u);
     for (int w = 0; w < Writers; ++w)
         for (int c = 0; c < Calls; ++c)
-            EXPECT_NE(log.find("\r\n" + std::to_string(w) + "," + std::to_string(c) + "\r\n"), std::string::npos)
+            EXPECT_NE(
+                log.find("\r\n" + std::to_string(w) + "," + std::to_string(c) + "\r\n"), std::string::npos)
                 << w << "," << c;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + Writers * Calls);
 }
@@ -458,157 +462,162 @@ TEST(FinishCall, CostFieldUsesTheRegionalSeparatorInWindows1252)
     EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "The Call Cost 10·950 €" });
 }
 
-// The return button pressed again after the log could not be written: the
-// call is logged once when the write finally succeeds.
-TEST(FinishCall, RetryAfterAFailedWriteLogsTheCallOnce)
-{
-    test::TempFolder folder;
-    const std::string path = folder.File("calls/Log.txt"); // folder not there yet
-    TCallData data = ACall(path);
-    CallLog log;
-    log.LoadOrStart(path);
-    test::FakeMessageBoxes boxes;
-
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (const auto e = test::Thrown<FileError>([&] { FinishCall(data, log, British(), boxes); },
-                "the log was written into a missing folder")) {
-            EXPECT_EQ(std::string(e->what()), "Cannot create file " + path);
-        }
-        EXPECT_TRUE(boxes.shown.empty());
-        EXPECT_EQ(log.UnsavedCalls().size(), 1u);
-        EXPECT_EQ(log.Text(), H + "\r\n1831,0123,Ren\xe9,0.150,15/12/26\r\n");
-    }
-
-    std::filesystem::create_directory(folder.File("calls"));
-    FinishCall(data, log, British(), boxes);
-    EXPECT_EQ(folder.Read("calls/Log.txt"), H + "\r\n1831,0123,Ren\xe9,0.150,15/12/26\r\n");
-    EXPECT_TRUE(log.UnsavedCalls().empty());
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "The Call Cost £0.150" });
-}
-
-// Between the failed write and the retry the regional settings changed: the
-// call's line is written in its new form, still once.
-TEST(FinishCall, RetryReplacesTheUnsavedLineOfTheSameCall)
-{
-    test::TempFolder folder;
-    const std::string path = folder.File("calls/Log.txt");
-    TCallData data = ACall(path);
-    CallLog log;
-    log.LoadOrStart(path);
-    test::FakeMessageBoxes boxes;
-    EXPECT_THROW(FinishCall(data, log, British(), boxes), FileError);
-
-    RegionalSettings comma;
-    comma.DecimalSeparator = ",";
-    std::filesystem::create_directory(folder.File("calls"));
-    FinishCall(data, log, comma, boxes);
-    EXPECT_EQ(folder.Read("calls/Log.txt"), H + "\r\n1831,0123,Ren\xe9,0,150,15/12/26\r\n");
-}
-
-// The next call after a failed write (the window shown again) keeps the
-// unsaved call and adds its own after it, in one new log.
-TEST(FinishCall, NextCallAfterAFailedWriteKeepsTheUnsavedCall)
-{
-    test::TempFolder folder;
-    const std::string path = folder.File("calls/Log.txt");
-    TCallData data = ACall(path);
-    CallLog log;
-    log.LoadOrStart(path);
-    test::FakeMessageBoxes boxes;
-    EXPECT_THROW(FinishCall(data, log, British(), boxes), FileError);
-
-    std::filesystem::create_directory(folder.File("calls"));
-    log.LoadOrStart(path); // still no file: a second header
-    data.CallName = "Bob";
-    FinishCall(data, log, British(), boxes);
-    EXPECT_EQ(folder.Read("calls/Log.txt"),
-        H + "\r\n1831,0123,Ren\xe9,0.150,15/12/26\r\n1831,0123,Bob,0.150,15/12/26\r\n");
-}
-
 // ---------------------------------------------------------------------------
-// A full disk, made real with a file size limit in a child process.
+// A log that cannot be written: each kind of write failure keeps the old log
+// byte for byte, leaves no temporary file, shows no cost, and keeps the call;
+// once the fault is gone, the return button pressed again (in the regional
+// form of that moment) or the next showing logs it once.
 
 // The files in the folder besides the writers' lock file.
-[[maybe_unused]] std::vector<std::string> FolderNames(const test::TempFolder& folder)
+std::vector<std::string> FolderNames(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().filename() != CallLog::LockFileName)
             names.push_back(entry.path().filename().string());
     return names;
 }
 
+#ifdef _WIN32
+constexpr int PathNotFound = 3;
+#else
+constexpr int PathNotFound = 2;
+#endif
+
 const std::string kOldLog = H + "\r\n0,Old,9.000,1/1/26\r\n1,Older,8.000,1/1/26\r\n";
 
-constexpr const char* NoFileSizeLimit
-    = "POSIX only: a full disk made by a file size limit (setrlimit) in a forked child";
-
-TEST(FinishCall, FullDiskKeepsTheOldLogAndTheRetryLogsOnce)
+struct WriteFailure
 {
-#ifdef _WIN32
-    GTEST_SKIP() << NoFileSizeLimit;
-#else
-    test::TempFolder folder;
-    folder.Write("Log.txt", kOldLog);
+    const char* name;
+    const char* logName; // in the test's folder
+    bool oldLog; // kOldLog is there before the call
+    bool inChild; // the fault changes the process for good: a forked child (POSIX only)
+    std::function<std::shared_ptr<void>()> fault; // in force while the result lives
+    std::string (*message)(const std::string& path); // the code and text of the error
+};
 
-    const auto outcome = test::RunInChild(
-        [&] {
-            TCallData data = ACall(folder.File("Log.txt"));
-            CallLog log;
-            log.LoadOrStart(data.LogPath);
-            test::FakeMessageBoxes boxes;
-            {
-                const test::FileSizeLimit limit(16);
-                for (int attempt = 0; attempt < 2; ++attempt) {
-                    SCOPED_TRACE("attempt " + std::to_string(attempt));
-                    if (const auto e = test::Thrown<FileError>(
-                            [&] { FinishCall(data, log, British(), boxes); }, "written")) {
-                        EXPECT_EQ(
-                            std::to_string(e->Code()) + " " + e->what(), "112 " + FileErrorMessage(112));
-                    }
-                    EXPECT_EQ(folder.Read("Log.txt"), kOldLog);
-                    EXPECT_EQ(FolderNames(folder).size(), 1u) << "a temporary file was left behind";
-                    EXPECT_EQ(boxes.shown.size(), 0u) << "the cost was shown for an unsaved call";
-                }
-            }
-            FinishCall(data, log, British(), boxes);
-            EXPECT_EQ(folder.Read("Log.txt"), kOldLog + "1831,0123,Ren\xe9,0.150,15/12/26\r\n");
-            EXPECT_EQ(boxes.Texts().empty() ? "" : boxes.Texts().back(), "The Call Cost £0.150");
+enum class Afterwards
+{
+    ReturnPressedAgain,
+    ReturnPressedInAnotherRegion,
+    NextShowing,
+};
+
+const WriteFailure kWriteFailures[] {
+    { "MissingFolder", "calls/Log.txt", false, false, [] { return std::shared_ptr<void>(); },
+        [](const std::string& path) {
+            // Windows says the path is not found, POSIX that the file is not.
+            const int code = PathNotFound;
+            return std::to_string(code) + " Cannot create file " + path;
+        } },
+    { "DiskFullPartWay", "Log.txt", true, false,
+        [] { return std::make_shared<test::FaultyFiles>(test::FaultyFiles::DiskFullAfter(10)); },
+        [](const std::string&) { return "112 " + FileErrorMessage(112); } },
+    { "FailedFlush", "Log.txt", true, false,
+        [] {
+            return std::make_shared<test::FaultyFiles>(
+                test::FaultyFiles::FailingFlush(SystemCodes::GeneralFailure));
         },
+        [](const std::string&) { return "31 " + FileErrorMessage(31); } },
+    { "FailedReplace", "Log.txt", true, false,
+        [] {
+            return std::make_shared<test::FaultyFiles>(
+                test::FaultyFiles::FailingReplace(SystemCodes::AccessDenied));
+        },
+        [](const std::string&) { return "5 " + FileErrorMessage(5); } },
+#ifndef _WIN32
+    // A real full disk: the kernel refuses the bytes beyond a file size limit.
+    { "FileSizeLimit", "Log.txt", true, true, [] { return std::make_shared<test::FileSizeLimit>(16); },
+        [](const std::string&) { return "112 " + FileErrorMessage(112); } },
+#endif
+};
+
+class WriteFailures : public ::testing::TestWithParam<std::tuple<WriteFailure, Afterwards>>
+{
+};
+
+void FailThenLog(const WriteFailure& failure, Afterwards afterwards, const test::TempFolder& folder)
+{
+    const std::string path = folder.File(failure.logName);
+    if (failure.oldLog)
+        folder.Write(failure.logName, kOldLog);
+    const std::string before = failure.oldLog ? kOldLog : H + "\r\n";
+    const std::string line = "1831,0123,Ren\xe9,0.150,15/12/26\r\n";
+    TCallData data = ACall(path);
+    CallLog log;
+    log.LoadOrStart(path);
+    test::FakeMessageBoxes boxes;
+    {
+        const std::shared_ptr<void> fault = failure.fault();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE("attempt " + std::to_string(attempt));
+            const auto e
+                = test::Thrown<FileError>([&] { FinishCall(data, log, British(), boxes); }, "written");
+            if (e) {
+                EXPECT_EQ(std::to_string(e->Code()) + " " + e->what(), failure.message(path));
+            }
+            if (failure.oldLog) {
+                EXPECT_EQ(folder.Read(failure.logName), kOldLog);
+                EXPECT_EQ(FolderNames(folder.Path()).size(), 1u) << "a temporary file was left behind";
+            }
+            EXPECT_TRUE(boxes.shown.empty()) << "the cost was shown for an unsaved call";
+            EXPECT_EQ(log.UnsavedCalls().size(), 1u);
+            EXPECT_EQ(log.Text(), before + line);
+        }
+    }
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+
+    switch (afterwards) {
+    case Afterwards::ReturnPressedAgain:
+        FinishCall(data, log, British(), boxes);
+        EXPECT_EQ(folder.Read(failure.logName), before + line);
+        EXPECT_TRUE(log.UnsavedCalls().empty());
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "The Call Cost £0.150" });
+        break;
+    case Afterwards::ReturnPressedInAnotherRegion: {
+        RegionalSettings comma;
+        comma.DecimalSeparator = ",";
+        FinishCall(data, log, comma, boxes);
+        EXPECT_EQ(folder.Read(failure.logName), before + "1831,0123,Ren\xe9,0,150,15/12/26\r\n");
+        break;
+    }
+    case Afterwards::NextShowing:
+        log.LoadOrStart(path);
+        data.CallName = "Bob";
+        FinishCall(data, log, British(), boxes);
+        EXPECT_EQ(folder.Read(failure.logName), before + line + "1831,0123,Bob,0.150,15/12/26\r\n");
+        break;
+    }
+}
+
+TEST_P(WriteFailures, KeepTheOldLogAndTheCallUntilItIsLoggedOnce)
+{
+    const auto& [failure, afterwards] = GetParam();
+    test::TempFolder folder;
+    if (!failure.inChild) {
+        FailThenLog(failure, afterwards, folder);
+        return;
+    }
+#ifndef _WIN32
+    const auto outcome = test::RunInChild(
+        [&, failure = failure, afterwards = afterwards] { FailThenLog(failure, afterwards, folder); },
         { .timeoutSeconds = 60 });
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
 #endif
 }
 
-TEST(FinishCall, CallUnsavedOnAFullDiskSurvivesTheNextShowing)
+std::string WriteFailureCaseName(const ::testing::TestParamInfo<std::tuple<WriteFailure, Afterwards>>& info)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << NoFileSizeLimit;
-#else
-    test::TempFolder folder;
-    folder.Write("Log.txt", kOldLog);
-
-    const auto outcome = test::RunInChild(
-        [&] {
-            TCallData data = ACall(folder.File("Log.txt"));
-            CallLog log;
-            test::FakeMessageBoxes boxes;
-            log.LoadOrStart(data.LogPath);
-            {
-                const test::FileSizeLimit limit(16);
-                try {
-                    FinishCall(data, log, British(), boxes);
-                } catch (const FileError&) { }
-            }
-            log.LoadOrStart(data.LogPath); // the existing log is loaded again
-            data.CallName = "Bob";
-            FinishCall(data, log, British(), boxes);
-            EXPECT_EQ(folder.Read("Log.txt"),
-                kOldLog + "1831,0123,Ren\xe9,0.150,15/12/26\r\n1831,0123,Bob,0.150,15/12/26\r\n");
-        },
-        { .timeoutSeconds = 60 });
-    EXPECT_EQ(outcome, test::ChildOutcome::Passed);
-#endif
+    static const char* const afterwards[]
+        = { "ReturnPressedAgain", "ReturnPressedInAnotherRegion", "NextShowing" };
+    return std::string(std::get<0>(info.param).name) + "_"
+        + afterwards[static_cast<int>(std::get<1>(info.param))];
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WriteFailures,
+    ::testing::Combine(::testing::ValuesIn(kWriteFailures),
+        ::testing::Values(Afterwards::ReturnPressedAgain, Afterwards::ReturnPressedInAnotherRegion,
+            Afterwards::NextShowing)),
+    WriteFailureCaseName);
 
 } // namespace

@@ -36,7 +36,7 @@ TEST(SystemCodeFromErrno, MapsPosixErrorsToTheirWindowsCodes)
     const std::vector<std::pair<int, int>> cases {
         { ENOENT, 2 }, { ENOTDIR, 3 }, { ENAMETOOLONG, 3 }, { EINVAL, 3 }, { EISDIR, 3 }, { ELOOP, 3 },
         { EMFILE, 4 }, { ENFILE, 4 }, { EACCES, 5 }, { EPERM, 5 }, { EROFS, 5 }, { EBUSY, 32 },
-        { ETXTBSY, 32 }, { EWOULDBLOCK, 32 }, { ENOSPC, 112 },
+        { ETXTBSY, 32 }, { EWOULDBLOCK, 32 }, { EEXIST, 80 }, { ENOSPC, 112 },
 #ifdef EDQUOT
         { EDQUOT, 112 },
 #endif
@@ -79,13 +79,12 @@ TEST(FileError, IsCaughtAsTheGeneralError)
 TEST(CannotOpenOrCreateFile, NameThePathAsGiven)
 {
     const std::string path = "/home/user/Tellaro+/caf\u00E9 log.txt";
-    const FileError open = CannotOpenFile(path, ENOENT);
+    const FileError open = CannotOpenFile(path, SystemCodes::FileNotFound);
     EXPECT_EQ(std::string(open.what()), "Cannot open file " + path);
     EXPECT_EQ(open.Code(), 2);
-    const FileError create = CannotCreateFile(path, EACCES);
+    const FileError create = CannotCreateFile(path, SystemCodes::AccessDenied);
     EXPECT_EQ(std::string(create.what()), "Cannot create file " + path);
     EXPECT_EQ(create.Code(), 5);
-    EXPECT_EQ(CannotCreateFile("settings.dat", ENOSPC).Code(), 112);
 }
 
 TEST(WithFullStop, AddsAFullStopAfterCharactersAboveIt)

@@ -1,9 +1,10 @@
 #include "core/AtomicFile.h"
 #include "core/Errors.h"
+#include "core/FileLock.h"
 #include "core/FileSystem.h"
-#include "core/FolderLock.h"
 #include "core/HeldFile.h"
 #include "core/TemporaryFile.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -128,8 +129,9 @@ TEST(TemporaryFile, RefusesATargetItMayNotReplace)
         std::string target;
         int code;
     };
-    for (const Case& c : std::vector<Case> { { folder.File("read-only.txt"), 5 }, { folder.File("folder"), 3 },
-             { folder.Path(), 2 }, { folder.File("missing/file.txt"), FolderNotFound } }) {
+    for (const Case& c :
+        std::vector<Case> { { folder.File("read-only.txt"), 5 }, { folder.File("folder"), 3 },
+            { folder.Path(), 2 }, { folder.File("missing/file.txt"), FolderNotFound } }) {
         SCOPED_TRACE(c.target);
         try {
             TemporaryFile::CreateBeside(c.target);
@@ -186,51 +188,53 @@ TEST(TemporaryFile, LeftoversAreRecognisedByTheirWholeName)
         EXPECT_EQ(folder.Exists(name), !leftover) << name;
 }
 
-TEST(FolderLock, WritersExcludeEachOtherAndReadersShare)
+TEST(FileLock, WritersExcludeEachOtherAndReadersShare)
 {
     test::TempFolder folder;
     const std::string lockFile = folder.File("VQ.tellaro.lock");
     const auto brief = std::chrono::milliseconds(120);
     {
-        FolderLock writer = FolderLock::Take(lockFile, FolderLock::Mode::Exclusive, brief);
+        FileLock writer = FileLock::Take(lockFile, FileLock::Mode::Exclusive, brief);
         ASSERT_TRUE(writer.IsHeld());
-        EXPECT_FALSE(FolderLock::Take(lockFile, FolderLock::Mode::Exclusive, brief).IsHeld());
-        EXPECT_FALSE(FolderLock::Take(lockFile, FolderLock::Mode::Shared, brief).IsHeld());
+        EXPECT_FALSE(FileLock::Take(lockFile, FileLock::Mode::Exclusive, brief).IsHeld());
+        EXPECT_FALSE(FileLock::Take(lockFile, FileLock::Mode::Shared, brief).IsHeld());
     }
     {
-        FolderLock reader = FolderLock::Take(lockFile, FolderLock::Mode::Shared, brief);
-        EXPECT_TRUE(FolderLock::Take(lockFile, FolderLock::Mode::Shared, brief).IsHeld());
-        EXPECT_FALSE(FolderLock::Take(lockFile, FolderLock::Mode::Exclusive, brief).IsHeld());
+        FileLock reader = FileLock::Take(lockFile, FileLock::Mode::Shared, brief);
+        EXPECT_TRUE(FileLock::Take(lockFile, FileLock::Mode::Shared, brief).IsHeld());
+        EXPECT_FALSE(FileLock::Take(lockFile, FileLock::Mode::Exclusive, brief).IsHeld());
     }
-    FolderLock moved = FolderLock::Take(lockFile, FolderLock::Mode::Exclusive, brief);
-    FolderLock holder = std::move(moved);
+    FileLock moved = FileLock::Take(lockFile, FileLock::Mode::Exclusive, brief);
+    FileLock holder = std::move(moved);
     EXPECT_TRUE(holder.IsHeld());
     EXPECT_FALSE(moved.IsHeld());
-    holder = FolderLock();
-    EXPECT_TRUE(FolderLock::Take(lockFile, FolderLock::Mode::Exclusive, brief).IsHeld()) << "released";
+    holder = FileLock();
+    EXPECT_TRUE(FileLock::Take(lockFile, FileLock::Mode::Exclusive, brief).IsHeld()) << "released";
 }
 
-TEST(FolderLock, ALockFileThatCannotBeMadeIsAnError)
+TEST(FileLock, ALockFileThatCannotBeMadeIsAnError)
 {
     test::TempFolder folder;
     try {
-        FolderLock::Take(folder.File("missing/VQ.tellaro.lock"), FolderLock::Mode::Exclusive);
+        FileLock::Take(folder.File("missing/VQ.tellaro.lock"), FileLock::Mode::Exclusive);
         ADD_FAILURE() << "taken";
     } catch (const FileError& e) {
         EXPECT_EQ(e.Code(), FolderNotFound);
     }
 }
 
-// The lock file is never opened through a link, is its owner's alone, and
-// one that belongs to another user is refused, not waited for.
-TEST(FolderLock, ALockFileIsTheUsersOwnFile)
+// The lock file is never opened through a link, nor when it is a pipe; a
+// new one is its owner's alone. In a folder two user accounts share, one
+// user's lock file locks for the other too, or, where the other may not open
+// it, is done without: neither user is kept from writing for good.
+TEST(FileLock, ALockFileIsTheUsersOwnFileAndSharedWithOtherUsers)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX only: permission bits, links made by any user, and file owners (chown)";
 #else
     test::TempFolder folder;
     {
-        const FolderLock lock = FolderLock::Take(folder.File("own.lock"), FolderLock::Mode::Exclusive);
+        const FileLock lock = FileLock::Take(folder.File("own.lock"), FileLock::Mode::Exclusive);
         ASSERT_TRUE(lock.IsHeld());
     }
     struct stat info
@@ -241,20 +245,41 @@ TEST(FolderLock, ALockFileIsTheUsersOwnFile)
 
     folder.Write("target", "not a lock");
     fs::create_symlink(folder.File("target"), folder.File("link.lock"));
-    EXPECT_THROW(FolderLock::Take(folder.File("link.lock"), FolderLock::Mode::Exclusive), FileError);
-    EXPECT_EQ(folder.Read("target"), "not a lock");
-
-    if (::geteuid() == 0) {
-        folder.Write("theirs.lock", "");
-        ASSERT_EQ(::chown(folder.File("theirs.lock").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::mkfifo(folder.File("pipe.lock").c_str(), 0600), 0);
+    for (const char* name : { "link.lock", "pipe.lock" }) {
         try {
-            FolderLock::Take(folder.File("theirs.lock"), FolderLock::Mode::Exclusive);
-            ADD_FAILURE() << "another user's lock file was used";
+            FileLock::Take(folder.File(name), FileLock::Mode::Exclusive);
+            ADD_FAILURE() << name << " was used";
         } catch (const FileError& e) {
-            EXPECT_EQ(e.Code(), 5);
-            EXPECT_NE(std::string(e.what()).find("belongs to another user"), std::string::npos) << e.what();
+            EXPECT_EQ(e.Code(), SystemCodes::AccessDenied) << name;
+            EXPECT_EQ(std::string(e.what()),
+                "The lock file " + folder.File(name) + " is no file; Tellaro does not use it");
         }
     }
+    EXPECT_EQ(folder.Read("target"), "not a lock");
+
+    if (::geteuid() != 0)
+        return;
+    // root: another user's lock file locks as its own does.
+    folder.Write("theirs.lock", "");
+    ASSERT_EQ(::chmod(folder.File("theirs.lock").c_str(), 0600), 0);
+    ASSERT_EQ(::chown(folder.File("theirs.lock").c_str(), 65534, 65534), 0);
+    FileLock held = FileLock::Take(folder.File("theirs.lock"), FileLock::Mode::Exclusive);
+    EXPECT_TRUE(held.IsHeld());
+    held = FileLock();
+    // nobody: root's lock file that nobody may not read is done without.
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+    const auto outcome = test::RunInChild(
+        [&] {
+            const FileLock lock = FileLock::Take(folder.File("own.lock"), FileLock::Mode::Exclusive);
+            EXPECT_FALSE(lock.IsHeld());
+            EXPECT_TRUE(lock.IsUnavailable());
+            EXPECT_FALSE(lock.IsBusy());
+        },
+        { .asNobody = true });
+    if (outcome == test::ChildOutcome::CannotDropRoot)
+        GTEST_SKIP() << "cannot become the user nobody";
+    EXPECT_EQ(outcome, test::ChildOutcome::Passed);
 #endif
 }
 
@@ -286,8 +311,8 @@ TEST(HeldFile, ReadsAWholeFileOrAsMuchAsWanted)
 TEST(HeldFile, APipeWithoutWriterDoesNotHang)
 {
     const std::string pipe = "\\\\.\\pipe\\tellaro-test-" + std::to_string(::GetCurrentProcessId());
-    const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
-        4096, 4096, 0, nullptr);
+    const HANDLE server = ::CreateNamedPipeA(
+        pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     const HeldFile file = HeldFile::Open(pipe);
     EXPECT_FALSE(file.IsRegular());
@@ -377,13 +402,18 @@ TEST(FileSystem, PathParts)
     {
         std::string path, folder, name;
     };
-    for (const Case& c : std::vector<Case> { { "/a/b/Log.txt", "/a/b", "Log.txt" }, { "Log.txt", ".", "Log.txt" },
-             { "/Log.txt", "/", "Log.txt" }, { "dir/", "dir", "" },
+    for (const Case& c : std::vector<Case> {
+             { "/a/b/Log.txt", "/a/b", "Log.txt" },
+             { "Log.txt", ".", "Log.txt" },
+             { "/Log.txt", "/", "Log.txt" },
+             { "dir/", "dir", "" },
 #ifdef _WIN32
              // The program folder comes from Windows with its own separator.
              { "C:\\Program Files\\Tellaro\\Log.txt", "C:\\Program Files\\Tellaro", "Log.txt" },
-             { "C:\\Tellaro/Log.txt", "C:\\Tellaro", "Log.txt" }, { "C:\\Log.txt", "C:\\", "Log.txt" },
-             { "C:Log.txt", "C:", "Log.txt" }, { "\\\\server\\share\\VQ.DB", "\\\\server\\share", "VQ.DB" },
+             { "C:\\Tellaro/Log.txt", "C:\\Tellaro", "Log.txt" },
+             { "C:\\Log.txt", "C:\\", "Log.txt" },
+             { "C:Log.txt", "C:", "Log.txt" },
+             { "\\\\server\\share\\VQ.DB", "\\\\server\\share", "VQ.DB" },
 #endif
          }) {
         EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;

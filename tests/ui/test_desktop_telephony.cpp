@@ -40,7 +40,7 @@ protected:
 
     ui::DesktopTelephony Desktop()
     {
-        return ui::DesktopTelephony(ui::MimeAppsLookup({ { folder.File("config") }, { folder.File("data") }, {}, {} }));
+        return ui::DesktopTelephony(MimeAppsLookup({ { folder.File("config") }, { folder.File("data") }, {}, {} }));
     }
 
     void RegisterPhoneApp()

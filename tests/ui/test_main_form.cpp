@@ -4,6 +4,8 @@
 #include "support/ChildProcess.h"
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include <QFont>
 #include <QStatusBar>
@@ -338,16 +340,46 @@ TEST_F(MainFormTest, ClosingSavesTheSettings)
     EXPECT_EQ(folder.Read("settings.dat"), "77\r\nA carrier name of thirty c\r\nT\r\nCOM9\r\n");
 }
 
-TEST_F(MainFormTest, ClosingWithAReadOnlySettingsFileSaysSoAndStillEnds)
+// A settings file the user cannot mend from the window: the message, and
+// the program ends all the same.
+TEST_F(MainFormTest, ClosingWithASettingsFileThatCannotBeWrittenSaysSoAndStillEnds)
 {
-    MakeBook();
-    folder.Write("settings.dat", "1\r\nNTL\r\nT\r\nCOM1\r\n");
-    std::filesystem::permissions(
-        folder.File("settings.dat"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-    Start();
-    EXPECT_TRUE(CloseMain());
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "Settings Can Not Be Saved, File Is Read-Only" });
-    EXPECT_EQ(folder.Read("settings.dat"), "1\r\nNTL\r\nT\r\nCOM1\r\n");
+    struct Case
+    {
+        const char* name;
+        std::function<void(tellaro::test::TempFolder&)> make;
+    };
+    const std::vector<Case> cases {
+        { "read-only file",
+            [](tellaro::test::TempFolder& f) {
+                f.Write("settings.dat", "1\r\nNTL\r\nT\r\nCOM1\r\n");
+                std::filesystem::permissions(f.File("settings.dat"),
+                    std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+            } },
+        { "link that leads nowhere",
+            [](tellaro::test::TempFolder& f) {
+                std::filesystem::create_symlink(f.File("absent"), f.File("settings.dat"));
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Destroy();
+        folder.~TempFolder();
+        new (&folder) tellaro::test::TempFolder();
+        boxes.shown.clear();
+        MakeBook();
+        c.make(folder);
+        const std::string before
+            = std::filesystem::is_symlink(folder.File("settings.dat")) ? "" : folder.Read("settings.dat");
+        Start();
+        EXPECT_TRUE(CloseMain());
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "Settings Can Not Be Saved, File Is Read-Only" });
+        if (before.empty())
+            EXPECT_FALSE(std::filesystem::exists(folder.File("settings.dat")))
+                << "the link's target was made";
+        else
+            EXPECT_EQ(folder.Read("settings.dat"), before);
+    }
 }
 
 TEST_F(MainFormTest, ASaveThatFailsKeepsTheWindowOpen)

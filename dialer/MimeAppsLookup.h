@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace tellaro::ui {
+namespace tellaro {
 
 // Which application the desktop opens a MIME type with (a URI scheme as
 // "x-scheme-handler/SCHEME"), found the way freedesktop.org's MIME
@@ -52,4 +52,4 @@ private:
     Folders m_folders;
 };
 
-} // namespace tellaro::ui
+} // namespace tellaro

@@ -1,16 +1,18 @@
-#include "ui/MimeAppsLookup.h"
+#include "dialer/MimeAppsLookup.h"
+
+#include "core/Errors.h"
+#include "core/HeldFile.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <system_error>
 #include <utility>
 
-namespace tellaro::ui {
+namespace tellaro {
 
 namespace {
 
@@ -34,13 +36,20 @@ bool IsRegularFile(const fs::path& path)
 KeyFile ReadKeyFile(const fs::path& path)
 {
     KeyFile groups;
-    std::error_code error;
-    if (!IsRegularFile(path) || fs::file_size(path, error) > kMaxKeyFileSize || error)
+    std::string text;
+    try {
+        const HeldFile file = HeldFile::Open(path.string());
+        if (!file.IsRegular() || file.Size() > kMaxKeyFileSize)
+            return groups;
+        text = file.ReadUpTo(kMaxKeyFileSize);
+    } catch (const FileError&) {
         return groups;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
+    }
     std::map<std::string, std::string>* group = nullptr;
-    while (std::getline(in, line)) {
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty() || line.front() == '#')
@@ -368,4 +377,4 @@ std::optional<std::string> MimeAppsLookup::DefaultApplication(const std::string&
     return std::nullopt;
 }
 
-} // namespace tellaro::ui
+} // namespace tellaro

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace tellaro {
+
+// A lock on a lock file, shared by every copy of Tellaro (and every tool)
+// that writes the files it guards: writers take it exclusively, readers
+// shared. The lock file is created when missing and stays in the folder; the
+// lock goes with the object (and with the process, however it ends).
+//
+// A program folder may be shared by several user accounts: a lock file
+// another user made is used as it is (locking needs only read access), and
+// one this user may not open at all is done without (IsUnavailable), as a
+// lock that cannot be made is by the callers that can do without.
+class FileLock
+{
+public:
+    enum class Mode
+    {
+        Shared,
+        Exclusive
+    };
+
+    // How long Take waits for another holder by default.
+    static constexpr std::chrono::milliseconds DefaultWait { 10000 };
+
+    // Takes the lock, waiting at most `wait` for other holders. A new lock
+    // file is made readable by its owner alone; a lock file is never opened
+    // through a link, nor when it is a pipe or a device. Throws FileError
+    // when the lock file is missing and cannot be created, and (code 5, "The
+    // lock file <path> is no file; Tellaro does not use it") when it is a
+    // link, a pipe or a device. When another holder kept the lock for the
+    // whole wait, the lock returned is not held and IsBusy() is true; when
+    // the lock file is there but this user may not open it, the lock
+    // returned is not held and IsUnavailable() is true.
+    static FileLock Take(
+        const std::string& lockFile, Mode mode, std::chrono::milliseconds wait = DefaultWait);
+
+    FileLock() = default;
+    ~FileLock();
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool IsHeld() const { return m_handle != -1; }
+    // Another holder kept the lock for the whole wait.
+    bool IsBusy() const { return m_state == State::Busy; }
+    // The lock file belongs to another user who has not let this one read it.
+    bool IsUnavailable() const { return m_state == State::Unavailable; }
+
+private:
+    enum class State
+    {
+        None,
+        Held,
+        Busy,
+        Unavailable,
+    };
+    FileLock(std::intptr_t handle, State state)
+        : m_handle(handle)
+        , m_state(state)
+    { }
+    void Release() noexcept;
+
+    std::intptr_t m_handle = -1; // the platform's handle of the open lock file while held
+    State m_state = State::None;
+};
+
+} // namespace tellaro
