@@ -285,18 +285,32 @@ TEST_F(AtomicFileTest, ReadOnlyFileIsNeitherReplacedNorReplaceable)
     EXPECT_EQ(Names(), std::set<std::string> { "settings.dat" });
 }
 
-TEST_F(AtomicFileTest, FileWritableOnlyByItsOwnerIsReadOnlyForOthers)
+// The owner's bits count for the owner even where the group's would allow
+// more. Run as the user "nobody", who owns the file and is in its group, so
+// that the bits count for root too.
+TEST_F(AtomicFileTest, FileWritableOnlyByItsOwnersGroupIsReadOnlyForItsOwner)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "POSIX only: owner and group permission bits";
+    GTEST_SKIP() << "POSIX only: owner and group permission bits, which count for the user nobody (fork and setuid)";
 #else
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write any file that has a write permission bit";
+    constexpr uid_t Nobody = 65534;
     m_folder.Write("shared.txt", m_oldContent);
     ASSERT_EQ(chmod(m_folder.File("shared.txt").c_str(), 0464), 0); // group may write, owner may not
-    EXPECT_FALSE(CanReplaceFile(m_folder.File("shared.txt")));
-    ExpectCannotCreate(m_folder.File("shared.txt"), 5);
+    if (geteuid() == 0)
+        ASSERT_EQ(chown(m_folder.File("shared.txt").c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(chmod(m_folder.Path().c_str(), 0777), 0); // the folder does not refuse the temporary file
+    const auto outcome = test::RunInChild(
+        [&] {
+            EXPECT_FALSE(CanReplaceFile(m_folder.File("shared.txt")));
+            ExpectCannotCreate(m_folder.File("shared.txt"), 5);
+        },
+        { .asNobody = true });
+    ASSERT_EQ(chmod(m_folder.Path().c_str(), 0755), 0);
+    if (outcome == test::ChildOutcome::CannotDropRoot)
+        GTEST_SKIP() << "running as root and cannot become the user nobody: root writes any file";
+    EXPECT_EQ(outcome, test::ChildOutcome::Passed);
     EXPECT_EQ(m_folder.Read("shared.txt"), m_oldContent);
+    EXPECT_EQ(Names(), std::set<std::string> { "shared.txt" });
 #endif
 }
 

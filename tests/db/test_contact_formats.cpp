@@ -38,7 +38,7 @@ TEST(Csv, ReadsRecords)
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ExchangeData data = ParseCsv(c.text);
+        const ContactRows data = ParseCsv(c.text);
         EXPECT_EQ(data.columns, (std::vector<std::string> { "Name", "Number" }));
         EXPECT_EQ(data.rows, c.rows);
         EXPECT_EQ(data.lines, c.lines);
@@ -52,7 +52,7 @@ struct BadCase
     const char* message;
 };
 
-void ExpectBad(const std::vector<BadCase>& cases, ExchangeData (*parse)(std::string_view))
+void ExpectBad(const std::vector<BadCase>& cases, ContactRows (*parse)(std::string_view))
 {
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,12 +82,12 @@ TEST(Csv, BadInputNamesTheLine)
 
 TEST(Csv, WritesWhatItReads)
 {
-    ExchangeData data;
+    ContactRows data;
     data.columns = { "Name", "Number", "Note" };
     data.rows = { { "Smith, \"Jo\"", "1,2", " padded " }, { "Two\r\nlines", "", "plain" }, { "", "", "" } };
     const std::string text = FormatCsv(data);
     EXPECT_EQ(text.substr(0, 18), "Name,Number,Note\r\n");
-    const ExchangeData back = ParseCsv(text);
+    const ContactRows back = ParseCsv(text);
     EXPECT_EQ(back.columns, data.columns);
     EXPECT_EQ(back.rows, data.rows);
 }
@@ -115,7 +115,7 @@ TEST(Csv, FormulaLikeCellsAreGuardedAndReadBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
-        ExchangeData data;
+        ContactRows data;
         data.columns = { "Name" };
         data.rows = { { c.cell } };
         const std::string text = FormatCsv(data);
@@ -150,7 +150,7 @@ TEST(VCard, ReadsCards)
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ExchangeData data = ParseVCards(c.text);
+        const ContactRows data = ParseVCards(c.text);
         EXPECT_EQ(data.rows, c.rows);
         EXPECT_EQ(data.lines, c.lines);
     }
@@ -180,7 +180,7 @@ TEST(VCard, BadInputNamesTheLine)
 
 TEST(VCard, WritesWhatItReads)
 {
-    ExchangeData data;
+    ContactRows data;
     data.columns = { "Name", "Number" };
     std::string longName;
     for (int i = 0; i < 30; ++i)

@@ -80,7 +80,7 @@ public:
         return reply;
     }
 
-    long reply = kTapiReplyOk;
+    long reply = TapiReplyOk;
     std::vector<Request> requests;
 };
 

@@ -77,11 +77,11 @@ TEST(TelUriTelephony, RepliesByWhatTheDesktopDid)
         bool handed;
     };
     const Case cases[] = {
-        { "0123 45", true, true, kTapiReplyOk, true },
-        { "0123 45", true, false, kTapiReplyNoRequestRecipient, true },
-        { "0123 45", false, false, kTapiReplyNoRequestRecipient, false },
-        { "", true, true, kTapiReplyInvalidDestAddress, false },
-        { "0123\n45", true, true, kTapiReplyInvalidDestAddress, false },
+        { "0123 45", true, true, TapiReplyOk, true },
+        { "0123 45", true, false, TapiReplyNoRequestRecipient, true },
+        { "0123 45", false, false, TapiReplyNoRequestRecipient, false },
+        { "", true, true, TapiReplyInvalidDestAddress, false },
+        { "0123\n45", true, true, TapiReplyInvalidDestAddress, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);

@@ -153,7 +153,7 @@ TEST_P(DisappearingDeviceTest, GivesDialErrorAndReleasesThePort)
     // In this process: a closed modem end must be closed everywhere.
     {
         const HangGuard guard(d.name);
-        PosixSerialPortOpener real(folder.Path(), PosixSerialPortOpener::kDefaultWriteTimeout, folder.Path());
+        PosixSerialPortOpener real(folder.Path(), PosixSerialPortOpener::DefaultWriteTimeout, folder.Path());
         VanishingPortOpener ports(real, [&] { struck = d.strike(modem); });
         TelUriTelephony telephony(nullptr);
         TDialer dialer(boxes, ports, telephony);

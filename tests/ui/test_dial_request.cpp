@@ -30,6 +30,10 @@ protected:
 
     void SetNumber(const char* number) { Main<QLineEdit>("DBNumber")->setText(QString::fromLatin1(number)); }
 
+    // Waits for exactly as many bytes as the expected text holds: a count
+    // one too many would wait out the modem's whole time limit.
+    void ExpectReceived(const std::string& expected) { EXPECT_EQ(modem.Received(expected.size()), expected); }
+
     std::string atPickUp;
 };
 
@@ -39,7 +43,7 @@ TEST_F(DialRequestTest, TheEntryIsDialledAndTheCallWindowTakesOver)
     clock.now.Hour = 9;
     Dial();
     EXPECT_EQ(atPickUp, "ATDT555\r\n") << "the hang-up comes only after the pick-up box";
-    EXPECT_EQ(modem.Received(14), "ATDT555\r\nATH\r\n");
+    ExpectReceived("ATDT555\r\nATH\r\n");
     EXPECT_EQ(data.DialHour, 9);
     EXPECT_EQ(data.CurrentRate, 6.0);
     EXPECT_EQ(data.DialResult, "OK");
@@ -57,7 +61,7 @@ TEST_F(DialRequestTest, TheCarrierPrefixGoesInFrontOfTheDialledAndTheLoggedNumbe
     SetNumber("5678");
     clock.now.Hour = 20;
     Dial();
-    EXPECT_EQ(modem.Received(20), "ATDT12345678\r\nATH\r\n");
+    ExpectReceived("ATDT12345678\r\nATH\r\n");
     EXPECT_EQ(data.CurrentRate, 2.0) << "the carrier's evening rate";
     EXPECT_EQ(data.LogNumber, "12345678");
     EXPECT_EQ(data.DialNumber, "12345678");
@@ -70,7 +74,7 @@ TEST_F(DialRequestTest, UnpostedTextInTheFieldsIsWhatIsDialled)
     Main<QLineEdit>("DBName")->setText(QStringLiteral("Bob"));
     SetNumber("777");
     Dial();
-    EXPECT_EQ(modem.Received(14), "ATDT777\r\nATH\r\n");
+    ExpectReceived("ATDT777\r\nATH\r\n");
     EXPECT_EQ(data.CallName, "Bob");
 }
 
@@ -181,7 +185,7 @@ TEST_F(DialRequestTest, ThePortBoxKeepsExactlyWhatIsTyped)
     port->setCurrentIndex(2);
     EXPECT_EQ(main->PortText(), "COM3");
     Dial();
-    EXPECT_EQ(modem.Received(14), "ATDT555\r\nATH\r\n");
+    ExpectReceived("ATDT555\r\nATH\r\n");
 }
 
 // Enter presses the focused button, as Space does; Enter elsewhere presses none.
@@ -193,7 +197,7 @@ TEST_F(DialRequestTest, EnterPressesTheFocusedButtonOnly)
     EXPECT_EQ(modem.Received(), "");
 
     QTest::keyClick(Main<QPushButton>("Dial"), Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(modem.Received(14), "ATDT555\r\nATH\r\n");
+    ExpectReceived("ATDT555\r\nATH\r\n");
     ASSERT_TRUE(Switched());
 
     // The call window: Enter on Stop Timer & Return finishes the call.
@@ -221,7 +225,7 @@ TEST_F(DialRequestTest, WeekendAndMobileTogetherDialAtThePreviousRate)
     Dial();
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string> { "You cannot have ", "Pick up phone and click OK" }));
     EXPECT_EQ(data.CurrentRate, 7.5);
-    EXPECT_EQ(modem.Received(14), "ATDT555\r\nATH\r\n");
+    ExpectReceived("ATDT555\r\nATH\r\n");
 }
 
 TEST_F(DialRequestTest, APortThatCannotBeOpenedStillOpensTheCallWindowStopped)
