@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+
 #include <string>
 
 namespace tellaro {

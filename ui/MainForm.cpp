@@ -11,13 +11,13 @@
 #include "ui/DBGrid.h"
 #include "ui/DBNavigator.h"
 #include "ui/DialPort.h"
-#include "ui/Faces.h"
 #include "ui/FitToText.h"
-#include "ui/HandlerGuard.h"
+#include "ui/Fonts.h"
 #include "ui/PhoneAppMessages.h"
 #include "ui/PushButton.h"
 #include "ui/RegionalSettingsReader.h"
 #include "ui/ResponseForm.h"
+#include "ui/RunHandler.h"
 
 #include <QCheckBox>
 
@@ -60,7 +60,7 @@ QLabel* BoldLabel(
     QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
 {
     auto* label = Place(new QLabel(QString::fromLatin1(text), parent), name, left, top, width, height);
-    label->setFont(DefaultFace(11, true));
+    label->setFont(DefaultFont(11, true));
     return label;
 }
 
@@ -68,7 +68,7 @@ QCheckBox* BoldCheck(
     QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
 {
     auto* box = Place(new QCheckBox(QString::fromLatin1(text), parent), name, left, top, width, height);
-    box->setFont(DefaultFace(11, true));
+    box->setFont(DefaultFont(11, true));
     return box;
 }
 
@@ -82,7 +82,7 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tellaro"));
-    setFont(DefaultFace());
+    setFont(DefaultFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     // The window's outer size is 722 x 576 with the usual frame: its client
@@ -106,7 +106,7 @@ void TMainForm::CreateControls()
     CurrentDateLbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     Dial = Place(new PushButton(QStringLiteral("Dial"), this), "Dial", 8, 496, 697, 25);
-    Dial->setFont(Face(QStringLiteral("Tahoma"), 19, true));
+    Dial->setFont(Font(QStringLiteral("Tahoma"), 19, true));
     connect(Dial, &QPushButton::clicked, this, [this] { Guard([this] { DialClick(); }); });
 
     NTLcheck = BoldCheck(this, "NTLcheck", "NTL", 8, 472, 209, 17);
@@ -120,9 +120,9 @@ void TMainForm::CreateControls()
     StatusBar->setGeometry(0, 530, 714, 19);
 
     DBName = Place(new TDBEdit(this), "DBName", 72, 408, 633, 21);
-    DBName->setFont(DefaultFace(11, true));
+    DBName->setFont(DefaultFont(11, true));
     DBNumber = Place(new TDBEdit(this), "DBNumber", 72, 440, 633, 21);
-    DBNumber->setFont(DefaultFace(11, true));
+    DBNumber->setFont(DefaultFont(11, true));
     DBNavigator = Place(new TDBNavigator(this), "DBNavigator", 104, 16, 500, 25);
     DBGrid = Place(new TDBGrid(this), "DBGrid", 8, 48, 697, 353);
 

@@ -152,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(CallLog, LogRules,
             H + "\r\n2,B,0.200,2/1/26\r\n" },
         LogCase { "LogDeletedDuringTheCall", H + "\r\n0,Old\r\n", { Show(), Delete(), Call("1,A") },
             H + "\r\n1,A\r\n" },
-        LogCase { "LogMadeDuringTheCall", std::nullopt, { Show(), Rewrite(H + "\r\n9,Other\r\n"), Call("1,A") },
-            H + "\r\n9,Other\r\n1,A\r\n" },
+        LogCase { "LogMadeDuringTheCall", std::nullopt,
+            { Show(), Rewrite(H + "\r\n9,Other\r\n"), Call("1,A") }, H + "\r\n9,Other\r\n1,A\r\n" },
         // A log written in place during the call is taken as it is then.
         LogCase { "LogGrownInPlaceDuringTheCall", H + "\r\n0,Old\r\n",
             { Show(), Rewrite(H + "\r\n0,Old\r\n9,Other\r\n"), Call("1,A") },
@@ -247,7 +247,8 @@ TEST(CallLog, WritersAtTheSameMomentLoseNoLine)
     EXPECT_EQ(log.rfind(H + "\r\n", 0), 0u);
     for (int w = 0; w < Writers; ++w)
         for (int c = 0; c < Calls; ++c)
-            EXPECT_NE(log.find("\r\n" + std::to_string(w) + "," + std::to_string(c) + "\r\n"), std::string::npos)
+            EXPECT_NE(
+                log.find("\r\n" + std::to_string(w) + "," + std::to_string(c) + "\r\n"), std::string::npos)
                 << w << "," << c;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + Writers * Calls);
 }

@@ -128,8 +128,9 @@ TEST(TemporaryFile, RefusesATargetItMayNotReplace)
         std::string target;
         int code;
     };
-    for (const Case& c : std::vector<Case> { { folder.File("read-only.txt"), 5 }, { folder.File("folder"), 3 },
-             { folder.Path(), 2 }, { folder.File("missing/file.txt"), FolderNotFound } }) {
+    for (const Case& c :
+        std::vector<Case> { { folder.File("read-only.txt"), 5 }, { folder.File("folder"), 3 },
+            { folder.Path(), 2 }, { folder.File("missing/file.txt"), FolderNotFound } }) {
         SCOPED_TRACE(c.target);
         try {
             TemporaryFile::CreateBeside(c.target);
@@ -286,8 +287,8 @@ TEST(HeldFile, ReadsAWholeFileOrAsMuchAsWanted)
 TEST(HeldFile, APipeWithoutWriterDoesNotHang)
 {
     const std::string pipe = "\\\\.\\pipe\\tellaro-test-" + std::to_string(::GetCurrentProcessId());
-    const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
-        4096, 4096, 0, nullptr);
+    const HANDLE server = ::CreateNamedPipeA(
+        pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     const HeldFile file = HeldFile::Open(pipe);
     EXPECT_FALSE(file.IsRegular());
@@ -377,13 +378,18 @@ TEST(FileSystem, PathParts)
     {
         std::string path, folder, name;
     };
-    for (const Case& c : std::vector<Case> { { "/a/b/Log.txt", "/a/b", "Log.txt" }, { "Log.txt", ".", "Log.txt" },
-             { "/Log.txt", "/", "Log.txt" }, { "dir/", "dir", "" },
+    for (const Case& c : std::vector<Case> {
+             { "/a/b/Log.txt", "/a/b", "Log.txt" },
+             { "Log.txt", ".", "Log.txt" },
+             { "/Log.txt", "/", "Log.txt" },
+             { "dir/", "dir", "" },
 #ifdef _WIN32
              // The program folder comes from Windows with its own separator.
              { "C:\\Program Files\\Tellaro\\Log.txt", "C:\\Program Files\\Tellaro", "Log.txt" },
-             { "C:\\Tellaro/Log.txt", "C:\\Tellaro", "Log.txt" }, { "C:\\Log.txt", "C:\\", "Log.txt" },
-             { "C:Log.txt", "C:", "Log.txt" }, { "\\\\server\\share\\VQ.DB", "\\\\server\\share", "VQ.DB" },
+             { "C:\\Tellaro/Log.txt", "C:\\Tellaro", "Log.txt" },
+             { "C:\\Log.txt", "C:\\", "Log.txt" },
+             { "C:Log.txt", "C:", "Log.txt" },
+             { "\\\\server\\share\\VQ.DB", "\\\\server\\share", "VQ.DB" },
 #endif
          }) {
         EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;

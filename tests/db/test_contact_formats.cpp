@@ -136,7 +136,8 @@ TEST(VCard, ReadsCards)
             "VCARD\n",
             { { "Bob", "+1-222" } }, { 1 } },
         { "3.0, a number that starts like a tel: address is the number as written",
-            "BEGIN:VCARD\nVERSION:3.0\nFN:Cy\nTEL;TYPE=VOICE:TEL:5\nEND:VCARD\nBEGIN:VCARD\nVERSION:3.0\nFN:Di\nTEL;"
+            "BEGIN:VCARD\nVERSION:3.0\nFN:Cy\nTEL;TYPE=VOICE:TEL:5\nEND:VCARD\nBEGIN:VCARD\nVERSION:3.0\nFN:"
+            "Di\nTEL;"
             "VALUE=uri:tel:6\nEND:VCARD\n",
             { { "Cy", "TEL:5" }, { "Di", "6" } }, { 1, 6 } },
         { "no FN: the parts of N", "BEGIN:VCARD\nVERSION:3.0\nN:Smith;Jo;Q;Dr.;Jr.\nEND:VCARD\n",
@@ -195,7 +196,6 @@ TEST(VCard, WritesWhatItReads)
     }
     EXPECT_EQ(ParseVCards(text).rows, data.rows);
 }
-
 
 // Bytes that are all UTF-8 continuation bytes have no character edge to fold
 // at: they are folded where the limit falls, and folding ends.

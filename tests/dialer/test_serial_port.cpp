@@ -368,10 +368,10 @@ namespace {
 
 // The cases above dial a pseudo-terminal that stands in for the modem; they
 // are listed here as skipped.
-#define TELLARO_NEEDS_A_PSEUDO_TERMINAL(Suite, Name)                                                          \
-    TEST(Suite, Name)                                                                                          \
-    {                                                                                                          \
-        GTEST_SKIP() << "POSIX only: a pseudo-terminal (openpty) stands in for the modem";                     \
+#define TELLARO_NEEDS_A_PSEUDO_TERMINAL(Suite, Name)                                                         \
+    TEST(Suite, Name)                                                                                        \
+    {                                                                                                        \
+        GTEST_SKIP() << "POSIX only: a pseudo-terminal (openpty) stands in for the modem";                   \
     }
 
 TELLARO_NEEDS_A_PSEUDO_TERMINAL(SerialPortTest, ModemGetsTheDialStringAndTheHangUpOnlyAfterThePickUpBox)

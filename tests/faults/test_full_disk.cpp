@@ -80,7 +80,8 @@ public:
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
             const std::string name = entry.path().filename().string();
             // The writers' empty lock files stay by design.
-            const bool lockFile = name.size() > 13 && name.compare(name.size() - 13, 13, ".tellaro.lock") == 0;
+            const bool lockFile
+                = name.size() > 13 && name.compare(name.size() - 13, 13, ".tellaro.lock") == 0;
             if (name != ".filler" && !lockFile)
                 files[name] = folder.Read(name);
         }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/PseudoModem.h"
 #include "support/ProgramWindowsFixture.h"
+#include "support/PseudoModem.h"
 
 #include <QPushButton>
 

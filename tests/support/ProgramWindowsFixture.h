@@ -1,8 +1,8 @@
 #pragma once
 
 #include "db/PhoneBookTable.h"
-#include "support/TempFolder.h"
 #include "support/ProgramWindowsWithFakes.h"
+#include "support/TempFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -42,7 +42,8 @@ struct ToolOptions
 // environment given, its output and errors caught apart. The child ends
 // after the usual time limit of a ChildProcess, so a hanging tool fails its
 // case instead of the whole run.
-inline ToolRun RunTool(const std::string& program, const std::vector<std::string>& args, ToolOptions options = {})
+inline ToolRun RunTool(
+    const std::string& program, const std::vector<std::string>& args, ToolOptions options = {})
 {
     TempFolder scratch;
     const std::string outPath = options.outFile.empty() ? scratch.File("out") : options.outFile;

@@ -54,7 +54,25 @@ void WriteFile(const fs::path& path, const std::string& bytes)
 ToolRun Tool(const std::vector<std::string>& args, const fs::path& folder = fs::temp_directory_path(),
     std::vector<std::string> environment = {})
 {
-    return RunTool(TELLARO_LOG_TOOL, args, { .folder = folder, .environment = std::move(environment) });
+    tellaro::test::ToolOptions options;
+    options.folder = folder;
+    options.environment = std::move(environment);
+    return RunTool(TELLARO_LOG_TOOL, args, std::move(options));
+}
+
+tellaro::test::ToolOptions InFolder(const fs::path& folder)
+{
+    tellaro::test::ToolOptions options;
+    options.folder = folder;
+    return options;
+}
+
+// Standard output on a full disk.
+tellaro::test::ToolOptions ToFullDisk(const fs::path& folder)
+{
+    tellaro::test::ToolOptions options = InFolder(folder);
+    options.outFile = "/dev/full";
+    return options;
 }
 
 std::vector<fs::path> CaseFolders()
@@ -103,7 +121,8 @@ class LogToolCase : public LogTool, public ::testing::WithParamInterface<fs::pat
 std::string CaseName(const ::testing::TestParamInfo<fs::path>& info)
 {
     std::string name = info.param.filename().string();
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 }
 
@@ -155,8 +174,9 @@ TEST_P(LogToolCase, ChartRendersInRsvg)
     EXPECT_EQ(chart.out, "");
 
     const ToolRun render = RunTool("/bin/sh",
-        { "-c", "rsvg-convert -o '" + scratch.File("chart.png") + "' '" + scratch.File("chart.svg") + "' 2>&1" },
-        { .folder = scratch.Path() });
+        { "-c",
+            "rsvg-convert -o '" + scratch.File("chart.png") + "' '" + scratch.File("chart.svg") + "' 2>&1" },
+        InFolder(scratch.Path()));
     ASSERT_EQ(render.status, 0) << render.out;
     EXPECT_EQ(render.out, "") << "the renderer complained";
 
@@ -353,7 +373,7 @@ TEST_F(LogTool, OutputThatCannotBeWrittenExitsTwo)
     for (const std::vector<std::string>& args :
         std::vector<std::vector<std::string>> { { "summary", "Log.txt" }, { "export", "--json", "Log.txt" },
             { "chart", "--svg", "-", "Log.txt" } }) {
-        const ToolRun full = RunTool(TELLARO_LOG_TOOL, args, { .folder = folder.Path(), .outFile = "/dev/full" });
+        const ToolRun full = RunTool(TELLARO_LOG_TOOL, args, ToFullDisk(folder.Path()));
         EXPECT_EQ(full.status, 2) << testing::PrintToString(args);
         EXPECT_EQ(full.err, "tellaro-log: The output could not be written.\n")
             << testing::PrintToString(args);

@@ -85,7 +85,10 @@ protected:
     {
         return tellaro::test::RunTool(TELLARO_PHONEBOOK_TOOL, args);
     }
-    std::string List(const TempFolder& book) { return Do({ "list", book.Path() }).out; }
+    std::string List(const TempFolder& book)
+    {
+        return Do({ "list", book.Path() }).out;
+    }
 #endif
 
     TempFolder m_scratch; // files to import and export
@@ -106,11 +109,16 @@ TEST_P(PhoneBookToolCase, GivesItsExpectedOutputs)
         const auto before = Do({ "import", m_book.Path(), (folder / "before.csv").string() });
         ASSERT_EQ(before.status, 0) << before.err;
     }
-    const fs::path imported = fs::exists(folder / "import.vcf") ? folder / "import.vcf" : folder / "import.csv";
+    const fs::path imported
+        = fs::exists(folder / "import.vcf") ? folder / "import.vcf" : folder / "import.csv";
     ASSERT_TRUE(fs::exists(imported)) << "every case imports a file";
     const std::string data = m_book.Read("VQ.DB"), index = m_book.Read("VQ.PX");
 
-    const auto run = Do({ "import", m_book.Path(), imported.string() });
+    // Started in the case folder, so that the messages name the file as given.
+    tellaro::test::ToolOptions inCase;
+    inCase.folder = folder;
+    const auto run = tellaro::test::RunTool(
+        TELLARO_PHONEBOOK_TOOL, { "import", m_book.Path(), imported.filename().string() }, inCase);
     const std::string listed = List(m_book);
     if (update) {
         WriteFile(folder / "list.txt", listed);

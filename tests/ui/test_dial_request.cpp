@@ -127,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Refusals, DialRefusalTest,
     ::testing::Values(Refusal { "rate not a number", "6x\r\n6x\r\n6x\r\n6x\r\n0\r\n", "555", "COM3", false, 0,
                           { "'6x' is not a valid floating point value." },
                           { "'6x' is not a valid floating point value." }, false },
-        Refusal { "rate too large to store", "1e400\r\n1e400\r\n1e400\r\n1e400\r\n0\r\n", "555", "COM3", false, 0,
-            { "Floating point overflow." }, { "Floating point overflow." }, false },
+        Refusal { "rate too large to store", "1e400\r\n1e400\r\n1e400\r\n1e400\r\n0\r\n", "555", "COM3",
+            false, 0, { "Floating point overflow." }, { "Floating point overflow." }, false },
         Refusal { "rate zero", "0\r\n0\r\n0\r\n0\r\n0\r\n", "555", "COM3", false, 0,
             { "Phone Rate Not Specified, Please Report Error" }, {}, false },
         Refusal { "empty number", nullptr, "", "COM3", false, 0, {}, {}, false },
@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Refusals, DialRefusalTest,
         // A second modem command hidden behind a carriage return (auto-answer).
         Refusal { "number with a control character", nullptr, "0123\rATS0=1\r", "COM3", false, 0,
             { ui::TMainForm::NumberWithControlCharacterMessage }, {}, false },
-        Refusal { "phone app in lower case", nullptr, "555", "phone app", false, 0, { "Com Port Not Set Correctly" },
-            {}, false }),
+        Refusal { "phone app in lower case", nullptr, "555", "phone app", false, 0,
+            { "Com Port Not Set Correctly" }, {}, false }),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)
@@ -163,8 +163,9 @@ TEST_F(DialRequestTest, ThePortBoxKeepsExactlyWhatIsTyped)
         const char* typed;
         Qt::Key leaveWith;
     };
-    for (const Case& c : { Case { "com3", Qt::Key_Tab }, Case { "com3", Qt::Key_Return }, Case { "COM", Qt::Key_Tab },
-             Case { "Com4", Qt::Key_Enter }, Case { "phone app", Qt::Key_Return }, Case { "Phone", Qt::Key_Tab } }) {
+    for (const Case& c : { Case { "com3", Qt::Key_Tab }, Case { "com3", Qt::Key_Return },
+             Case { "COM", Qt::Key_Tab }, Case { "Com4", Qt::Key_Enter },
+             Case { "phone app", Qt::Key_Return }, Case { "Phone", Qt::Key_Tab } }) {
         SCOPED_TRACE(std::string(c.typed) + (c.leaveWith == Qt::Key_Tab ? ", then Tab" : ", then Enter"));
         port->setFocus();
         port->lineEdit()->selectAll();

@@ -88,13 +88,12 @@ TEST_F(MainFormTest, ControlsHaveTheirPlacesFacesAndStartingValues)
         const char* name;
         QRect rect;
     };
-    for (const Place& p :
-        { Place { "NameLbl", { 8, 408, 41, 13 } }, Place { "NumberLbl", { 8, 440, 52, 13 } },
-            Place { "Dial", { 8, 496, 697, 25 } },
-            Place { "NTLcheck", { 8, 472, 209, 17 } }, Place { "DBName", { 72, 408, 633, 21 } },
-            Place { "DBNumber", { 72, 440, 633, 21 } }, Place { "DBNavigator", { 104, 16, 500, 25 } },
-            Place { "DBGrid", { 8, 48, 697, 353 } }, Place { "MyComPortCb", { 600, 472, 105, 21 } },
-            Place { "MobileRb", { 368, 472, 97, 17 } }, Place { "WeekendRb", { 224, 472, 137, 17 } } }) {
+    for (const Place& p : { Place { "NameLbl", { 8, 408, 41, 13 } },
+             Place { "NumberLbl", { 8, 440, 52, 13 } }, Place { "Dial", { 8, 496, 697, 25 } },
+             Place { "NTLcheck", { 8, 472, 209, 17 } }, Place { "DBName", { 72, 408, 633, 21 } },
+             Place { "DBNumber", { 72, 440, 633, 21 } }, Place { "DBNavigator", { 104, 16, 500, 25 } },
+             Place { "DBGrid", { 8, 48, 697, 353 } }, Place { "MyComPortCb", { 600, 472, 105, 21 } },
+             Place { "MobileRb", { 368, 472, 97, 17 } }, Place { "WeekendRb", { 224, 472, 137, 17 } } }) {
         auto* control = Main<QWidget>(p.name);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->geometry(), p.rect) << p.name;
@@ -193,10 +192,11 @@ TEST_F(MainFormTest, TheClockIsAsWideAsItsTextAfterEveryTick)
         LocalDateTime now;
         int pixelSize; // 0: the font as it is
     };
-    for (const Tick& t : { Tick { { 2026, 12, 15, 9, 59, 58, 0 }, 0 }, Tick { { 2026, 12, 15, 9, 59, 59, 0 }, 0 },
-             Tick { { 2026, 12, 15, 10, 0, 0, 0 }, 0 }, Tick { { 2026, 12, 15, 11, 11, 11, 0 }, 0 },
-             Tick { { 2026, 12, 15, 10, 48, 27, 0 }, 0 }, Tick { { 2026, 12, 15, 10, 48, 28, 0 }, 30 },
-             Tick { { 2026, 12, 15, 13, 0, 0, 0 }, 0 }, Tick { { 2026, 12, 15, 1, 0, 1, 0 }, 9 } }) {
+    for (const Tick& t :
+        { Tick { { 2026, 12, 15, 9, 59, 58, 0 }, 0 }, Tick { { 2026, 12, 15, 9, 59, 59, 0 }, 0 },
+            Tick { { 2026, 12, 15, 10, 0, 0, 0 }, 0 }, Tick { { 2026, 12, 15, 11, 11, 11, 0 }, 0 },
+            Tick { { 2026, 12, 15, 10, 48, 27, 0 }, 0 }, Tick { { 2026, 12, 15, 10, 48, 28, 0 }, 30 },
+            Tick { { 2026, 12, 15, 13, 0, 0, 0 }, 0 }, Tick { { 2026, 12, 15, 1, 0, 1, 0 }, 9 } }) {
         if (t.pixelSize > 0) {
             QFont font = time->font();
             font.setPixelSize(t.pixelSize);

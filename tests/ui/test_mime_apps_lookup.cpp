@@ -38,7 +38,8 @@ protected:
     void App(const std::string& entry, const std::string& mimeTypes, const std::string& extra = {})
     {
         Put(entry,
-            "[Desktop Entry]\nType=Application\nName=Phone\nExec=phone %u\nMimeType=" + mimeTypes + "\n" + extra);
+            "[Desktop Entry]\nType=Application\nName=Phone\nExec=phone %u\nMimeType=" + mimeTypes + "\n"
+                + extra);
     }
 
     std::optional<std::string> Lookup(std::vector<std::string> desktops = {})
@@ -71,63 +72,79 @@ struct Case
 };
 
 const char* const kEntry = "[Desktop Entry]\nType=Application\nName=Phone\nExec=phone %u\n";
-const char* const kTelEntry = "[Desktop Entry]\nType=Application\nName=Phone\nExec=phone %u\nMimeType=x-scheme-handler/tel;\n";
+const char* const kTelEntry
+    = "[Desktop Entry]\nType=Application\nName=Phone\nExec=phone %u\nMimeType=x-scheme-handler/tel;\n";
 
 TEST_F(MimeAppsLookupTest, FindsTheApplicationTheDesktopWouldStart)
 {
     const Case cases[] = {
         { "nothing registered", {}, {}, std::nullopt },
-        { "an installed application lists tel",
-            { { "system-data/applications/calls.desktop", kTelEntry } }, {}, "calls.desktop" },
+        { "an installed application lists tel", { { "system-data/applications/calls.desktop", kTelEntry } },
+            {}, "calls.desktop" },
         { "listed among other types, with blanks",
             { { "system-data/applications/calls.desktop",
                 std::string(kEntry) + "MimeType = x-scheme-handler/sip; x-scheme-handler/tel ;\n" } },
             {}, "calls.desktop" },
-        { "only other types", { { "system-data/applications/calls.desktop", std::string(kEntry) + "MimeType=x-scheme-handler/sip;\n" } }, {},
-            std::nullopt },
+        { "only other types",
+            { { "system-data/applications/calls.desktop",
+                std::string(kEntry) + "MimeType=x-scheme-handler/sip;\n" } },
+            {}, std::nullopt },
         { "the MimeType of another group does not count",
             { { "system-data/applications/calls.desktop",
                 std::string(kEntry) + "[Desktop Action dial]\nMimeType=x-scheme-handler/tel;\n" } },
             {}, std::nullopt },
         { "the user's default wins over an application listing tel",
-            { { "system-data/applications/a.desktop", kTelEntry }, { "user-data/applications/z.desktop", kEntry },
+            { { "system-data/applications/a.desktop", kTelEntry },
+                { "user-data/applications/z.desktop", kEntry },
                 { "user-config/mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=z.desktop\n" } },
             {}, "z.desktop" },
         { "a default in the system's configuration",
-            { { "system-data/applications/a.desktop", kTelEntry }, { "system-data/applications/z.desktop", kEntry },
-                { "system-config/mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=z.desktop;\n" } },
+            { { "system-data/applications/a.desktop", kTelEntry },
+                { "system-data/applications/z.desktop", kEntry },
+                { "system-config/mimeapps.list",
+                    "[Default Applications]\nx-scheme-handler/tel=z.desktop;\n" } },
             {}, "z.desktop" },
         { "the user's configuration before the system's",
-            { { "system-data/applications/a.desktop", kEntry }, { "system-data/applications/b.desktop", kEntry },
+            { { "system-data/applications/a.desktop", kEntry },
+                { "system-data/applications/b.desktop", kEntry },
                 { "system-config/mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=a.desktop\n" },
                 { "user-config/mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=b.desktop\n" } },
             {}, "b.desktop" },
         { "the first installed of a default's list",
             { { "system-data/applications/b.desktop", kEntry },
-                { "user-config/mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=gone.desktop;b.desktop;\n" } },
+                { "user-config/mimeapps.list",
+                    "[Default Applications]\nx-scheme-handler/tel=gone.desktop;b.desktop;\n" } },
             {}, "b.desktop" },
         { "a default that is not installed passes to the next list",
             { { "system-data/applications/b.desktop", kEntry },
-                { "user-config/mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=gone.desktop\n" },
-                { "system-data/applications/mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=b.desktop\n" } },
+                { "user-config/mimeapps.list",
+                    "[Default Applications]\nx-scheme-handler/tel=gone.desktop\n" },
+                { "system-data/applications/mimeapps.list",
+                    "[Default Applications]\nx-scheme-handler/tel=b.desktop\n" } },
             {}, "b.desktop" },
         { "a default that is not installed, and nothing else",
-            { { "user-config/mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=gone.desktop\n" } }, {},
-            std::nullopt },
+            { { "user-config/mimeapps.list",
+                "[Default Applications]\nx-scheme-handler/tel=gone.desktop\n" } },
+            {}, std::nullopt },
         { "a default in another group does not count",
             { { "system-data/applications/b.desktop", kEntry },
-                { "user-config/mimeapps.list", "[Added Associations]\nx-scheme-handler/sip=b.desktop\n"
-                                               "[Default Applications]\nx-scheme-handler/sip=b.desktop\n" } },
+                { "user-config/mimeapps.list",
+                    "[Added Associations]\nx-scheme-handler/sip=b.desktop\n"
+                    "[Default Applications]\nx-scheme-handler/sip=b.desktop\n" } },
             {}, std::nullopt },
         { "the current desktop's list before the common one",
-            { { "system-data/applications/a.desktop", kEntry }, { "system-data/applications/b.desktop", kEntry },
+            { { "system-data/applications/a.desktop", kEntry },
+                { "system-data/applications/b.desktop", kEntry },
                 { "user-config/mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=a.desktop\n" },
-                { "user-config/gnome-mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=b.desktop\n" } },
+                { "user-config/gnome-mimeapps.list",
+                    "[Default Applications]\nx-scheme-handler/tel=b.desktop\n" } },
             { "gnome" }, "b.desktop" },
         { "another desktop's list does not count",
-            { { "system-data/applications/a.desktop", kEntry }, { "system-data/applications/b.desktop", kEntry },
+            { { "system-data/applications/a.desktop", kEntry },
+                { "system-data/applications/b.desktop", kEntry },
                 { "user-config/mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=a.desktop\n" },
-                { "user-config/kde-mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=b.desktop\n" } },
+                { "user-config/kde-mimeapps.list",
+                    "[Default Applications]\nx-scheme-handler/tel=b.desktop\n" } },
             { "gnome" }, "a.desktop" },
         { "an added association",
             { { "system-data/applications/b.desktop", kEntry },
@@ -135,12 +152,14 @@ TEST_F(MimeAppsLookupTest, FindsTheApplicationTheDesktopWouldStart)
             {}, "b.desktop" },
         { "a removed association",
             { { "system-data/applications/calls.desktop", kTelEntry },
-                { "user-config/mimeapps.list", "[Removed Associations]\nx-scheme-handler/tel=calls.desktop;\n" } },
+                { "user-config/mimeapps.list",
+                    "[Removed Associations]\nx-scheme-handler/tel=calls.desktop;\n" } },
             {}, std::nullopt },
         { "a removed association leaves the others",
             { { "system-data/applications/calls.desktop", kTelEntry },
                 { "system-data/applications/other.desktop", kTelEntry },
-                { "user-config/mimeapps.list", "[Removed Associations]\nx-scheme-handler/tel=calls.desktop;\n" } },
+                { "user-config/mimeapps.list",
+                    "[Removed Associations]\nx-scheme-handler/tel=calls.desktop;\n" } },
             {}, "other.desktop" },
         { "a system association does not remove the user's own",
             { { "user-data/applications/calls.desktop", kTelEntry },
@@ -151,7 +170,8 @@ TEST_F(MimeAppsLookupTest, FindsTheApplicationTheDesktopWouldStart)
             { { "system-data/applications/vendor/calls.desktop", kTelEntry } }, {}, "vendor-calls.desktop" },
         { "a default names an entry in a subfolder",
             { { "system-data/applications/vendor/calls.desktop", kEntry },
-                { "user-config/mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=vendor-calls.desktop\n" } },
+                { "user-config/mimeapps.list",
+                    "[Default Applications]\nx-scheme-handler/tel=vendor-calls.desktop\n" } },
             {}, "vendor-calls.desktop" },
         { "the user's hidden entry hides the system's of the same ID",
             { { "system-data/applications/calls.desktop", kTelEntry },
@@ -162,7 +182,8 @@ TEST_F(MimeAppsLookupTest, FindsTheApplicationTheDesktopWouldStart)
             std::nullopt },
         { "not an application",
             { { "system-data/applications/calls.desktop",
-                "[Desktop Entry]\nType=Link\nName=Phone\nURL=tel:1\nExec=phone\nMimeType=x-scheme-handler/tel;\n" } },
+                "[Desktop "
+                "Entry]\nType=Link\nName=Phone\nURL=tel:1\nExec=phone\nMimeType=x-scheme-handler/tel;\n" } },
             {}, std::nullopt },
         { "no Exec",
             { { "system-data/applications/calls.desktop",
@@ -170,20 +191,23 @@ TEST_F(MimeAppsLookupTest, FindsTheApplicationTheDesktopWouldStart)
             {}, std::nullopt },
         { "a program that is not on the path",
             { { "system-data/applications/calls.desktop",
-                "[Desktop Entry]\nType=Application\nExec=no-such-phone %u\nMimeType=x-scheme-handler/tel;\n" } },
+                "[Desktop Entry]\nType=Application\nExec=no-such-phone "
+                "%u\nMimeType=x-scheme-handler/tel;\n" } },
             {}, std::nullopt },
         { "a program that cannot be run",
             { { "system-data/applications/calls.desktop",
-                "[Desktop Entry]\nType=Application\nExec=not-executable %u\nMimeType=x-scheme-handler/tel;\n" } },
+                "[Desktop Entry]\nType=Application\nExec=not-executable "
+                "%u\nMimeType=x-scheme-handler/tel;\n" } },
             {}, std::nullopt },
         { "TryExec names a program that is missing",
-            { { "system-data/applications/calls.desktop", std::string(kTelEntry) + "TryExec=no-such-phone\n" } }, {},
-            std::nullopt },
+            { { "system-data/applications/calls.desktop",
+                std::string(kTelEntry) + "TryExec=no-such-phone\n" } },
+            {}, std::nullopt },
         { "TryExec names the program",
             { { "system-data/applications/calls.desktop", std::string(kTelEntry) + "TryExec=phone\n" } }, {},
             "calls.desktop" },
-        { "a file that is not a desktop entry",
-            { { "system-data/applications/calls.txt", kTelEntry } }, {}, std::nullopt },
+        { "a file that is not a desktop entry", { { "system-data/applications/calls.txt", kTelEntry } }, {},
+            std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,7 +298,8 @@ TEST_F(EnvironmentTest, FoldersFollowTheBaseDirectoryRules)
     Set("PATH", "/usr/bin:/bin");
     auto folders = MimeAppsLookup::FromEnvironment();
     EXPECT_EQ(folders.config, (std::vector<std::string> { "/home/ann/.config", "/etc/xdg" }));
-    EXPECT_EQ(folders.data, (std::vector<std::string> { "/home/ann/.local/share", "/opt/share", "/usr/share" }));
+    EXPECT_EQ(
+        folders.data, (std::vector<std::string> { "/home/ann/.local/share", "/opt/share", "/usr/share" }));
     EXPECT_EQ(folders.desktops, (std::vector<std::string> { "ubuntu", "gnome" }));
     EXPECT_EQ(folders.path, (std::vector<std::string> { "/usr/bin", "/bin" }));
 
