@@ -2,7 +2,7 @@
 # Installs what is missing, builds Tellaro and runs every test through ctest
 # (the end-to-end tests under Xvfb).
 #   ./test.sh              the format check, the ordinary build and its tests
-#   ./test.sh --format     only the check that product code is formatted as .clang-format says
+#   ./test.sh --format     only the rules check: formatting, layers, file calls (scripts/check_rules.sh)
 #   ./test.sh --sanitize   the same suite built with AddressSanitizer and UBSan (leaks count)
 #   ./test.sh --fuzz       a short run of every fuzz target on its kept corpus
 #   ./test.sh --windows    core, dialer and db cross-built for 64-bit Windows (mingw-w64),
@@ -29,21 +29,11 @@ for arg in "$@"; do
     esac
 done
 
-# Product code that clang-format would change fails the run; the tests,
-# benchmarks and fuzz targets are not held to it.
+# The rules a machine can check (scripts/check_rules.sh): code formatted as
+# .clang-format says, includes that point down the layers, file calls only
+# in the file layer's platform files. A place that breaks one fails the run.
 check_format() {
-    local changed=()
-    local file
-    while IFS= read -r file; do
-        clang-format --dry-run --Werror "$file" >/dev/null 2>&1 || changed+=("$file")
-    done < <(git ls-files 'app/*.cpp' 'core/*.cpp' 'core/*.h' 'db/*.cpp' 'db/*.h' 'dialer/*.cpp' 'dialer/*.h' \
-        'tools/*.cpp' 'tools/*.h' 'ui/*.cpp' 'ui/*.h')
-    if [ ${#changed[@]} -gt 0 ]; then
-        echo "These files are not formatted as .clang-format says (run: clang-format -i FILE):" >&2
-        printf '    %s\n' "${changed[@]}" >&2
-        return 1
-    fi
-    echo "All product code is formatted."
+    scripts/check_rules.sh
 }
 
 if [ "$format" = 1 ] && [ "$plain" = 0 ] && [ "$sanitize" = 0 ] && [ "$fuzz" = 0 ] && [ "$windows" = 0 ]; then

@@ -1,6 +1,6 @@
 #include "core/CallData.h"
-#include "core/Clock.h"
 #include "core/ProgramFolder.h"
+#include "core/SystemClock.h"
 #include "dialer/PhoneLink.h"
 #include "ui/Application.h"
 #include "ui/BaresipLineSource.h"

@@ -29,9 +29,8 @@ int main(int argc, char** argv)
         label->move(608, 16);
         if (clock) {
             auto* timer = new QTimer(&window);
-            QObject::connect(timer, &QTimer::timeout, label, [label] {
-                label->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
-            });
+            QObject::connect(timer, &QTimer::timeout, label,
+                [label] { label->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))); });
             timer->start(1000);
         }
     }

@@ -9,8 +9,8 @@
 //              modem linked as "COM3" (no floor: an absolute figure)
 #include "bench/BenchSupport.h"
 #include "bench/PaintCounter.h"
+#include "support/ProgramWindowsWithFakes.h"
 #include "support/PseudoModem.h"
-#include "support/WindowsWithFakes.h"
 #include "ui/DBGrid.h"
 
 #include <QCoreApplication>
@@ -37,15 +37,15 @@ namespace fs = std::filesystem;
 // can stop when the program reported one) and a clock fixed on a weekday
 // afternoon. The main window's start-up is left to the benchmark, which may
 // time it.
-using BenchWindows = test::WindowsWithFakes;
+using BenchWindows = test::ProgramWindowsWithFakes;
 
-constexpr auto kPaintLimit = std::chrono::seconds(30);
+constexpr auto PaintLimit = std::chrono::seconds(30);
 
 // Runs the event loop until the counter has seen more paints than before;
 // false when that does not happen within the limit.
 bool ProcessUntilPainted(const PaintCounter& counter, int before)
 {
-    const auto deadline = SteadyClock::now() + kPaintLimit;
+    const auto deadline = SteadyClock::now() + PaintLimit;
     while (counter.Paints() <= before) {
         if (SteadyClock::now() > deadline)
             return false;

@@ -16,7 +16,7 @@
 #include "bench/BenchSupport.h"
 #include "core/FileSystem.h"
 #include "core/TemporaryFile.h"
-#include "support/WindowsWithFakes.h"
+#include "support/ProgramWindowsWithFakes.h"
 #include "ui/DBNavigator.h"
 
 #include <QCoreApplication>
@@ -50,22 +50,22 @@ std::string EditFolder()
 }
 
 // The windows on the edit folder, started as the program starts them.
-struct EditWindows : test::WindowsWithFakes
+struct EditWindows : test::ProgramWindowsWithFakes
 {
     EditWindows()
-        : test::WindowsWithFakes(EditFolder())
+        : test::ProgramWindowsWithFakes(EditFolder())
     {
         Start();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 };
 
-QLineEdit* Edit(test::WindowsWithFakes& w, const char* name)
+QLineEdit* Edit(test::ProgramWindowsWithFakes& w, const char* name)
 {
     return w.main->findChild<QLineEdit*>(QString::fromLatin1(name));
 }
 
-TDBNavigator* Navigator(test::WindowsWithFakes& w)
+TDBNavigator* Navigator(test::ProgramWindowsWithFakes& w)
 {
     return w.main->findChild<TDBNavigator*>(QStringLiteral("DBNavigator"));
 }
@@ -86,7 +86,7 @@ void TypeText(QLineEdit* edit, const QString& text)
 }
 
 // A press of a navigator button, timed to its return.
-double Press(test::WindowsWithFakes& w, TDBNavigator::NavigateBtn button)
+double Press(test::ProgramWindowsWithFakes& w, TDBNavigator::NavigateBtn button)
 {
     const auto start = SteadyClock::now();
     Navigator(w)->BtnClick(button);
@@ -94,11 +94,10 @@ double Press(test::WindowsWithFakes& w, TDBNavigator::NavigateBtn button)
 }
 
 // Stops the benchmark when the program showed an error or the edit stayed open.
-bool Failed(benchmark::State& state, test::WindowsWithFakes& w, const char* what)
+bool Failed(benchmark::State& state, test::ProgramWindowsWithFakes& w, const char* what)
 {
     const db::Dataset& book = w.main->PhoneBook();
-    if (w.boxes.LastError().empty() && book.State() == db::DatasetState::Browse
-        && book.RecordCount() > 90000)
+    if (w.boxes.LastError().empty() && book.State() == db::DatasetState::Browse && book.RecordCount() > 90000)
         return false;
     state.SkipWithError((std::string(what) + " failed: " + w.boxes.LastError()).c_str());
     return true;

@@ -6,7 +6,7 @@ namespace {
 
 // The five bytes Windows-1252 leaves undefined keep the C1 control of the
 // same value; 0xA0 to 0xFF are Latin-1.
-constexpr UpperHalf kUpperHalf {
+constexpr UpperHalf Cp1252Upper {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, //
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
@@ -27,7 +27,7 @@ constexpr UpperHalf kUpperHalf {
 
 const TextCodec& Codec()
 {
-    static const TextCodec codec(kUpperHalf);
+    static const TextCodec codec(Cp1252Upper);
     return codec;
 }
 
@@ -35,7 +35,7 @@ const TextCodec& Codec()
 
 const UpperHalf& Cp1252UpperHalf()
 {
-    return kUpperHalf;
+    return Cp1252Upper;
 }
 
 std::string Cp1252ToUtf8(std::string_view bytes)

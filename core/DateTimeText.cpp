@@ -42,8 +42,8 @@ std::size_t RunLength(const std::string& pattern, std::size_t pos)
     return end - pos;
 }
 
-const char* const kShortDayNames[] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
-const char* const kLongDayNames[]
+const char* const ShortDayNames[] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+const char* const LongDayNames[]
     = { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday" };
 
 // The English name of the date's day of the week (Gregorian calendar).
@@ -60,7 +60,7 @@ std::string DayName(const LocalDateTime& date, bool shortName)
     long long weekday = year + floorDiv(year, 4) - floorDiv(year, 100) + floorDiv(year, 400)
         + offsets[date.Month - 1] + date.Day;
     weekday = ((weekday % 7) + 7) % 7;
-    return shortName ? kShortDayNames[weekday] : kLongDayNames[weekday];
+    return shortName ? ShortDayNames[weekday] : LongDayNames[weekday];
 }
 
 } // namespace

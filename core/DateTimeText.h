@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Clock.h"
+#include "core/LocalDateTime.h"
 #include "core/RegionalSettings.h"
 
 #include <string>

@@ -1,63 +1,15 @@
 #pragma once
 
-#include <stdexcept>
+// The errors Tellaro raises, each in its own header, and the texts of the
+// file errors.
+#include "core/ConvertError.h"
+#include "core/Error.h"
+#include "core/FileError.h"
+#include "core/OverflowError.h"
+
 #include <string>
 
 namespace tellaro {
-
-// Base of every error Tellaro raises for an expected condition. The message
-// (UTF-8) is what the user sees; the general error handling shows it.
-class Error : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A text that is not a decimal number: "'%s' is not a valid floating point value".
-class ConvertError : public Error
-{
-public:
-    using Error::Error;
-};
-
-// A number read from text that is too large for the 64-bit value it is
-// stored in: "Floating point overflow".
-class OverflowError : public ConvertError
-{
-public:
-    OverflowError()
-        : ConvertError("Floating point overflow")
-    { }
-};
-
-// A file or device operation failed. Code is the Windows-style system error
-// code the message was chosen by (2 not found, 5 access denied, 112 disk full...).
-class FileError : public Error
-{
-public:
-    FileError(int code, const std::string& message)
-        : Error(message)
-        , m_code(code)
-    { }
-    int Code() const { return m_code; }
-
-private:
-    int m_code;
-};
-
-// The Windows-style system codes a FileError carries for the conditions
-// Tellaro names itself.
-namespace SystemCodes {
-inline constexpr int FileNotFound = 2;
-inline constexpr int InvalidName = 3; // a folder where a file is wanted, a loop of links
-inline constexpr int TooManyOpenFiles = 4;
-inline constexpr int AccessDenied = 5;
-inline constexpr int InvalidHandle = 6;
-inline constexpr int GeneralFailure = 31;
-inline constexpr int SharingViolation = 32; // held by another program
-inline constexpr int FileExists = 80;
-inline constexpr int DiskFull = 112;
-} // namespace SystemCodes
 
 // The message for a Windows-style system error code: 2 "File not found",
 // 3 "Invalid filename", 4 "Too many open files", 5 "File access denied",

@@ -1,4 +1,4 @@
-#include "core/Clock.h"
+#include "core/SystemClock.h"
 
 #include <chrono>
 #include <ctime>

@@ -7,7 +7,7 @@ namespace tellaro {
 
 namespace {
 
-constexpr char kEndOfData = 26; // Ctrl-Z
+constexpr char EndOfData = 26; // Ctrl-Z
 
 // Counts line ends as chunks arrive; enough once `count` complete lines or
 // the end-of-data mark have been seen, as reading further cannot change the
@@ -24,7 +24,7 @@ public:
         for (const char c : chunk) {
             if (m_enough)
                 return;
-            if (c == kEndOfData || (c == '\r' && ++m_lineEnds >= m_count))
+            if (c == EndOfData || (c == '\r' && ++m_lineEnds >= m_count))
                 m_enough = true;
         }
     }
@@ -40,7 +40,7 @@ private:
 
 std::vector<AnsiString> SplitTextLines(std::string_view content, std::size_t count)
 {
-    const std::size_t end = content.find(kEndOfData);
+    const std::size_t end = content.find(EndOfData);
     if (end != std::string_view::npos)
         content = content.substr(0, end);
 

@@ -24,11 +24,11 @@ bool NeedsQuotes(const std::string& field)
 
 } // namespace
 
-ExchangeData ParseCsv(std::string_view text)
+ContactRows ParseCsv(std::string_view text)
 {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
-    ExchangeData data;
+    ContactRows data;
     std::size_t i = 0;
     int line = 1;
     bool haveHeader = false;
@@ -113,7 +113,7 @@ ExchangeData ParseCsv(std::string_view text)
     return data;
 }
 
-std::string FormatCsv(const ExchangeData& data)
+std::string FormatCsv(const ContactRows& data)
 {
     std::string out;
     auto writeRow = [&](const std::vector<std::string>& row) {

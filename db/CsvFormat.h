@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/ExchangeData.h"
+#include "db/ContactRows.h"
 
 #include <string>
 #include <string_view>
@@ -18,13 +18,13 @@ namespace tellaro::db {
 // Throws ExchangeFileError "line N: <reason>" for text that is not valid
 // UTF-8, a quote that is never closed, text after a closing quote, or a row
 // with another number of fields than the header.
-ExchangeData ParseCsv(std::string_view text);
+ContactRows ParseCsv(std::string_view text);
 
 // Writes the columns and the rows, every line ended by CR LF; a field that
 // starts like a spreadsheet formula (= + - @, a tab, a carriage return, an
 // apostrophe) gets an apostrophe in front, so that no spreadsheet runs it;
 // fields that hold a comma, a quote, a line break or leading or trailing
 // blanks are quoted.
-std::string FormatCsv(const ExchangeData& data);
+std::string FormatCsv(const ContactRows& data);
 
 } // namespace tellaro::db

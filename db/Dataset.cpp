@@ -35,14 +35,14 @@ public:
     void CheckActive() const
     {
         if (state == DatasetState::Inactive)
-            throw DatasetStateError("Cannot perform this operation on a closed dataset");
+            throw DatasetStateError(ClosedDatasetText);
     }
 
     void CheckModify() const
     {
         CheckActive();
         if (table->IsReadOnly())
-            throw DatasetStateError("Cannot modify a read-only dataset");
+            throw DatasetStateError(ReadOnlyDatasetText);
     }
 
     std::string PendingText(int field) const
@@ -66,7 +66,7 @@ void Dataset::Open(const std::string& folder)
 void Dataset::Open(std::unique_ptr<PhoneBookTable> table)
 {
     if (!table)
-        throw DatasetStateError("Cannot perform this operation on a closed dataset");
+        throw DatasetStateError(ClosedDatasetText);
     if (Active())
         Close();
     m_impl->table = std::move(table);

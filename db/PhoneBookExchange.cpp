@@ -36,9 +36,9 @@ std::optional<ExchangeFormat> ExchangeFormatFor(const std::string& path)
     return std::nullopt;
 }
 
-ExchangeData ContactsOf(const PhoneBookTable& table, ExchangeFormat format)
+ContactRows ContactsOf(const PhoneBookTable& table, ExchangeFormat format)
 {
-    ExchangeData data;
+    ContactRows data;
     std::vector<int> fields;
     if (format == ExchangeFormat::VCard) {
         data.columns = { PhoneBookTable::NameFieldName, PhoneBookTable::NumberFieldName };
@@ -59,7 +59,7 @@ ExchangeData ContactsOf(const PhoneBookTable& table, ExchangeFormat format)
     return data;
 }
 
-int AddContacts(PhoneBookTable& table, const ExchangeData& data)
+int AddContacts(PhoneBookTable& table, const ContactRows& data)
 {
     std::vector<int> fieldOf(data.columns.size(), -1);
     bool haveName = false, haveNumber = false;
@@ -102,7 +102,7 @@ int ImportContacts(PhoneBookTable& table, const std::string& path)
         throw ExchangeFileError(path + ": the file name must end in .csv or .vcf");
     const std::string text = ReadWholeFile(path, path);
     try {
-        const ExchangeData data = *format == ExchangeFormat::Csv ? ParseCsv(text) : ParseVCards(text);
+        const ContactRows data = *format == ExchangeFormat::Csv ? ParseCsv(text) : ParseVCards(text);
         return AddContacts(table, data);
     } catch (const ExchangeFileError& e) {
         throw ExchangeFileError(path + ", " + e.what());
@@ -118,7 +118,7 @@ void ExportContacts(const PhoneBookTable& table, const std::string& path)
     const std::optional<ExchangeFormat> format = ExchangeFormatFor(path);
     if (!format)
         throw ExchangeFileError(path + ": the file name must end in .csv or .vcf");
-    const ExchangeData data = ContactsOf(table, *format);
+    const ContactRows data = ContactsOf(table, *format);
     WriteFileAtomically(path, *format == ExchangeFormat::Csv ? FormatCsv(data) : FormatVCards(data));
 }
 

@@ -15,6 +15,9 @@ namespace tellaro::db {
 
 namespace {
 
+// The start of the message of any failure to write the phone book's files.
+constexpr const char* CannotWriteBook = "Cannot write the phone book: ";
+
 // Runs f; a file error becomes a TableError: `what` and the system's message.
 template <typename F> auto TableErrorOnFailure(const std::string& what, F&& f)
 {
@@ -37,8 +40,8 @@ std::string WithSeparator(std::string folder)
 // A new file beside target holding bytes, flushed; file errors name `what`.
 TemporaryFile WriteBeside(const std::string& target, const std::string& bytes, const std::string& what)
 {
-    TemporaryFile file = TableErrorOnFailure(
-        "Cannot write the phone book: ", [&] { return TemporaryFile::CreateBeside(target); });
+    TemporaryFile file
+        = TableErrorOnFailure(CannotWriteBook, [&] { return TemporaryFile::CreateBeside(target); });
     TableErrorOnFailure(what, [&] {
         file.Write(bytes);
         file.Flush();
@@ -160,8 +163,8 @@ void PhoneBookFiles::KeepOriginals(const ParadoxTable& current) const
 void PhoneBookFiles::Write(ParadoxTable& t, const std::string& indexBytes, bool create) const
 {
     // The data file goes out a few blocks at a time, hashed on the way.
-    TemporaryFile data = TableErrorOnFailure(
-        "Cannot write the phone book: ", [&] { return TemporaryFile::CreateBeside(m_dataPath); });
+    TemporaryFile data
+        = TableErrorOnFailure(CannotWriteBook, [&] { return TemporaryFile::CreateBeside(m_dataPath); });
     ContentHash hash;
     TableErrorOnFailure("Cannot write " + std::string(DataFileName) + ": ", [&] {
         t.WriteDataFile([&](std::string_view piece) {
@@ -196,8 +199,7 @@ void PhoneBookFiles::Write(ParadoxTable& t, const std::string& indexBytes, bool 
     // The old data file keeps a second name until the index is in place.
     std::optional<TemporaryFile> previous;
     if (index)
-        previous = TableErrorOnFailure(
-            "Cannot write the phone book: ", [&] { return TemporaryFile::LinkTo(m_dataPath); });
+        previous = TableErrorOnFailure(CannotWriteBook, [&] { return TemporaryFile::LinkTo(m_dataPath); });
     TableErrorOnFailure("Cannot replace " + std::string(DataFileName) + ": ", [&] { data.ReplaceTarget(); });
     if (index) {
         try {

@@ -44,7 +44,7 @@ void PhoneBookTable::Hold(ParadoxTable table)
 std::optional<int> PhoneBookTable::Commit(const TableEdit& edit)
 {
     if (m_readOnly)
-        throw DatasetStateError("Cannot modify a read-only dataset");
+        throw DatasetStateError(ReadOnlyDatasetText);
     const FileLock lock = m_files.LockForWriting();
     m_files.RemoveLeftovers();
     // Another program may have written the table since it was read: the

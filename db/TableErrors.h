@@ -38,6 +38,10 @@ public:
     using Error::Error;
 };
 
+// The texts of a DatasetStateError that more than one place raises.
+inline constexpr const char* ReadOnlyDatasetText = "Cannot modify a read-only dataset";
+inline constexpr const char* ClosedDatasetText = "Cannot perform this operation on a closed dataset";
+
 // An import file that cannot be read as contacts: the message names the line
 // ("line 7: ...").
 class ExchangeFileError : public Error

@@ -123,7 +123,7 @@ struct Card
 
 } // namespace
 
-ExchangeData ParseVCards(std::string_view text)
+ContactRows ParseVCards(std::string_view text)
 {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
@@ -150,7 +150,7 @@ ExchangeData ParseVCards(std::string_view text)
         lines.push_back({ number, std::string(physical) });
     }
 
-    ExchangeData data;
+    ContactRows data;
     data.columns = { "Name", "Number" };
     std::optional<Card> card;
     for (const LogicalLine& l : lines) {
@@ -228,7 +228,7 @@ ExchangeData ParseVCards(std::string_view text)
     return data;
 }
 
-std::string FormatVCards(const ExchangeData& data)
+std::string FormatVCards(const ContactRows& data)
 {
     int nameColumn = -1, numberColumn = -1;
     for (std::size_t c = 0; c < data.columns.size(); ++c) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/ExchangeData.h"
+#include "db/ContactRows.h"
 
 #include <string>
 #include <string_view>
@@ -16,11 +16,11 @@ namespace tellaro::db {
 // Throws ExchangeFileError "line N: <reason>" for a line outside
 // BEGIN:VCARD / END:VCARD, a line without a colon, a version other than 3.0
 // or 4.0, a card without VERSION or END:VCARD, or text that is not UTF-8.
-ExchangeData ParseVCards(std::string_view text);
+ContactRows ParseVCards(std::string_view text);
 
 // vCard 3.0 cards (FN, N, TEL) from the columns "Name" and "Number", lines
 // folded at 75 bytes and ended by CR LF.
-std::string FormatVCards(const ExchangeData& data);
+std::string FormatVCards(const ContactRows& data);
 
 // Appends a content line folded as vCard wants it: at most 75 bytes a line,
 // each further line starting with a blank, ended by CR LF; a UTF-8 character

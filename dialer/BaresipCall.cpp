@@ -303,24 +303,25 @@ void BaresipCall::Broken(const std::string& why)
 
 void BaresipCall::End(CallEnd how, std::string message)
 {
-    if (m_over)
-        return;
-    m_over = true;
-    m_pending.clear();
-    m_connection.WaitForResponse(false);
-    m_connection.Close();
-    m_progress.Ended(how, std::move(message));
+    if (Close())
+        m_progress.Ended(how, std::move(message));
 }
 
 void BaresipCall::NotPlaced(std::string message)
 {
+    if (Close())
+        m_progress.NotPlaced(std::move(message));
+}
+
+bool BaresipCall::Close()
+{
     if (m_over)
-        return;
+        return false;
     m_over = true;
     m_pending.clear();
     m_connection.WaitForResponse(false);
     m_connection.Close();
-    m_progress.NotPlaced(std::move(message));
+    return true;
 }
 
 } // namespace tellaro

@@ -72,9 +72,12 @@ private:
     void HandleResponse(const BaresipMessage& message);
     void HandleEvent(const BaresipMessage& message);
     void SendHangUp();
-    // Ends the call: closes the connection, then reports.
+    // Ends the call: closes the connection, then reports, once.
     void End(CallEnd how, std::string message);
     void NotPlaced(std::string message);
+    // Closes the connection and forgets what was sent; false when the call
+    // was over already.
+    bool Close();
     // The peer broke the protocol; why says how.
     void Broken(const std::string& why);
 

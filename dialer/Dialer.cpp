@@ -32,21 +32,21 @@ void TDialer::PlaceTelephonyCall(AnsiString& result)
 {
     // The request takes at most 80 characters; a longer number is refused
     // rather than cut, which would dial a different number.
-    if (NumberToDial.size() > kMaxTelephonyNumberLength) {
+    if (NumberToDial.size() > MaxTelephonyNumberLength) {
         result = "TapiInvalidAddress";
         return;
     }
     switch (m_telephony.RequestMakeCall(NumberToDial, "TDialer", "", "")) {
-    case kTapiReplyOk:
+    case TapiReplyOk:
         result = "TapiConnected";
         break;
-    case kTapiReplyNoRequestRecipient:
+    case TapiReplyNoRequestRecipient:
         result = "TapiNotAvailable";
         break;
-    case kTapiReplyRequestQueueFull:
+    case TapiReplyRequestQueueFull:
         result = "TapiFull";
         break;
-    case kTapiReplyInvalidDestAddress:
+    case TapiReplyInvalidDestAddress:
         result = "TapiInvalidAddress";
         break;
     default:

@@ -16,7 +16,7 @@ struct MessageTable
     const char* dialFailure;
 };
 
-constexpr MessageTable kTables[] = {
+constexpr MessageTable Tables[] = {
     // dlEnglish
     { "About to dial the number ", ". Are you sure?", "Unable to open ", "", "Pick up phone and click OK",
         "Unable to dial number" },
@@ -43,7 +43,7 @@ constexpr MessageTable kTables[] = {
 const MessageTable& TableFor(TLanguage language)
 {
     const auto index = static_cast<unsigned>(language);
-    return index < std::size(kTables) ? kTables[index] : kTables[dlEnglish];
+    return index < std::size(Tables) ? Tables[index] : Tables[dlEnglish];
 }
 
 } // namespace

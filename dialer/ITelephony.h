@@ -9,10 +9,10 @@ class ITelUriHandler;
 
 // Reply codes of an assisted-telephony request (the values of the Windows
 // telephony library).
-inline constexpr long kTapiReplyOk = 0;
-inline constexpr long kTapiReplyNoRequestRecipient = -2;
-inline constexpr long kTapiReplyRequestQueueFull = -3;
-inline constexpr long kTapiReplyInvalidDestAddress = -4;
+inline constexpr long TapiReplyOk = 0;
+inline constexpr long TapiReplyNoRequestRecipient = -2;
+inline constexpr long TapiReplyRequestQueueFull = -3;
+inline constexpr long TapiReplyInvalidDestAddress = -4;
 
 // The system's assisted-telephony service: asks the telephone application to
 // place a call. Texts are Windows-1252 bytes.

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using KeyFile = std::map<std::string, std::map<std::string, std::string>>;
 
 // These files are a few kilobytes; anything far larger is not one of them.
-constexpr std::uintmax_t kMaxKeyFileSize = 1 << 20;
+constexpr std::uintmax_t MaxKeyFileSize = 1 << 20;
 
 bool IsRegularFile(const fs::path& path)
 {
@@ -39,9 +39,9 @@ KeyFile ReadKeyFile(const fs::path& path)
     std::string text;
     try {
         const HeldFile file = HeldFile::Open(path.string());
-        if (!file.IsRegular() || file.Size() > kMaxKeyFileSize)
+        if (!file.IsRegular() || file.Size() > MaxKeyFileSize)
             return groups;
-        text = file.ReadUpTo(kMaxKeyFileSize);
+        text = file.ReadUpTo(MaxKeyFileSize);
     } catch (const FileError&) {
         return groups;
     }

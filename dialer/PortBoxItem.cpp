@@ -9,7 +9,7 @@ namespace tellaro {
 
 namespace {
 
-constexpr PortBoxItem kFixedItems[] = {
+constexpr PortBoxItem FixedItems[] = {
     { "COM1", mDirect, dpCOM1 },
     { "COM2", mDirect, dpCOM2 },
     { "COM3", mDirect, dpCOM3 },
@@ -21,20 +21,20 @@ constexpr PortBoxItem kFixedItems[] = {
 
 std::span<const PortBoxItem> FixedPortBoxItems()
 {
-    return kFixedItems;
+    return FixedItems;
 }
 
 const PortBoxItem* FindFixedPortBoxItem(const AnsiString& text)
 {
-    const auto found = std::find_if(std::begin(kFixedItems), std::end(kFixedItems),
+    const auto found = std::find_if(std::begin(FixedItems), std::end(FixedItems),
         [&](const PortBoxItem& item) { return text == item.text; });
-    return found == std::end(kFixedItems) ? nullptr : found;
+    return found == std::end(FixedItems) ? nullptr : found;
 }
 
 std::vector<AnsiString> PortBoxTexts(std::span<ICallLineSource* const> sources)
 {
     std::vector<AnsiString> texts;
-    for (const PortBoxItem& item : kFixedItems)
+    for (const PortBoxItem& item : FixedItems)
         texts.emplace_back(item.text);
     for (const ICallLineSource* source : sources) {
         if (!source)

@@ -20,11 +20,11 @@ namespace tellaro {
 class PosixSerialPortOpener : public ISerialPortOpener
 {
 public:
-    static constexpr std::chrono::milliseconds kDefaultWriteTimeout { 5000 };
+    static constexpr std::chrono::milliseconds DefaultWriteTimeout { 5000 };
 
     // programFolder and lockFolder end with a separator.
     explicit PosixSerialPortOpener(std::string programFolder,
-        std::chrono::milliseconds writeTimeout = kDefaultWriteTimeout, std::string lockFolder = "/var/lock/");
+        std::chrono::milliseconds writeTimeout = DefaultWriteTimeout, std::string lockFolder = "/var/lock/");
 
     std::unique_ptr<ISerialPort> Open(const std::string& portName) override;
     // DevicePath with every link resolved; DevicePath itself when that path

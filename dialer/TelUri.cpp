@@ -27,13 +27,13 @@ bool IsControl(unsigned char c)
 
 std::optional<std::string> TelUriFromNumber(const std::string& number)
 {
-    if (number.empty() || number.size() > kMaxTelephonyNumberLength)
+    if (number.empty() || number.size() > MaxTelephonyNumberLength)
         return std::nullopt;
     for (char c : number)
         if (IsControl(static_cast<unsigned char>(c)))
             return std::nullopt;
 
-    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr char Hex[] = "0123456789ABCDEF";
     std::string uri = "tel:";
     for (char c : Cp1252ToUtf8(number)) {
         const auto byte = static_cast<unsigned char>(c);
@@ -41,8 +41,8 @@ std::optional<std::string> TelUriFromNumber(const std::string& number)
             uri += c;
         } else {
             uri += '%';
-            uri += kHex[byte >> 4];
-            uri += kHex[byte & 0x0F];
+            uri += Hex[byte >> 4];
+            uri += Hex[byte & 0x0F];
         }
     }
     return uri;

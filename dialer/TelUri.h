@@ -6,7 +6,7 @@
 namespace tellaro {
 
 // Longest number a telephony request takes.
-inline constexpr std::size_t kMaxTelephonyNumberLength = 80;
+inline constexpr std::size_t MaxTelephonyNumberLength = 80;
 
 // The tel: URI (RFC 3966) for a number given as Windows-1252 bytes. The
 // number is carried as it is, neither checked nor rewritten: the phone app

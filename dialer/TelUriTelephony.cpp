@@ -9,10 +9,10 @@ long TelUriTelephony::RequestMakeCall(const std::string& destAddress, const std:
 {
     const auto uri = TelUriFromNumber(destAddress);
     if (!uri)
-        return kTapiReplyInvalidDestAddress;
+        return TapiReplyInvalidDestAddress;
     if (!m_desktop || !m_desktop->OpenTelUri(*uri))
-        return kTapiReplyNoRequestRecipient;
-    return kTapiReplyOk;
+        return TapiReplyNoRequestRecipient;
+    return TapiReplyOk;
 }
 
 } // namespace tellaro

@@ -16,9 +16,9 @@ namespace tellaro {
 class Win32SerialPortOpener : public ISerialPortOpener
 {
 public:
-    static constexpr std::chrono::milliseconds kDefaultWriteTimeout { 5000 };
+    static constexpr std::chrono::milliseconds DefaultWriteTimeout { 5000 };
 
-    explicit Win32SerialPortOpener(std::chrono::milliseconds writeTimeout = kDefaultWriteTimeout);
+    explicit Win32SerialPortOpener(std::chrono::milliseconds writeTimeout = DefaultWriteTimeout);
 
     std::unique_ptr<ISerialPort> Open(const std::string& portName) override;
     // DevicePath: Windows names a port's device by the port's own name.

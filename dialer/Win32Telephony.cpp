@@ -37,13 +37,13 @@ long Win32Telephony::RequestMakeCall(const std::string& destAddress, const std::
 {
     const HMODULE library = ::LoadLibraryA("TAPI32.DLL");
     if (!library)
-        return kTapiReplyNoRequestRecipient;
+        return TapiReplyNoRequestRecipient;
 
     // At most 80 characters of number and a terminating zero.
     char address[81] = {};
     std::copy_n(destAddress.begin(), std::min<std::size_t>(destAddress.size(), 80), address);
 
-    LONG reply = kTapiReplyNoRequestRecipient;
+    LONG reply = TapiReplyNoRequestRecipient;
     if (const auto requestW = Lookup<RequestMakeCallW>(library, "tapiRequestMakeCallW")) {
         reply = requestW(FromCp1252(address).c_str(), FromCp1252(appName).c_str(),
             FromCp1252(calledParty).c_str(), FromCp1252(comment).c_str());

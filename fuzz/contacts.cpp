@@ -42,7 +42,8 @@ bool Accepted(int field, const std::string& text)
     }
     FUZZ_CHECK(!HoldsControlCharacter(text));
     FUZZ_CHECK(Table().Codes().Encode(text).has_value());
-    FUZZ_CHECK(Table().Codes().Encode(text)->size() <= static_cast<std::size_t>(Table().Fields()[field].size));
+    FUZZ_CHECK(
+        Table().Codes().Encode(text)->size() <= static_cast<std::size_t>(Table().Fields()[field].size));
     return true;
 }
 
@@ -51,7 +52,7 @@ bool Accepted(int field, const std::string& text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider in(data, size);
-    ExchangeData contacts;
+    ContactRows contacts;
     contacts.columns = { "Name", "Number" };
     while (in.remaining_bytes() > 0 && contacts.rows.size() < 16) {
         std::string name = in.ConsumeRandomLengthString(48);
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string csv = FormatCsv(contacts);
-    const ExchangeData fromCsv = ParseCsv(csv);
+    const ContactRows fromCsv = ParseCsv(csv);
     FUZZ_CHECK(fromCsv.columns == contacts.columns);
     FUZZ_CHECK(fromCsv.rows == contacts.rows);
 
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(end - start <= 75);
         start = end + 2;
     }
-    const ExchangeData fromCards = ParseVCards(cards);
+    const ContactRows fromCards = ParseVCards(cards);
     FUZZ_CHECK(fromCards.rows == contacts.rows);
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "ui/Application.h"
 
 #include "ui/AppInfo.h"
-#include "ui/HandlerGuard.h"
+#include "ui/RunHandler.h"
 
 namespace tellaro::ui {
 

@@ -1,7 +1,7 @@
 #include "ui/DBEdit.h"
 
 #include "db/Dataset.h"
-#include "ui/HandlerGuard.h"
+#include "ui/RunHandler.h"
 
 #include <QScopedValueRollback>
 

@@ -1,7 +1,7 @@
 #include "ui/DBNavigator.h"
 
 #include "db/Dataset.h"
-#include "ui/HandlerGuard.h"
+#include "ui/RunHandler.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -10,13 +10,13 @@
 #include "ui/DBEdit.h"
 #include "ui/DBGrid.h"
 #include "ui/DBNavigator.h"
-#include "ui/Faces.h"
 #include "ui/FitToText.h"
-#include "ui/HandlerGuard.h"
+#include "ui/Fonts.h"
 #include "ui/PhoneAppMessages.h"
 #include "ui/PushButton.h"
 #include "ui/RegionalSettingsReader.h"
 #include "ui/ResponseForm.h"
+#include "ui/RunHandler.h"
 
 #include <QCheckBox>
 
@@ -38,12 +38,12 @@ namespace tellaro::ui {
 
 namespace {
 
-QString Show(const AnsiString& text)
+QString QStringFromCp1252(const AnsiString& text)
 {
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
-AnsiString Take(const QString& text)
+AnsiString Cp1252FromQString(const QString& text)
 {
     return Utf8ToCp1252Lossy(text.toStdString());
 }
@@ -59,7 +59,7 @@ QLabel* BoldLabel(
     QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
 {
     auto* label = Place(new QLabel(QString::fromLatin1(text), parent), name, left, top, width, height);
-    label->setFont(DefaultFace(11, true));
+    label->setFont(DefaultFont(11, true));
     return label;
 }
 
@@ -67,7 +67,7 @@ QCheckBox* BoldCheck(
     QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
 {
     auto* box = Place(new QCheckBox(QString::fromLatin1(text), parent), name, left, top, width, height);
-    box->setFont(DefaultFace(11, true));
+    box->setFont(DefaultFont(11, true));
     return box;
 }
 
@@ -91,7 +91,7 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tellaro"));
-    setFont(DefaultFace());
+    setFont(DefaultFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     // The window's outer size is 722 x 576 with the usual frame: its client
@@ -132,7 +132,7 @@ void TMainForm::CreateControls()
     CurrentDateLbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     Dial = Place(new PushButton(QStringLiteral("Dial"), this), "Dial", 8, 496, 697, 25);
-    Dial->setFont(Face(QStringLiteral("Tahoma"), 19, true));
+    Dial->setFont(Font(QStringLiteral("Tahoma"), 19, true));
     connect(Dial, &QPushButton::clicked, this, [this] { Guard([this] { DialClick(); }); });
 
     NTLcheck = BoldCheck(this, "NTLcheck", "NTL", 8, 472, 209, 17);
@@ -147,9 +147,9 @@ void TMainForm::CreateControls()
     StatusBar->setGeometry(0, 530, 714, 19);
 
     DBName = Place(new TDBEdit(this), "DBName", 72, 408, 633, 21);
-    DBName->setFont(DefaultFace(11, true));
+    DBName->setFont(DefaultFont(11, true));
     DBNumber = Place(new TDBEdit(this), "DBNumber", 72, 440, 633, 21);
-    DBNumber->setFont(DefaultFace(11, true));
+    DBNumber->setFont(DefaultFont(11, true));
     DBNavigator = Place(new TDBNavigator(this), "DBNavigator", 104, 16, 500, 25);
     DBGrid = Place(new TDBGrid(this), "DBGrid", 8, 48, 697, 353);
 
@@ -261,12 +261,10 @@ void TMainForm::WeekendRbClick()
 {
     if (!MobileRb->isChecked() || !WeekendRb->isChecked())
         return;
-    // Cleared as a step of this handler: the box's own handler runs inside it.
-    {
-        const QSignalBlocker quiet(WeekendRb);
-        WeekendRb->setChecked(false);
-    }
-    WeekendRbClick();
+    // Mobile calls have no weekend rate: the box is cleared. Its own handler
+    // would find nothing more to do, so it is not run again.
+    const QSignalBlocker quiet(WeekendRb);
+    WeekendRb->setChecked(false);
 }
 
 void TMainForm::LoadSettings()
@@ -405,7 +403,7 @@ void TMainForm::RefreshPortBox()
     const std::vector<AnsiString> texts = PortBoxTexts(m_services.lineSources);
     QStringList items;
     for (const AnsiString& text : texts)
-        items.push_back(Show(text));
+        items.push_back(QStringFromCp1252(text));
     QStringList listed;
     for (int i = 0; i < MyComPortCb->count(); ++i)
         listed.push_back(MyComPortCb->itemText(i));
@@ -434,12 +432,12 @@ void TMainForm::RefreshPortBox()
 
 AnsiString TMainForm::NameText() const
 {
-    return Take(DBName->text());
+    return Cp1252FromQString(DBName->text());
 }
 
 AnsiString TMainForm::NumberText() const
 {
-    return Take(DBNumber->text());
+    return Cp1252FromQString(DBNumber->text());
 }
 
 void TMainForm::SetStatusText(const AnsiString& text)
@@ -447,7 +445,7 @@ void TMainForm::SetStatusText(const AnsiString& text)
     if (text.empty())
         StatusBar->clearMessage();
     else
-        StatusBar->showMessage(Show(text));
+        StatusBar->showMessage(QStringFromCp1252(text));
 }
 
 QString TMainForm::StatusText() const
@@ -490,7 +488,7 @@ void TMainForm::SetCarrierCaption(const AnsiString& caption)
     // Kept byte for byte for the settings file; shown with "&x" as an access
     // key and "&&" as one ampersand, as the check box does.
     m_carrierCaption = caption;
-    NTLcheck->setText(Show(caption));
+    NTLcheck->setText(QStringFromCp1252(caption));
     NTLcheck->setAccessibleName(CarrierAccessibleName(NTLcheck->text()));
     // A long name stops at the gap before the Weekend box, where the
     // design-time box ends, and is cut there.
@@ -499,12 +497,12 @@ void TMainForm::SetCarrierCaption(const AnsiString& caption)
 
 AnsiString TMainForm::PortText() const
 {
-    return Take(MyComPortCb->currentText());
+    return Cp1252FromQString(MyComPortCb->currentText());
 }
 
 void TMainForm::SetPortText(const AnsiString& text)
 {
-    MyComPortCb->setCurrentText(Show(text));
+    MyComPortCb->setCurrentText(QStringFromCp1252(text));
 }
 
 bool TMainForm::WeekendChecked() const

@@ -2,7 +2,7 @@
 
 #include "core/CallData.h"
 #include "core/CallOptions.h"
-#include "core/Clock.h"
+#include "core/IClock.h"
 #include "core/MessageBoxes.h"
 #include "core/RegionalSettings.h"
 #include "db/Dataset.h"

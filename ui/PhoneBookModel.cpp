@@ -1,6 +1,6 @@
 #include "ui/PhoneBookModel.h"
 
-#include "ui/HandlerGuard.h"
+#include "ui/RunHandler.h"
 
 #include <string>
 

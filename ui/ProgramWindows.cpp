@@ -3,7 +3,7 @@
 #include "core/Cp1252.h"
 #include "db/NumberMatch.h"
 #include "dialer/PhoneLink.h"
-#include "ui/HandlerGuard.h"
+#include "ui/RunHandler.h"
 
 #include <QApplication>
 

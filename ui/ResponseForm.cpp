@@ -2,11 +2,11 @@
 
 #include "core/FinishCall.h"
 #include "dialer/LineCall.h"
-#include "ui/Faces.h"
 #include "ui/FitToText.h"
-#include "ui/HandlerGuard.h"
+#include "ui/Fonts.h"
 #include "ui/MainForm.h"
 #include "ui/PushButton.h"
+#include "ui/RunHandler.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -28,7 +28,7 @@ QLabel* PanelLabel(QWidget* panel, const char* name, const char* text, int left,
     auto* label = new QLabel(QString::fromLatin1(text), panel);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(left, 5, width, 20);
-    label->setFont(DefaultFace(16, true));
+    label->setFont(DefaultFont(16, true));
     if (centred)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return label;
@@ -44,7 +44,7 @@ TResponseForm::TResponseForm(const Services& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("ResponseForm"));
     setWindowTitle(QStringLiteral("Response"));
-    setFont(DefaultFace());
+    setFont(DefaultFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     // Outer size 254 x 170 with the usual frame: a client area of 246 x 143.
@@ -53,7 +53,7 @@ TResponseForm::TResponseForm(const Services& services, QWidget* parent)
     StartBtn = new PushButton(QStringLiteral("Start Timer"), this);
     StartBtn->setObjectName(QStringLiteral("StartBtn"));
     StartBtn->setGeometry(24, 8, 201, 49);
-    StartBtn->setFont(DefaultFace(13, true));
+    StartBtn->setFont(DefaultFont(13, true));
     connect(StartBtn, &QPushButton::clicked, this, [this] { Guard([this] { StartBtnClick(); }); });
 
     Panel = new QFrame(this);
@@ -70,7 +70,7 @@ TResponseForm::TResponseForm(const Services& services, QWidget* parent)
     ReturnBtn = new PushButton(QStringLiteral("Stop Timer && Return"), this);
     ReturnBtn->setObjectName(QStringLiteral("ReturnBtn"));
     ReturnBtn->setGeometry(32, 104, 185, 25);
-    ReturnBtn->setFont(DefaultFace(13, true));
+    ReturnBtn->setFont(DefaultFont(13, true));
     connect(ReturnBtn, &QPushButton::clicked, this, [this] { Guard([this] { ReturnBtnClick(); }); });
 
     // Names a screen reader says. The count is read as one time, "0:01:05",

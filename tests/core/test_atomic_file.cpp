@@ -15,8 +15,8 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -75,8 +75,9 @@ TEST_F(AtomicFileTest, NewContentLands)
 TEST_F(AtomicFileTest, NewFileGetsTheUsualPermissions)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "POSIX only: permission bits and the umask (a new file on Windows takes its folder's access "
-                    "list)";
+    GTEST_SKIP()
+        << "POSIX only: permission bits and the umask (a new file on Windows takes its folder's access "
+           "list)";
 #else
     const mode_t mask = umask(022);
     WriteFileAtomically(m_folder.File("new.txt"), "x");
@@ -109,7 +110,8 @@ void WriteBeyondAFullDisk(const std::string& path)
 {
     const auto outcome = test::RunInChild([&] {
         const test::FileSizeLimit full(4096);
-        if (const auto e = test::Thrown<FileError>([&] { WriteFileAtomically(path, std::string(100000, 'n')); })) {
+        if (const auto e
+            = test::Thrown<FileError>([&] { WriteFileAtomically(path, std::string(100000, 'n')); })) {
             EXPECT_EQ(e->Code(), 112);
             EXPECT_EQ(std::string(e->what()), "I/O error 112");
         }
@@ -158,7 +160,8 @@ void ExpectCannotCreate(const std::string& path, int code)
 TEST_F(AtomicFileTest, FolderThatRefusesNewFilesGetsItsWritableFilesWrittenInPlace)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "POSIX only: a folder's permission bits, which count for the user nobody (fork and setuid)";
+    GTEST_SKIP()
+        << "POSIX only: a folder's permission bits, which count for the user nobody (fork and setuid)";
 #else
     m_folder.Write("settings.dat", "1234\r\nA carrier with a long name\r\nT\r\nCOM3\r\n");
     m_folder.Write("Log.txt", m_oldContent);
@@ -285,18 +288,34 @@ TEST_F(AtomicFileTest, ReadOnlyFileIsNeitherReplacedNorReplaceable)
     EXPECT_EQ(Names(), std::set<std::string> { "settings.dat" });
 }
 
-TEST_F(AtomicFileTest, FileWritableOnlyByItsOwnerIsReadOnlyForOthers)
+// The owner's bits count for the owner even where the group's would allow
+// more. Run as the user "nobody", who owns the file and is in its group, so
+// that the bits count for root too.
+TEST_F(AtomicFileTest, FileWritableOnlyByItsOwnersGroupIsReadOnlyForItsOwner)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "POSIX only: owner and group permission bits";
+    GTEST_SKIP()
+        << "POSIX only: owner and group permission bits, which count for the user nobody (fork and setuid)";
 #else
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write any file that has a write permission bit";
+    constexpr uid_t Nobody = 65534;
     m_folder.Write("shared.txt", m_oldContent);
     ASSERT_EQ(chmod(m_folder.File("shared.txt").c_str(), 0464), 0); // group may write, owner may not
-    EXPECT_FALSE(CanReplaceFile(m_folder.File("shared.txt")));
-    ExpectCannotCreate(m_folder.File("shared.txt"), 5);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(m_folder.File("shared.txt").c_str(), Nobody, Nobody), 0);
+    }
+    ASSERT_EQ(chmod(m_folder.Path().c_str(), 0777), 0); // the folder does not refuse the temporary file
+    const auto outcome = test::RunInChild(
+        [&] {
+            EXPECT_FALSE(CanReplaceFile(m_folder.File("shared.txt")));
+            ExpectCannotCreate(m_folder.File("shared.txt"), 5);
+        },
+        { .asNobody = true });
+    ASSERT_EQ(chmod(m_folder.Path().c_str(), 0755), 0);
+    if (outcome == test::ChildOutcome::CannotDropRoot)
+        GTEST_SKIP() << "running as root and cannot become the user nobody: root writes any file";
+    EXPECT_EQ(outcome, test::ChildOutcome::Passed);
     EXPECT_EQ(m_folder.Read("shared.txt"), m_oldContent);
+    EXPECT_EQ(Names(), std::set<std::string> { "shared.txt" });
 #endif
 }
 
@@ -363,7 +382,8 @@ TEST_F(AtomicFileTest, AFileAnotherProgramHoldsWithoutSharingStaysAsItWas)
     const HANDLE other
         = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    const auto e = test::Thrown<FileError>([&] { WriteFileAtomically(m_folder.File("settings.dat"), "new"); });
+    const auto e
+        = test::Thrown<FileError>([&] { WriteFileAtomically(m_folder.File("settings.dat"), "new"); });
     ::CloseHandle(other);
     if (e) {
         // Sharing violation, or access denied where the system says so.

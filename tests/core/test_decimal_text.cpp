@@ -184,7 +184,10 @@ public:
         unsetenv("LOCPATH");
 #endif
     }
-    bool Active() const { return m_active; }
+    bool Active() const
+    {
+        return m_active;
+    }
 
 private:
     std::string m_saved;

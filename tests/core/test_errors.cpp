@@ -40,8 +40,7 @@ TEST(SystemCodeFromErrno, MapsPosixErrorsToTheirWindowsCodes)
 #ifdef EDQUOT
         { EDQUOT, 112 },
 #endif
-        { EFBIG, 112 },
-        { EIO, 31 }, { EINTR, 31 }, { ESRCH, 31 }, // not read as the messages of codes 3 to 5
+        { EFBIG, 112 }, { EIO, 31 }, { EINTR, 31 }, { ESRCH, 31 }, // not read as the messages of codes 3 to 5
         { EXDEV, EXDEV }, // any other value is kept
     };
     for (const auto& [err, code] : cases)

@@ -2,9 +2,9 @@
 #include "core/Rates.h"
 
 #include "support/ChildProcess.h"
-#include "support/HeldWithoutSharing.h"
 #include "support/FakeCallOptions.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/HeldWithoutSharing.h"
 #include "support/TempFolder.h"
 #include "support/Throws.h"
 

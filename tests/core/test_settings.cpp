@@ -365,8 +365,9 @@ TEST_F(SettingsTest, TheWriteProbeLeavesTheOldFileAlone)
 TEST_F(SettingsTest, AReadOnlyFolderShowsTheMessageAndWritesNothing)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "POSIX only: a folder's permission bits (Windows takes a folder's read-only attribute as a mark "
-                    "of customisation)";
+    GTEST_SKIP()
+        << "POSIX only: a folder's permission bits (Windows takes a folder's read-only attribute as a mark "
+           "of customisation)";
 #else
     const std::string old = "1664\r\nTalkTalk\r\nF\r\nCOM1\r\n";
     struct Case
@@ -409,7 +410,8 @@ TEST_F(SettingsTest, AReadOnlyFolderShowsTheMessageAndWritesNothing)
 TEST_F(SettingsTest, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "POSIX only: a folder's permission bits, which count for the user nobody (fork and setuid)";
+    GTEST_SKIP()
+        << "POSIX only: a folder's permission bits, which count for the user nobody (fork and setuid)";
 #else
     folder.Write("settings.dat", "1664\r\nTalkTalk Telecom Group\r\nF\r\nCOM1\r\n");
     fs::permissions(folder.File("settings.dat"),

@@ -38,7 +38,7 @@ TEST(Csv, ReadsRecords)
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ExchangeData data = ParseCsv(c.text);
+        const ContactRows data = ParseCsv(c.text);
         EXPECT_EQ(data.columns, (std::vector<std::string> { "Name", "Number" }));
         EXPECT_EQ(data.rows, c.rows);
         EXPECT_EQ(data.lines, c.lines);
@@ -52,7 +52,7 @@ struct BadCase
     const char* message;
 };
 
-void ExpectBad(const std::vector<BadCase>& cases, ExchangeData (*parse)(std::string_view))
+void ExpectBad(const std::vector<BadCase>& cases, ContactRows (*parse)(std::string_view))
 {
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,12 +82,12 @@ TEST(Csv, BadInputNamesTheLine)
 
 TEST(Csv, WritesWhatItReads)
 {
-    ExchangeData data;
+    ContactRows data;
     data.columns = { "Name", "Number", "Note" };
     data.rows = { { "Smith, \"Jo\"", "1,2", " padded " }, { "Two\r\nlines", "", "plain" }, { "", "", "" } };
     const std::string text = FormatCsv(data);
     EXPECT_EQ(text.substr(0, 18), "Name,Number,Note\r\n");
-    const ExchangeData back = ParseCsv(text);
+    const ContactRows back = ParseCsv(text);
     EXPECT_EQ(back.columns, data.columns);
     EXPECT_EQ(back.rows, data.rows);
 }
@@ -115,7 +115,7 @@ TEST(Csv, FormulaLikeCellsAreGuardedAndReadBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
-        ExchangeData data;
+        ContactRows data;
         data.columns = { "Name" };
         data.rows = { { c.cell } };
         const std::string text = FormatCsv(data);
@@ -136,7 +136,8 @@ TEST(VCard, ReadsCards)
             "VCARD\n",
             { { "Bob", "+1-222" } }, { 1 } },
         { "3.0, a number that starts like a tel: address is the number as written",
-            "BEGIN:VCARD\nVERSION:3.0\nFN:Cy\nTEL;TYPE=VOICE:TEL:5\nEND:VCARD\nBEGIN:VCARD\nVERSION:3.0\nFN:Di\nTEL;"
+            "BEGIN:VCARD\nVERSION:3.0\nFN:Cy\nTEL;TYPE=VOICE:TEL:5\nEND:VCARD\nBEGIN:VCARD\nVERSION:3.0\nFN:"
+            "Di\nTEL;"
             "VALUE=uri:tel:6\nEND:VCARD\n",
             { { "Cy", "TEL:5" }, { "Di", "6" } }, { 1, 6 } },
         { "no FN: the parts of N", "BEGIN:VCARD\nVERSION:3.0\nN:Smith;Jo;Q;Dr.;Jr.\nEND:VCARD\n",
@@ -150,7 +151,7 @@ TEST(VCard, ReadsCards)
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const ExchangeData data = ParseVCards(c.text);
+        const ContactRows data = ParseVCards(c.text);
         EXPECT_EQ(data.rows, c.rows);
         EXPECT_EQ(data.lines, c.lines);
     }
@@ -180,7 +181,7 @@ TEST(VCard, BadInputNamesTheLine)
 
 TEST(VCard, WritesWhatItReads)
 {
-    ExchangeData data;
+    ContactRows data;
     data.columns = { "Name", "Number" };
     std::string longName;
     for (int i = 0; i < 30; ++i)
@@ -195,7 +196,6 @@ TEST(VCard, WritesWhatItReads)
     }
     EXPECT_EQ(ParseVCards(text).rows, data.rows);
 }
-
 
 // Bytes that are all UTF-8 continuation bytes have no character edge to fold
 // at: they are folded where the limit falls, and folding ends.

@@ -2,10 +2,10 @@
 // is checked before pxlib is given it.
 
 #include "db/ParadoxFormat.h"
+#include "db/ParadoxTable.h"
 #include "db/PhoneBookTable.h"
 #include "db/PhoneBookTestFiles.h"
 #include "db/TableErrors.h"
-#include "db/ParadoxTable.h"
 #include "support/ChildProcess.h"
 #include "support/MemoryLimit.h"
 #include "support/Throws.h"
@@ -205,7 +205,8 @@ TEST_F(DamagedFiles, PipesAndDevicesAreRefusedWithoutWaiting)
         std::function<void(const std::string&)> make;
     };
     const std::vector<Case> cases = {
-        { "data file is a pipe", "VQ.DB", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); } },
+        { "data file is a pipe", "VQ.DB",
+            [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); } },
         { "index is a pipe", "VQ.PX", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); } },
         { "data file is a link to an endless device", "VQ.DB",
             [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); } },
@@ -221,7 +222,8 @@ TEST_F(DamagedFiles, PipesAndDevicesAreRefusedWithoutWaiting)
         const auto outcome = test::RunInChild(
             [&] {
                 if (const auto e = test::Thrown<TableError>([&] { PhoneBookTable::Open(folder.Path()); })) {
-                    EXPECT_EQ(std::string(e->what()), std::string(c.file) + " cannot be read: it is not a regular file");
+                    EXPECT_EQ(std::string(e->what()),
+                        std::string(c.file) + " cannot be read: it is not a regular file");
                 }
             },
             { .timeoutSeconds = 10 });

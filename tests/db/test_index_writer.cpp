@@ -277,7 +277,8 @@ TEST(SampleTables, WrittenAgainReadBackRecordForRecord)
         TempFolder folder;
         folder.Write("T.DB", table.DataFileBytes());
 #ifdef TELLARO_WITH_PXLIB
-        EXPECT_EQ(test::FirstDifference(test::PxlibRecords(folder.File("T.DB")), table.Records().ToStrings()), "");
+        EXPECT_EQ(
+            test::FirstDifference(test::PxlibRecords(folder.File("T.DB")), table.Records().ToStrings()), "");
 #endif
         EXPECT_EQ(test::FirstDifference(
                       ParadoxTable::Load(folder.File("T.DB"), "", "T.DB", "T.PX").Records().ToStrings(),

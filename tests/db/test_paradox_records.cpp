@@ -230,8 +230,9 @@ TEST_P(MadeTables, WrittenAgainReadBackInBothReaders)
 #ifdef TELLARO_WITH_PXLIB
     EXPECT_EQ(test::PxlibRecords(folder.File("VQ.DB")), table.Records());
 #endif
-    EXPECT_EQ(
-        ParadoxTable::Load(folder.File("VQ.DB"), folder.File("VQ.PX"), "VQ.DB", "VQ.PX").Records().ToStrings(),
+    EXPECT_EQ(ParadoxTable::Load(folder.File("VQ.DB"), folder.File("VQ.PX"), "VQ.DB", "VQ.PX")
+                  .Records()
+                  .ToStrings(),
         table.Records());
     test::ExpectIndexOfData(folder.File("VQ.DB"), folder.File("VQ.PX"));
 

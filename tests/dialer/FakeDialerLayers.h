@@ -90,7 +90,7 @@ public:
         return reply;
     }
 
-    long reply = kTapiReplyOk;
+    long reply = TapiReplyOk;
     std::vector<Request> requests;
 };
 

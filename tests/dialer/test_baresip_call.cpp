@@ -35,7 +35,8 @@ public:
             std::string error;
             auto json = ReadJson(frame, error);
             ASSERT_TRUE(json && json->IsObject()) << frame;
-            auto text = [&](const char* key) { return json->Find(key) ? json->Find(key)->string : std::string(); };
+            auto text
+                = [&](const char* key) { return json->Find(key) ? json->Find(key)->string : std::string(); };
             sent.push_back({ text("command"), text("params"), text("token") });
         }
     }
@@ -51,8 +52,9 @@ private:
 };
 
 // Events as baresip 1.0.0 wrote them on loopback, call id 78805043ac68e181.
-std::string Event(const std::string& type, const std::string& param, const std::string& id = "78805043ac68e181",
-    const std::string& direction = "outgoing", const std::string& eventClass = "call")
+std::string Event(const std::string& type, const std::string& param,
+    const std::string& id = "78805043ac68e181", const std::string& direction = "outgoing",
+    const std::string& eventClass = "call")
 {
     std::string json = R"({"event":true,"type":")" + type + R"(","class":")" + eventClass
         + R"(","accountaor":"sip:caller@127.0.0.1:15062","direction":")" + direction
@@ -66,8 +68,8 @@ std::string Event(const std::string& type, const std::string& param, const std::
 
 std::string Response(const std::string& token, bool ok = true, const std::string& data = "")
 {
-    return NetstringFrame(R"({"response":true,"ok":)" + std::string(ok ? "true" : "false") + R"(,"data":")" + data
-        + R"(","token":")" + token + "\"}");
+    return NetstringFrame(R"({"response":true,"ok":)" + std::string(ok ? "true" : "false") + R"(,"data":")"
+        + data + R"(","token":")" + token + "\"}");
 }
 
 class BaresipCallTest : public testing::Test
@@ -102,7 +104,8 @@ protected:
 // a few frames: the progress is the same however the bytes arrive.
 TEST(BaresipCallConversation, FollowsAnAnsweredCallToTheFarEndsHangUpHoweverTheBytesArrive)
 {
-    for (std::size_t piece : { std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(50), std::size_t(100000) }) {
+    for (std::size_t piece :
+        { std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(50), std::size_t(100000) }) {
         FakeConnection connection;
         std::vector<CallState> states;
         CallProgress progress([&](const CallProgress& p) { states.push_back(p.State()); });
@@ -112,9 +115,10 @@ TEST(BaresipCallConversation, FollowsAnAnsweredCallToTheFarEndsHangUpHoweverTheB
         ASSERT_EQ(connection.sent.size(), 1u);
         std::string stream = Event("CALL_LOCAL_SDP", "offer", "", "outgoing", "other")
             + Response(connection.sent[0].token) + Event("CALL_RINGING", "sip:200@127.0.0.1:15062")
-            + NetstringFrame(R"({"event":true,"type":"CALL_RTCP","class":"call","direction":"outgoing",)"
-                             R"("id":"78805043ac68e181","param":"audio","rtcp_stats":{"tx":{"sent":0,"lost":0,)"
-                             R"("jit":0},"rx":{"sent":0,"lost":0,"jit":0},"rtt":0}})")
+            + NetstringFrame(
+                R"({"event":true,"type":"CALL_RTCP","class":"call","direction":"outgoing",)"
+                R"("id":"78805043ac68e181","param":"audio","rtcp_stats":{"tx":{"sent":0,"lost":0,)"
+                R"("jit":0},"rx":{"sent":0,"lost":0,"jit":0},"rtt":0}})")
             + Event("CALL_REMOTE_SDP", "answer", "78805043ac68e181", "outgoing", "other")
             + Event("CALL_ESTABLISHED", "sip:200@127.0.0.1:15062")
             + Event("CALL_RTPESTAB", "audio", "78805043ac68e181", "outgoing", "other")
@@ -123,7 +127,8 @@ TEST(BaresipCallConversation, FollowsAnAnsweredCallToTheFarEndsHangUpHoweverTheB
             call.Received(std::string_view(stream).substr(at, piece));
 
         EXPECT_EQ(states,
-            (std::vector<CallState> { CallState::Dialling, CallState::Ringing, CallState::Answered, CallState::Ended }))
+            (std::vector<CallState> {
+                CallState::Dialling, CallState::Ringing, CallState::Answered, CallState::Ended }))
             << "pieces of " << piece;
         EXPECT_EQ(progress.EndedHow(), CallEnd::HungUpThere);
         EXPECT_TRUE(progress.WasAnswered());
@@ -286,31 +291,38 @@ TEST_F(BaresipCallTest, LettingGoSendsTheHangUpAtOnceAndReportsNothingMore)
 
 TEST_F(BaresipCallTest, AClosedConnectionEndsTheCallByWhereItStood)
 {
-    Dial();
-    call.ConnectionClosed();
-    EXPECT_EQ(progress.EndedHow(), CallEnd::NotPlaced);
-    EXPECT_THAT(progress.Message(), HasSubstr("before it answered the dial command"));
-
-    FakeConnection connection2;
-    CallProgress answered;
-    BaresipCall call2(answered, connection2, "127.0.0.1:4444");
-    ASSERT_TRUE(call2.Start("200"));
-    call2.Connected();
-    call2.Received(Response(connection2.sent[0].token) + Event("CALL_ESTABLISHED", ""));
-    call2.ConnectionClosed();
-    EXPECT_EQ(answered.EndedHow(), CallEnd::LineGone);
-    EXPECT_TRUE(answered.WasAnswered());
-    EXPECT_THAT(answered.Message(), HasSubstr("during the call"));
-
-    FakeConnection connection3;
-    CallProgress hungUp;
-    BaresipCall call3(hungUp, connection3, "127.0.0.1:4444");
-    ASSERT_TRUE(call3.Start("200"));
-    call3.Connected();
-    call3.Received(Response(connection3.sent[0].token) + Event("CALL_ESTABLISHED", ""));
-    call3.HangUp();
-    call3.ConnectionClosed();
-    EXPECT_EQ(hungUp.EndedHow(), CallEnd::HungUpHere);
+    struct Case
+    {
+        const char* where;
+        bool answered; // CALL_ESTABLISHED came before the close
+        bool hungUpHere; // the user hung up before the close
+        CallEnd expected;
+        const char* messagePart; // empty: any message
+    };
+    const Case cases[] = {
+        { "dial command unanswered", false, false, CallEnd::NotPlaced,
+            "before it answered the dial command" },
+        { "during the call", true, false, CallEnd::LineGone, "during the call" },
+        { "after hanging up here", true, true, CallEnd::HungUpHere, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        FakeConnection link;
+        CallProgress progressHere;
+        BaresipCall callHere(progressHere, link, "127.0.0.1:4444");
+        ASSERT_TRUE(callHere.Start("200"));
+        callHere.Connected();
+        ASSERT_EQ(link.sent.size(), 1u);
+        if (c.answered)
+            callHere.Received(Response(link.sent[0].token) + Event("CALL_ESTABLISHED", ""));
+        if (c.hungUpHere)
+            callHere.HangUp();
+        callHere.ConnectionClosed();
+        EXPECT_EQ(progressHere.EndedHow(), c.expected);
+        EXPECT_EQ(progressHere.WasAnswered(), c.answered);
+        EXPECT_THAT(progressHere.Message(), HasSubstr(c.messagePart));
+        EXPECT_TRUE(link.closed);
+    }
 }
 
 TEST_F(BaresipCallTest, BaresipShuttingDownEndsTheCallAsTheLineGone)

@@ -143,10 +143,10 @@ TEST_F(DialRequestTest, ThePhoneAppsReplyIsTheOutcome)
         bool opensCallWindow;
     };
     const Case cases[] = {
-        { kTapiReplyOk, DialOutcome::PhoneAppTookCall, "TapiConnected", true },
-        { kTapiReplyNoRequestRecipient, DialOutcome::PhoneAppMissing, "TapiNotAvailable", false },
-        { kTapiReplyRequestQueueFull, DialOutcome::PhoneAppBusy, "TapiFull", false },
-        { kTapiReplyInvalidDestAddress, DialOutcome::PhoneAppRefusedNumber, "TapiInvalidAddress", false },
+        { TapiReplyOk, DialOutcome::PhoneAppTookCall, "TapiConnected", true },
+        { TapiReplyNoRequestRecipient, DialOutcome::PhoneAppMissing, "TapiNotAvailable", false },
+        { TapiReplyRequestQueueFull, DialOutcome::PhoneAppBusy, "TapiFull", false },
+        { TapiReplyInvalidDestAddress, DialOutcome::PhoneAppRefusedNumber, "TapiInvalidAddress", false },
         { -99, DialOutcome::PhoneAppDidNotAnswer, "", false },
     };
     for (const Case& c : cases) {

@@ -194,10 +194,10 @@ TEST_F(DialerTest, TelephonyResultWords)
         const char* word;
     };
     const Case cases[] = {
-        { kTapiReplyOk, "TapiConnected" },
-        { kTapiReplyNoRequestRecipient, "TapiNotAvailable" },
-        { kTapiReplyRequestQueueFull, "TapiFull" },
-        { kTapiReplyInvalidDestAddress, "TapiInvalidAddress" },
+        { TapiReplyOk, "TapiConnected" },
+        { TapiReplyNoRequestRecipient, "TapiNotAvailable" },
+        { TapiReplyRequestQueueFull, "TapiFull" },
+        { TapiReplyInvalidDestAddress, "TapiInvalidAddress" },
         { -1, "untouched" },
         { -5, "untouched" },
         { 1, "untouched" },

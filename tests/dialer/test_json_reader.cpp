@@ -49,7 +49,8 @@ struct JsonCase
 };
 
 class JsonText : public testing::TestWithParam<JsonCase>
-{ };
+{
+};
 
 } // namespace
 
@@ -80,17 +81,21 @@ INSTANTIATE_TEST_SUITE_P(Values, JsonText,
         JsonCase { R"("a\"b\\c\/d\b\f\n\r\t")", R"("a\"b\\c/d\u0008\u000c\u000a\u000d\u0009")" },
         JsonCase { R"("\u00e9\u20AC\ud83d\ude00 é")", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 \xC3\xA9\"" },
         // Bytes that are not UTF-8 are replaced, not refused.
-        JsonCase { "\"a\xFF" "b\xC3\"", "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"" },
+        JsonCase { "\"a\xFF"
+                   "b\xC3\"",
+            "\"a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD\"" },
         JsonCase { "-0.5E-1", "-0.05" },
         // Not JSON.
         JsonCase { "", "" }, JsonCase { "   ", "" }, JsonCase { "{", "" }, JsonCase { "{\"a\":1,}", "" },
-        JsonCase { "[1,]", "" }, JsonCase { "{'a':1}", "" }, JsonCase { "{a:1}", "" }, JsonCase { "{\"a\" 1}", "" },
-        JsonCase { "tru", "" }, JsonCase { "True", "" }, JsonCase { "nul", "" }, JsonCase { "01", "" },
-        JsonCase { "1.", "" }, JsonCase { ".5", "" }, JsonCase { "1e", "" }, JsonCase { "-", "" },
-        JsonCase { "+1", "" }, JsonCase { "\"abc", "" }, JsonCase { "\"a\nb\"", "" }, JsonCase { R"("\x")", "" },
-        JsonCase { R"("\u12")", "" }, JsonCase { R"("\u12G4")", "" }, JsonCase { R"("\ud83d")", "" },
-        JsonCase { R"("\ud83dx")", "" }, JsonCase { R"("\ude00")", "" }, JsonCase { R"("\ud83d\u0041")", "" },
-        JsonCase { "{} {}", "" }, JsonCase { "1 2", "" }, JsonCase { "/* */ 1", "" },
+        JsonCase { "[1,]", "" }, JsonCase { "{'a':1}", "" }, JsonCase { "{a:1}", "" },
+        JsonCase { "{\"a\" 1}", "" }, JsonCase { "tru", "" }, JsonCase { "True", "" }, JsonCase { "nul", "" },
+        JsonCase { "01", "" }, JsonCase { "1.", "" }, JsonCase { ".5", "" }, JsonCase { "1e", "" },
+        JsonCase { "-", "" }, JsonCase { "+1", "" }, JsonCase { "\"abc", "" }, JsonCase { "\"a\nb\"", "" },
+        JsonCase { R"("\x")", "" }, JsonCase { R"("\u12")", "" }, JsonCase { R"("\u12G4")", "" },
+        JsonCase { R"("\ud83d")", "" }, JsonCase { R"("\ud83dx")", "" }, JsonCase { R"("\ude00")", "" },
+        JsonCase { R"("\ud83d\u0041")", "" }, JsonCase { "{} {}", "" }, JsonCase { "1 2", "" },
+        JsonCase { "/* */ 1", "" },
         // Nesting: the limit (4 here) holds, one more is refused.
         JsonCase { "[[[[1]]]]", "[[[[1]]]]" }, JsonCase { "[[[[[1]]]]]", "" },
         JsonCase { R"({"a":{"b":{"c":{"d":{}}}}})", "" }));

@@ -18,10 +18,12 @@ struct StreamCase
 };
 
 class NetstringStream : public testing::TestWithParam<StreamCase>
-{ };
+{
+};
 
 // Feeds the stream cut into pieces of `piece` bytes.
-std::vector<std::string> FeedInPieces(NetstringReader& reader, const std::string& stream, std::size_t piece, bool& fine)
+std::vector<std::string> FeedInPieces(
+    NetstringReader& reader, const std::string& stream, std::size_t piece, bool& fine)
 {
     std::vector<std::string> frames;
     fine = true;
@@ -60,16 +62,18 @@ TEST_P(NetstringStream, GivesTheSameFramesHoweverTheBytesAreSplit)
 INSTANTIATE_TEST_SUITE_P(Frames, NetstringStream,
     testing::Values(StreamCase { "one", "5:hello,", { "hello" }, false },
         StreamCase { "several_joined", "1:a,0:,3:{:},", { "a", "", "{:}" }, false },
-        StreamCase { "payload_with_digits_colons_commas", "6:1:a,b,,", { "1:a,b,", }, false },
+        StreamCase { "payload_with_digits_colons_commas", "6:1:a,b,,",
+            {
+                "1:a,b,",
+            },
+            false },
         StreamCase { "at_the_limit", "16:abcdefghijklmnop,", { "abcdefghijklmnop" }, false },
         StreamCase { "incomplete_frame_waits", "5:hel", {}, false },
         StreamCase { "incomplete_length_waits", "1:a,1", { "a" }, false },
         StreamCase { "over_the_limit", "1:a,17:abcdefghijklmnopq,", { "a" }, true },
         StreamCase { "huge_length", "1:a,99999999999999999999999:", { "a" }, true },
-        StreamCase { "leading_zero", "05:hello,", {}, true },
-        StreamCase { "no_length", ":hello,", {}, true },
-        StreamCase { "no_colon", "5hello,", {}, true },
-        StreamCase { "no_comma", "5:hello;1:a,", {}, true },
+        StreamCase { "leading_zero", "05:hello,", {}, true }, StreamCase { "no_length", ":hello,", {}, true },
+        StreamCase { "no_colon", "5hello,", {}, true }, StreamCase { "no_comma", "5:hello;1:a,", {}, true },
         StreamCase { "text_instead", "HTTP/1.1 200 OK\r\n", {}, true },
         StreamCase { "blank_between_frames", "1:a, 1:b,", { "a" }, true },
         StreamCase { "negative_length", "-1:a,", {}, true }),

@@ -156,7 +156,7 @@ TEST_F(SerialPortTest, EachPortOpensItsOwnEntry)
         EXPECT_EQ(result, "OK");
     }
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(byPort[i]->Received(11), "ATDT" + std::to_string(i + 1) + "\r\nATH\r\n");
+        EXPECT_EQ(byPort[i]->Received(12), "ATDT" + std::to_string(i + 1) + "\r\nATH\r\n");
 }
 
 TEST_F(SerialPortTest, PortsThatCannotBeOpened)
@@ -256,7 +256,7 @@ TEST_F(SerialPortTest, PortsThatCannotBeOpened)
     }
     EXPECT_EQ(folder.Read("modem.txt"), "keep me") << "a file linked by mistake must stay untouched";
     // Only the dials that were allowed through reach the modem.
-    EXPECT_EQ(modem.Received(33), "ATDT5\r\nATH\r\nATDT5\r\nATH\r\nATDT5\r\nATH\r\n");
+    EXPECT_EQ(modem.Received(36), "ATDT5\r\nATH\r\nATDT5\r\nATH\r\nATDT5\r\nATH\r\n");
 }
 
 // While it dials, the port holds a UUCP lock file with this process's
@@ -283,7 +283,7 @@ TEST_F(SerialPortTest, TheDialHoldsALockFileThatOtherSerialProgramsSee)
     result.clear();
     dialer.PlaceCall(result);
     EXPECT_EQ(result, "OK");
-    EXPECT_EQ(modem.Received(34), "ATDT01234567\r\nATH\r\nATDT01234567\r\nATH\r\n");
+    EXPECT_EQ(modem.Received(38), "ATDT01234567\r\nATH\r\nATDT01234567\r\nATH\r\n");
 }
 
 TEST_F(SerialPortTest, StalledDeviceGivesDialErrorInsteadOfHanging)
@@ -399,10 +399,10 @@ namespace {
 
 // The cases above dial a pseudo-terminal that stands in for the modem; they
 // are listed here as skipped.
-#define TELLARO_NEEDS_A_PSEUDO_TERMINAL(Suite, Name)                                                          \
-    TEST(Suite, Name)                                                                                          \
-    {                                                                                                          \
-        GTEST_SKIP() << "POSIX only: a pseudo-terminal (openpty) stands in for the modem";                     \
+#define TELLARO_NEEDS_A_PSEUDO_TERMINAL(Suite, Name)                                                         \
+    TEST(Suite, Name)                                                                                        \
+    {                                                                                                        \
+        GTEST_SKIP() << "POSIX only: a pseudo-terminal (openpty) stands in for the modem";                   \
     }
 
 TELLARO_NEEDS_A_PSEUDO_TERMINAL(SerialPortTest, ModemGetsTheDialStringAndTheHangUpOnlyAfterThePickUpBox)
@@ -495,7 +495,7 @@ TEST(Win32Telephony, TheLibraryIsLoadedAndItsReplyMapped)
     if (ntdll == nullptr || ::GetProcAddress(ntdll, "wine_get_version") == nullptr)
         GTEST_SKIP() << "on Windows itself the request would place a call";
     const auto telephony = MakeSystemTelephony(nullptr);
-    EXPECT_EQ(telephony->RequestMakeCall("01234567", "TDialer", "", ""), kTapiReplyOk);
+    EXPECT_EQ(telephony->RequestMakeCall("01234567", "TDialer", "", ""), TapiReplyOk);
 
     FakeMessageBoxes boxes;
     TDialer dialer(boxes, "", nullptr);

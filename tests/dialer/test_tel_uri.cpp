@@ -21,16 +21,13 @@ TEST(TelUri, CarriesTheNumberAsItIs)
         std::optional<std::string> uri;
     };
     const Case cases[] = {
-        { "01234567", "tel:01234567" },
-        { "0190 5678", "tel:0190%205678" }, // blank
+        { "01234567", "tel:01234567" }, { "0190 5678", "tel:0190%205678" }, // blank
         { " 0190  5678 ", "tel:%200190%20%205678%20" }, // blanks kept, not trimmed
         { "0123,,4", "tel:0123%2C%2C4" }, // modem pauses
         { "*31#0800", "tel:*31%230800" }, // '#' would start a fragment
-        { "#", "tel:%23" },
-        { "+44 (0)20 7946-0958", "tel:+44%20(0)20%207946-0958" },
+        { "#", "tel:%23" }, { "+44 (0)20 7946-0958", "tel:+44%20(0)20%207946-0958" },
         { "0123+4", "tel:0123+4" }, // '+' carried wherever it stands
-        { "030.1234", "tel:030.1234" },
-        { "0800FLOWERS", "tel:0800FLOWERS" }, // letters
+        { "030.1234", "tel:030.1234" }, { "0800FLOWERS", "tel:0800FLOWERS" }, // letters
         { "1-800-flowers", "tel:1-800-flowers" },
         { "1234"
           "0190 5678",
@@ -38,8 +35,7 @@ TEST(TelUri, CarriesTheNumberAsItIs)
         { "*67 0190 5678", "tel:*67%200190%205678" }, // a prefix with a service code
         // URI and command-line syntax cannot slip through.
         { "12;phone-context=x", "tel:12%3Bphone-context%3Dx" },
-        { "0123&x=1?y/z", "tel:0123%26x%3D1%3Fy%2Fz" },
-        { "50%", "tel:50%25" },
+        { "0123&x=1?y/z", "tel:0123%26x%3D1%3Fy%2Fz" }, { "50%", "tel:50%25" },
         { "0\"1'2\\3", "tel:0%221%272%5C3" },
         // Windows-1252 letters go as UTF-8.
         { "0123\xE9", "tel:0123%C3%A9" },
@@ -48,8 +44,7 @@ TEST(TelUri, CarriesTheNumberAsItIs)
             "tel:%E2%82%AC5" },
         { "", std::nullopt }, // empty
         { "0123\n4", std::nullopt }, // control characters
-        { "0123\t4", std::nullopt },
-        { "0123\x7F", std::nullopt },
+        { "0123\t4", std::nullopt }, { "0123\x7F", std::nullopt },
         { std::string("01\0"
                       "23",
               4),
@@ -77,11 +72,11 @@ TEST(TelUriTelephony, RepliesByWhatTheDesktopDid)
         bool handed;
     };
     const Case cases[] = {
-        { "0123 45", true, true, kTapiReplyOk, true },
-        { "0123 45", true, false, kTapiReplyNoRequestRecipient, true },
-        { "0123 45", false, false, kTapiReplyNoRequestRecipient, false },
-        { "", true, true, kTapiReplyInvalidDestAddress, false },
-        { "0123\n45", true, true, kTapiReplyInvalidDestAddress, false },
+        { "0123 45", true, true, TapiReplyOk, true },
+        { "0123 45", true, false, TapiReplyNoRequestRecipient, true },
+        { "0123 45", false, false, TapiReplyNoRequestRecipient, false },
+        { "", true, true, TapiReplyInvalidDestAddress, false },
+        { "0123\n45", true, true, TapiReplyInvalidDestAddress, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);

@@ -21,22 +21,16 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus_dir/bus"
 setsid "$LAUNCHER" --launch-immediately >"$bus_dir/launcher.log" 2>&1 &
 launcher=$!
 cleanup_steps+=("kill -- -$launcher 2>/dev/null")
-for ((i = 0; i < 100; i++)); do
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
-    sleep 0.1
-done
+a11y_bus_up() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
+wait_until 10 "the accessibility bus did not start" a11y_bus_up
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
-make_program_folder
-"$TELLARO_PHONEBOOK" create "$PROGRAM_DIR" >/dev/null
-printf 'Name,Number\r\nAlice,111\r\n' >"$PROGRAM_DIR/book.csv"
-"$TELLARO_PHONEBOOK" import "$PROGRAM_DIR" "$PROGRAM_DIR/book.csv" >/dev/null
-printf '1\r\n1\r\n1\r\n1\r\n50\r\n' >"$PROGRAM_DIR/rates.dat"
-printf '2\r\n2\r\n2\r\n2\r\n70\r\n' >"$PROGRAM_DIR/rates2.dat"
-printf '9090\r\nCheapCall\r\nF\r\nCOM3\r\n' >"$PROGRAM_DIR/settings.dat"
-"$E2E_MODEM" "$PROGRAM_DIR/COM3" "$PROGRAM_DIR/.modem" >/dev/null &
-cleanup_steps+=("kill $! 2>/dev/null")
-for ((i = 0; i < 50; i++)); do [ -L "$PROGRAM_DIR/COM3" ] && break; sleep 0.1; done
+make_program_folder --book 'Name,Number\r\nAlice,111\r\n' \
+    --rates '1\r\n1\r\n1\r\n1\r\n50\r\n' --rates2 '2\r\n2\r\n2\r\n2\r\n70\r\n' \
+    --settings '9090\r\nCheapCall\r\nF\r\nCOM3\r\n'
+start_modem COM3
 
 start_tellaro
 wait_window Tellaro >/dev/null

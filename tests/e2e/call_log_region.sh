@@ -9,19 +9,13 @@
 RETURN_BTN_X=124
 RETURN_BTN_Y=116
 
-# Starts the program as a German desktop's user would (the window library
-# takes its regional settings from these variables).
-start_tellaro_german() {
-    (cd / && exec env LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 "$PROGRAM_DIR/tellaro") >"$PROGRAM_DIR/.stdout" 2>&1 &
-    TELLARO_PID=$!
-    cleanup_steps+=("kill $TELLARO_PID 2>/dev/null")
-}
-
 # One call through the window: dial the first entry, pick up, stop the count.
 one_call() {
     local carrier=$1
     printf '9090\r\nCheapCall\r\n%s\r\nCOM3\r\n' "$carrier" >"$PROGRAM_DIR/settings.dat"
-    start_tellaro_german
+    # As a German desktop's user starts it (the window library takes its
+    # regional settings from these variables).
+    start_tellaro LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
     local main pickup call cost
     main=$(wait_window Tellaro)
     sleep 0.5
@@ -40,33 +34,24 @@ one_call() {
     wait_exit
 }
 
-make_program_folder
-cp "$TELLARO_LOG" "$PROGRAM_DIR/tellaro-log"
-"$TELLARO_PHONEBOOK" create "$PROGRAM_DIR" >/dev/null
-printf 'Name,Number\r\n"M\xc3\xbcller, J\xc3\xbcrgen",01234567\r\n' >"$PROGRAM_DIR/book.csv"
-"$TELLARO_PHONEBOOK" import "$PROGRAM_DIR" "$PROGRAM_DIR/book.csv" >/dev/null
 # Minimum charges in the region's own form make the costs 0,125 and 2,500
 # whatever the calls last.
-printf '1\r\n1\r\n1\r\n1\r\n12,5\r\n' >"$PROGRAM_DIR/rates.dat"
-printf '2\r\n2\r\n2\r\n2\r\n250\r\n' >"$PROGRAM_DIR/rates2.dat"
-"$E2E_MODEM" "$PROGRAM_DIR/COM3" "$PROGRAM_DIR/.modem" >/dev/null &
-modem_pid=$!
-cleanup_steps+=("kill $modem_pid 2>/dev/null")
-for ((i = 0; i < 50; i++)); do [ -L "$PROGRAM_DIR/COM3" ] && break; sleep 0.1; done
+make_program_folder --book 'Name,Number\r\n"M\xc3\xbcller, J\xc3\xbcrgen",01234567\r\n' \
+    --rates '1\r\n1\r\n1\r\n1\r\n12,5\r\n' --rates2 '2\r\n2\r\n2\r\n2\r\n250\r\n'
+cp "$TELLARO_LOG" "$PROGRAM_DIR/tellaro-log"
+start_modem
 
 one_call F
 one_call T
-logged=$(date +%d.%m.%y)
-iso=$(date +%F)
-expect_file "$PROGRAM_DIR/Log.txt" \
-    "Number,Name,Cost,Date\\r\\n01234567,M\\xfcller, J\\xfcrgen,0,125,${logged}\\r\\n909001234567,M\\xfcller, J\\xfcrgen,2,500,${logged}\\r\\n"
+expect_dated_file "$PROGRAM_DIR/Log.txt" %d.%m.%y \
+    "Number,Name,Cost,Date\\r\\n01234567,M\\xfcller, J\\xfcrgen,0,125,@DATE@\\r\\n909001234567,M\\xfcller, J\\xfcrgen,2,500,@DATE@\\r\\n"
 
-expected_csv="Number,Name,Cost,Date\\r\\n01234567,\"M\\xc3\\xbcller, J\\xc3\\xbcrgen\",0.125,${iso}\\r\\n909001234567,\"M\\xc3\\xbcller, J\\xc3\\xbcrgen\",2.500,${iso}\\r\\n"
+expected_csv="Number,Name,Cost,Date\\r\\n01234567,\"M\\xc3\\xbcller, J\\xc3\\xbcrgen\",0.125,@DATE@\\r\\n909001234567,\"M\\xc3\\xbcller, J\\xc3\\xbcrgen\",2.500,@DATE@\\r\\n"
 
 # The region's form given as options, the log found beside the tool.
 (cd / && env LC_ALL=C "$PROGRAM_DIR/tellaro-log" export --csv --decimal , --date-format dd.MM.yy) \
     >"$PROGRAM_DIR/.export.csv" || fail "the tool could not read the program's log"
-expect_file "$PROGRAM_DIR/.export.csv" "$expected_csv"
+expect_dated_file "$PROGRAM_DIR/.export.csv" %F "$expected_csv"
 (cd / && env LC_ALL=C "$PROGRAM_DIR/tellaro-log" summary --decimal , --date-format dd.MM.yy) \
     >"$PROGRAM_DIR/.summary.txt" || fail "the tool could not summarise the program's log"
 grep -q '^Total cost: 2,625$' "$PROGRAM_DIR/.summary.txt" || fail "wrong total: $(cat "$PROGRAM_DIR/.summary.txt")"
@@ -77,9 +62,8 @@ cleanup_steps+=("rm -rf '$locales'")
 if command -v localedef >/dev/null && localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" >/dev/null 2>&1; then
     (cd / && env LOCPATH="$locales" LC_ALL=de_DE.UTF-8 "$PROGRAM_DIR/tellaro-log" export --csv) \
         >"$PROGRAM_DIR/.export.csv" || fail "the tool could not read the program's log in the German locale"
-    expect_file "$PROGRAM_DIR/.export.csv" "$expected_csv"
+    expect_dated_file "$PROGRAM_DIR/.export.csv" %F "$expected_csv"
 else
     echo "call_log_region: no German locale can be made here; read with the options only"
 fi
-kill "$modem_pid" 2>/dev/null || true
 echo "call_log_region: passed"

@@ -3,19 +3,11 @@
 # it and nothing reaches the modem.
 . "$(dirname "$0")/lib.sh"
 
-make_program_folder
-"$TELLARO_PHONEBOOK" create "$PROGRAM_DIR" >/dev/null
-printf 'Name,Number\r\nEve,0123XATS0=1\r\n' >"$PROGRAM_DIR/book.csv"
-"$TELLARO_PHONEBOOK" import "$PROGRAM_DIR" "$PROGRAM_DIR/book.csv" >/dev/null
+make_program_folder --book 'Name,Number\r\nEve,0123XATS0=1\r\n' --rates '1\r\n1\r\n1\r\n1\r\n50\r\n' \
+    --settings '\r\nNTL\r\nF\r\nCOM3\r\n'
 # Tellaro stores no control character itself: the table is changed behind its back.
 perl -pi -e 's/0123XATS0=1/0123\rATS0=1/' "$PROGRAM_DIR/VQ.DB"
-printf '1\r\n1\r\n1\r\n1\r\n50\r\n' >"$PROGRAM_DIR/rates.dat"
-printf '\r\nNTL\r\nF\r\nCOM3\r\n' >"$PROGRAM_DIR/settings.dat"
-
-"$E2E_MODEM" "$PROGRAM_DIR/COM3" "$PROGRAM_DIR/.modem" >/dev/null &
-modem_pid=$!
-cleanup_steps+=("kill $modem_pid 2>/dev/null")
-for ((i = 0; i < 50; i++)); do [ -L "$PROGRAM_DIR/COM3" ] && break; sleep 0.1; done
+start_modem
 
 start_tellaro
 main=$(wait_window Tellaro)
@@ -25,6 +17,7 @@ box=$(wait_window "Tellaro\\+")
 sleep 0.5
 press "$box" Return
 wait_no_window "Tellaro\\+"
+# Nothing must arrive: no condition to wait for, so a moment for a stray write.
 sleep 0.5
 [ ! -s "$PROGRAM_DIR/.modem" ] || fail "the modem received: $(od -c "$PROGRAM_DIR/.modem")"
 [ ! -e "$PROGRAM_DIR/Log.txt" ] || fail "a refused dial was logged"

@@ -2,7 +2,7 @@
 // book, the call window counting, and the pick-up box. Run by
 // docs/screenshots.sh under Xvfb.
 #include "core/CallData.h"
-#include "core/Clock.h"
+#include "core/SystemClock.h"
 #include "db/PhoneBookTable.h"
 #include "support/FakeMessageBoxes.h"
 #include "ui/Application.h"
@@ -58,11 +58,16 @@ int main(int argc, char** argv)
     {
         auto table = db::PhoneBookTable::Open(folder);
         const std::pair<const char*, const char*> entries[] = {
-            {"Ada Lovelace", "02079460001"}, {"Alan Turing", "01619460002"}, {"Grace Hopper", "0012025550103"},
-            {"Home", "01234567890"},         {"Office", "02079460999"},      {"Taxi", "08005550100"},
+            { "Ada Lovelace", "02079460001" },
+            { "Alan Turing", "01619460002" },
+            { "Grace Hopper", "0012025550103" },
+            { "Home", "01234567890" },
+            { "Office", "02079460999" },
+            { "Taxi", "08005550100" },
         };
         for (const auto& [name, number] : entries)
-            table->InsertRecord(table->RecordCount(), {{table->NameField(), name}, {table->NumberField(), number}});
+            table->InsertRecord(
+                table->RecordCount(), { { table->NameField(), name }, { table->NumberField(), number } });
     }
     Write(dir.filePath(QStringLiteral("rates.dat")), "8\r\n4\r\n3\r\n15\r\n10\r\n");
     Write(dir.filePath(QStringLiteral("settings.dat")), "1280\r\nCheapCall\r\nF\r\nCOM3\r\n");
@@ -85,7 +90,7 @@ int main(int argc, char** argv)
     windows.Response().hide();
 
     ui::TypedMessageBox box(QMessageBox::Information, QStringLiteral("Information"),
-                            QStringLiteral("Pick up phone and click OK"), mbOK);
+        QStringLiteral("Pick up phone and click OK"), mbOK);
     box.show();
     ok = Save(&box, out + QStringLiteral("/pick-up-box.png")) && ok;
     return ok ? 0 : 1;

@@ -3,17 +3,9 @@
 # the main window and in the call window.
 . "$(dirname "$0")/lib.sh"
 
-make_program_folder
-"$TELLARO_PHONEBOOK" create "$PROGRAM_DIR" >/dev/null
-printf 'Name,Number\r\nAlice,555\r\n' >"$PROGRAM_DIR/book.csv"
-"$TELLARO_PHONEBOOK" import "$PROGRAM_DIR" "$PROGRAM_DIR/book.csv" >/dev/null
-printf '1\r\n1\r\n1\r\n1\r\n50\r\n' >"$PROGRAM_DIR/rates.dat"
-printf '\r\nNTL\r\nF\r\nCOM1\r\n' >"$PROGRAM_DIR/settings.dat"
-
-"$E2E_MODEM" "$PROGRAM_DIR/COM3" "$PROGRAM_DIR/.modem" >/dev/null &
-modem_pid=$!
-cleanup_steps+=("kill $modem_pid 2>/dev/null")
-for ((i = 0; i < 50; i++)); do [ -L "$PROGRAM_DIR/COM3" ] && break; sleep 0.1; done
+make_program_folder --book 'Name,Number\r\nAlice,555\r\n' --rates '1\r\n1\r\n1\r\n1\r\n50\r\n' \
+    --settings '\r\nNTL\r\nF\r\nCOM1\r\n'
+start_modem
 
 # The port box comes three places before Dial in the tab order (port box,
 # mobile box, weekend box, then Dial again).
@@ -46,11 +38,11 @@ wait_no_window "Tellaro\\+"
 type_port "$main" COM3
 press "$main" KP_Enter
 pickup=$(wait_window Information)
-sleep 0.3
 wait_file "$PROGRAM_DIR/.modem" "ATDT555\\r\\n"
+sleep 0.3
 press "$pickup" Return
 call=$(wait_window Response)
-sleep 1
+wait_file "$PROGRAM_DIR/.modem" "ATDT555\\r\\nATH\\r\\n"
 # Counting: Start Timer is disabled, the focus is on Stop Timer & Return.
 press "$call" Return
 cost=$(wait_window "Tellaro\\+")

@@ -19,14 +19,10 @@ MODEM_MANAGER=/usr/sbin/ModemManager
 [ -x "$MODEM_MANAGER" ] || fail "ModemManager is missing (Debian package modemmanager)"
 RESPONDER=$(cd "$(dirname "$0")/../support" && pwd)/at_modem_responder.py
 
-make_program_folder
-"$TELLARO_PHONEBOOK" create "$PROGRAM_DIR" >/dev/null
-printf 'Name,Number\r\nAlice Example,0190 5678\r\n' >"$PROGRAM_DIR/book.csv"
-"$TELLARO_PHONEBOOK" import "$PROGRAM_DIR" "$PROGRAM_DIR/book.csv" >/dev/null
 # 6000 hundredths a minute, no minimum: the cost is the counted seconds.
-printf '6000\r\n6000\r\n6000\r\n6000\r\n0\r\n' >"$PROGRAM_DIR/rates.dat"
-printf '6000\r\n6000\r\n6000\r\n6000\r\n0\r\n' >"$PROGRAM_DIR/rates2.dat"
-printf '9090\r\nCheapCall\r\nF\r\nCOM1\r\n' >"$PROGRAM_DIR/settings.dat"
+make_program_folder --book 'Name,Number\r\nAlice Example,0190 5678\r\n' \
+    --rates '6000\r\n6000\r\n6000\r\n6000\r\n0\r\n' --rates2 '6000\r\n6000\r\n6000\r\n6000\r\n0\r\n' \
+    --settings '9090\r\nCheapCall\r\nF\r\nCOM1\r\n'
 WORK=$PROGRAM_DIR/.mm
 mkdir -p "$WORK"
 
@@ -35,8 +31,7 @@ start_bus() {
     dbus-daemon --session --nofork --nopidfile --print-address=1 >"$WORK/bus" 2>"$WORK/bus.err" &
     local bus_pid=$!
     cleanup_steps+=("kill $bus_pid 2>/dev/null")
-    for ((i = 0; i < 300; i++)); do [ -s "$WORK/bus" ] && break; sleep 0.1; done
-    [ -s "$WORK/bus" ] || fail "dbus-daemon printed no address"
+    wait_until 30 "dbus-daemon printed no address" test -s "$WORK/bus"
     export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$WORK/bus")
 }
 mm() {
@@ -64,16 +59,14 @@ add_modem() {
     python3 "$RESPONDER" --socket "abstract:$name" --imei "$imei" --ready "$WORK/$name.ready" \
         --log "$WORK/$name.log" "$@" &
     cleanup_steps+=("kill $! 2>/dev/null")
-    for ((i = 0; i < 600; i++)); do [ -e "$WORK/$name.ready" ] && break; sleep 0.1; done
-    [ -e "$WORK/$name.ready" ] || fail "the AT responder did not listen"
+    wait_until 60 "the AT responder did not listen" test -e "$WORK/$name.ready"
     mm /org/freedesktop/ModemManager1 org.freedesktop.ModemManager1.Test.SetProfile \
         string:"$name" string:generic array:string:"abstract:$name" >/dev/null || fail "SetProfile failed"
-    for ((i = 0; i < 1200; i++)); do
+    modem_listed() {
         mm /org/freedesktop/ModemManager1 org.freedesktop.DBus.ObjectManager.GetManagedObjects 2>/dev/null |
-            grep -q "$imei" && return 0
-        sleep 0.1
-    done
-    fail "ModemManager made no modem of abstract:$name"
+            grep -q "$1"
+    }
+    wait_until 120 "ModemManager made no modem of abstract:$name" modem_listed "$imei"
 }
 # The call's cost in the log's last line.
 last_cost() {
@@ -97,13 +90,12 @@ press "$main" shift+Tab shift+Tab shift+Tab Down Down Down Down Down Down Down D
 sleep 0.3
 press "$main" Tab Tab Tab space
 dialled=$(date +%s)
-call=$(wait_window Response 60)
-for ((i = 0; i < 600; i++)); do grep -q 'far end answers' "$WORK/$tag-a.log" && break; sleep 0.1; done
+call=$(wait_window Response)
+wait_until 60 "the far end never answered" grep -q 'far end answers' "$WORK/$tag-a.log"
 grep -q "ATD01905678;" "$WORK/$tag-a.log" || fail "the modem was not dialled: $(tail -n 5 "$WORK/$tag-a.log")"
-grep -q 'far end answers' "$WORK/$tag-a.log" || fail "the far end never answered"
 [ ! -f "$PROGRAM_DIR/Log.txt" ] || fail "a call was logged while it was up"
 # The far end hangs up: the call is priced and logged, the cost box shown.
-box=$(wait_window "Tellaro\\+" 60)
+box=$(wait_window "Tellaro\\+")
 ended=$(date +%s)
 sleep 0.3
 press "$box" Return
@@ -129,7 +121,7 @@ start_tellaro
 main=$(wait_window Tellaro)
 sleep 2
 press "$main" space
-box=$(wait_window "Tellaro\\+" 60)
+box=$(wait_window "Tellaro\\+")
 grep -q "ATD01905678;" "$WORK/$tag-b.log" || fail "the busy modem was not dialled"
 grep -q 'far end is busy' "$WORK/$tag-b.log" || fail "the network did not say busy"
 sleep 0.3
@@ -146,7 +138,7 @@ start_tellaro
 main=$(wait_window Tellaro)
 sleep 2
 press "$main" space
-box=$(wait_window "Tellaro\\+" 60)
+box=$(wait_window "Tellaro\\+")
 sleep 1
 xdotool search --onlyvisible --name '^Response$' >/dev/null 2>&1 && fail "the call window opened without ModemManager"
 press "$box" Return

@@ -14,19 +14,11 @@ START_BTN_Y=32
 RETURN_BTN_X=124
 RETURN_BTN_Y=116
 
-make_program_folder
-"$TELLARO_PHONEBOOK" create "$PROGRAM_DIR" >/dev/null
-printf 'Name,Number\r\nAlice Example,0190 5678\r\n' >"$PROGRAM_DIR/book.csv"
-"$TELLARO_PHONEBOOK" import "$PROGRAM_DIR" "$PROGRAM_DIR/book.csv" >/dev/null
 # A minimum charge of 50 makes the cost 0.500 whatever the call lasts.
-printf '1\r\n1\r\n1\r\n1\r\n50\r\n' >"$PROGRAM_DIR/rates.dat"
-printf '2\r\n2\r\n2\r\n2\r\n50\r\n' >"$PROGRAM_DIR/rates2.dat"
-printf '9090\r\nCheapCall\r\nF\r\nCOM3\r\n' >"$PROGRAM_DIR/settings.dat"
-
-"$E2E_MODEM" "$PROGRAM_DIR/COM3" "$PROGRAM_DIR/.modem" >/dev/null &
-modem_pid=$!
-cleanup_steps+=("kill $modem_pid 2>/dev/null")
-for ((i = 0; i < 50; i++)); do [ -L "$PROGRAM_DIR/COM3" ] && break; sleep 0.1; done
+make_program_folder --book 'Name,Number\r\nAlice Example,0190 5678\r\n' \
+    --rates '1\r\n1\r\n1\r\n1\r\n50\r\n' --rates2 '2\r\n2\r\n2\r\n2\r\n50\r\n' \
+    --settings '9090\r\nCheapCall\r\nF\r\nCOM3\r\n'
+start_modem
 
 # A desktop of its own: the user's and the system's folders all in the
 # program folder, no desktop environment named, no browser to fall back to.
@@ -61,7 +53,6 @@ finish_call() {
     wait_no_window Response
 }
 
-date=$(date +%-m/%-d/%y)
 register_phone_app
 
 # First run: choose "Phone app" from the port box's list and dial.
@@ -83,7 +74,7 @@ sleep 1
 click_at "$call" $START_BTN_X $START_BTN_Y
 sleep 1.5
 finish_call "$call"
-expect_file "$PROGRAM_DIR/Log.txt" "Number,Name,Cost,Date\\r\\n0190 5678,Alice Example,0.500,${date}\\r\\n"
+expect_dated_file "$PROGRAM_DIR/Log.txt" %-m/%-d/%y "Number,Name,Cost,Date\\r\\n0190 5678,Alice Example,0.500,@DATE@\\r\\n"
 main=$(wait_window Tellaro)
 "$E2E_CLOSE" "$main"
 wait_exit
@@ -98,8 +89,8 @@ call=$(wait_window Response)
 wait_file "$HANDED" "tel:0190%%205678\\ntel:0190%%205678\\n"
 sleep 0.5
 finish_call "$call"
-expect_file "$PROGRAM_DIR/Log.txt" \
-    "Number,Name,Cost,Date\\r\\n0190 5678,Alice Example,0.500,${date}\\r\\n0190 5678,Alice Example,0.500,${date}\\r\\n"
+expect_dated_file "$PROGRAM_DIR/Log.txt" %-m/%-d/%y \
+    "Number,Name,Cost,Date\\r\\n0190 5678,Alice Example,0.500,@DATE@\\r\\n0190 5678,Alice Example,0.500,@DATE@\\r\\n"
 
 # Third run: no program takes tel: links any more. The main window says so
 # and stays; nothing is handed over, nothing logged.

@@ -27,11 +27,7 @@ open_link() {
     (cd / && exec env LANG=C LC_ALL=C "$PROGRAM_DIR/tellaro" "$link") >>"$PROGRAM_DIR/.stdout" 2>&1 &
     pid=$!
     cleanup_steps+=("kill $pid 2>/dev/null")
-    for ((i = 0; i < 100; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the start with $link did not end"
+    wait_until 10 "the start with $link did not end" eval "! kill -0 $pid 2>/dev/null"
     wait "$pid" || fail "the start with $link ended with an error"
 }
 
@@ -49,16 +45,10 @@ dial_and_finish() {
     wait_no_window Response
 }
 
-make_program_folder
-"$TELLARO_PHONEBOOK" create "$PROGRAM_DIR" >/dev/null
-printf 'Name,Number\r\nAlice,111\r\nBob,+44 20 7946 0958\r\n' >"$PROGRAM_DIR/book.csv"
-"$TELLARO_PHONEBOOK" import "$PROGRAM_DIR" "$PROGRAM_DIR/book.csv" >/dev/null
-printf '1\r\n1\r\n1\r\n1\r\n50\r\n' >"$PROGRAM_DIR/rates.dat"
-printf '2\r\n2\r\n2\r\n2\r\n70\r\n' >"$PROGRAM_DIR/rates2.dat"
-printf '9090\r\nCheapCall\r\nF\r\nCOM3\r\n' >"$PROGRAM_DIR/settings.dat"
-"$E2E_MODEM" "$PROGRAM_DIR/COM3" "$PROGRAM_DIR/.modem" >/dev/null &
-cleanup_steps+=("kill $! 2>/dev/null")
-for ((i = 0; i < 50; i++)); do [ -L "$PROGRAM_DIR/COM3" ] && break; sleep 0.1; done
+make_program_folder --book 'Name,Number\r\nAlice,111\r\nBob,+44 20 7946 0958\r\n' \
+    --rates '1\r\n1\r\n1\r\n1\r\n50\r\n' --rates2 '2\r\n2\r\n2\r\n2\r\n70\r\n' \
+    --settings '9090\r\nCheapCall\r\nF\r\nCOM3\r\n'
+start_modem COM3
 
 start_tellaro
 main=$(wait_window Tellaro)
@@ -92,10 +82,9 @@ cmp -s "$PROGRAM_DIR/VQ.DB" "$PROGRAM_DIR/.VQ.DB.before" || fail "the cancelled 
 (cd / && exec env LANG=C LC_ALL=C "$PROGRAM_DIR/tellaro" "https://example.com/") >>"$PROGRAM_DIR/.stdout" 2>&1 &
 refused=$!
 cleanup_steps+=("kill $refused 2>/dev/null")
-box=$(wait_window "Tellaro\\+")
+box=$(wait_window "Tellaro\\+" "$refused")
 press "$box" Return
-for ((i = 0; i < 100; i++)); do kill -0 "$refused" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$refused" 2>/dev/null && fail "the start with a web link did not end"
+wait_until 10 "the start with a web link did not end" eval "! kill -0 $refused 2>/dev/null"
 wait "$refused" || fail "the start with a web link ended with an error"
 
 "$E2E_CLOSE" "$(wait_window Tellaro)"

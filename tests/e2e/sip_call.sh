@@ -22,15 +22,11 @@ fail() {
 command -v baresip >/dev/null || fail "baresip is missing (Debian package baresip)"
 PEER="python3 $(dirname "$0")/baresip_peer.py"
 
-make_program_folder
-"$TELLARO_PHONEBOOK" create "$PROGRAM_DIR" >/dev/null
-printf 'Name,Number\r\nCallee,200\r\n' >"$PROGRAM_DIR/book.csv"
-"$TELLARO_PHONEBOOK" import "$PROGRAM_DIR" "$PROGRAM_DIR/book.csv" >/dev/null
 # 6 hundredths a minute and no minimum: each counted second costs 0.001, so
 # the logged cost is the counted time.
-printf '6\r\n6\r\n6\r\n6\r\n0\r\n' >"$PROGRAM_DIR/rates.dat"
-printf '6\r\n6\r\n6\r\n6\r\n0\r\n' >"$PROGRAM_DIR/rates2.dat"
-printf '\r\nNTL\r\nF\r\nCOM1\r\n' >"$PROGRAM_DIR/settings.dat"
+make_program_folder --book 'Name,Number\r\nCallee,200\r\n' \
+    --rates '6\r\n6\r\n6\r\n6\r\n0\r\n' --rates2 '6\r\n6\r\n6\r\n6\r\n0\r\n' \
+    --settings '\r\nNTL\r\nF\r\nCOM1\r\n'
 
 SIP=$PROGRAM_DIR/.sip
 mkdir -p "$SIP/caller" "$SIP/callee"
@@ -82,13 +78,12 @@ sleep 0.5
 press "$main" shift+Tab shift+Tab shift+Tab Down Down Down Down Down
 sleep 0.3
 press "$main" Tab Tab Tab space
-call=$(wait_window Response 30)
-for ((i = 0; i < 100; i++)); do grep -q CALL_INCOMING "$SIP/callee.events" && break; sleep 0.1; done
-grep -q CALL_INCOMING "$SIP/callee.events" || fail "the call did not reach the callee: $(tail -5 "$SIP/caller.log")"
+call=$(wait_window Response)
+wait_until 10 "the call did not reach the callee" grep -q CALL_INCOMING "$SIP/callee.events"
 [ ! -f "$PROGRAM_DIR/Log.txt" ] || fail "a call was logged while it rang"
 # The callee hangs up: the count stops, the call is priced and logged, and
 # the cost box comes.
-cost=$(wait_window "Tellaro\\+" 60)
+cost=$(wait_window "Tellaro\\+")
 callee_done answer
 sleep 0.3
 press "$cost" Return
@@ -113,7 +108,7 @@ main=$(wait_window Tellaro)
 sleep 0.5
 # The focus starts on Dial.
 press "$main" space
-box=$(wait_window "Tellaro\\+" 60)
+box=$(wait_window "Tellaro\\+")
 callee_done reject
 sleep 0.5
 xdotool search --onlyvisible --name '^Response$' >/dev/null 2>&1 && fail "the call window stayed after the rejection"
@@ -132,7 +127,7 @@ start_tellaro
 main=$(wait_window Tellaro)
 sleep 0.5
 press "$main" space
-box=$(wait_window "Tellaro\\+" 30)
+box=$(wait_window "Tellaro\\+")
 sleep 0.5
 xdotool search --onlyvisible --name '^Response$' >/dev/null 2>&1 && fail "the call window opened without baresip"
 press "$box" Return

@@ -12,7 +12,7 @@ wait_exit
 [ ! -e "$PROGRAM_DIR/settings.dat" ] || fail "settings were written by a program that did not start"
 
 # With a phone book and settings in the program folder (the working folder
-# is /): the window opens, and closing it saves the settings it loaded.
+# is another): the window opens, and closing it saves the settings it loaded.
 "$TELLARO_PHONEBOOK" create "$PROGRAM_DIR" >/dev/null
 printf '42\r\nMy carrier\r\nF\r\nCOM2\r\n' >"$PROGRAM_DIR/settings.dat"
 start_tellaro

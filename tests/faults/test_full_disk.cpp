@@ -10,7 +10,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/FullDisk.h"
-#include "support/WindowsFixture.h"
+#include "support/ProgramWindowsFixture.h"
 #include "ui/DBNavigator.h"
 
 #include <QLineEdit>
@@ -28,7 +28,7 @@
 
 using namespace tellaro;
 using tellaro::test::FullDisk;
-using tellaro::test::WindowsFixture;
+using tellaro::test::ProgramWindowsFixture;
 using tellaro::ui::TDBNavigator;
 
 namespace {
@@ -60,15 +60,15 @@ void PrintTo(const FullDiskCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class FullDiskTest : public WindowsFixture, public ::testing::WithParamInterface<FullDiskCase>
+class FullDiskTest : public ProgramWindowsFixture, public ::testing::WithParamInterface<FullDiskCase>
 {
 public:
-    using WindowsFixture::boxes;
-    using WindowsFixture::CloseMain;
-    using WindowsFixture::data;
-    using WindowsFixture::folder;
-    using WindowsFixture::main;
-    using WindowsFixture::response;
+    using ProgramWindowsFixture::boxes;
+    using ProgramWindowsFixture::CloseMain;
+    using ProgramWindowsFixture::data;
+    using ProgramWindowsFixture::folder;
+    using ProgramWindowsFixture::main;
+    using ProgramWindowsFixture::response;
 
     template <typename T> T* MainControl(const char* name) const { return Main<T>(name); }
     template <typename T> T* CallControl(const char* name) const { return Call<T>(name); }
@@ -80,7 +80,8 @@ public:
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
             const std::string name = entry.path().filename().string();
             // The writers' empty lock files stay by design.
-            const bool lockFile = name.size() > 13 && name.compare(name.size() - 13, 13, ".tellaro.lock") == 0;
+            const bool lockFile
+                = name.size() > 13 && name.compare(name.size() - 13, 13, ".tellaro.lock") == 0;
             if (name != ".filler" && !lockFile)
                 files[name] = folder.Read(name);
         }
@@ -110,7 +111,7 @@ public:
         data.CurrentRate = 6;
         data.LogNumber = "555";
         data.CallName = "Alice";
-        WindowsFixture::ShowCall("OK");
+        ProgramWindowsFixture::ShowCall("OK");
     }
 
     void Post() { MainControl<TDBNavigator>("DBNavigator")->BtnClick(TDBNavigator::nbPost); }

@@ -9,7 +9,7 @@
 #include "core/CallLog.h"
 #include "core/FinishCall.h"
 #include "support/ChildProcess.h"
-#include "support/WindowsFixture.h"
+#include "support/ProgramWindowsFixture.h"
 #include "ui/DBNavigator.h"
 
 #include <QLineEdit>
@@ -28,7 +28,7 @@
 #include <vector>
 
 using namespace tellaro;
-using tellaro::test::WindowsFixture;
+using tellaro::test::ProgramWindowsFixture;
 using tellaro::ui::TDBNavigator;
 using Clock = std::chrono::steady_clock;
 
@@ -93,7 +93,7 @@ bool NewNameContains(
     return false;
 }
 
-class KilledRewriteTest : public WindowsFixture
+class KilledRewriteTest : public ProgramWindowsFixture
 {
 protected:
     void MakeRatesAndSettings()

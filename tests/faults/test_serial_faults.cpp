@@ -39,9 +39,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr unsigned kHangGuardSeconds = 15;
+constexpr unsigned HangGuardSeconds = 15;
 
-// Runs a dial in a child killed after kHangGuardSeconds; prints how long it took.
+// Runs a dial in a child killed after HangGuardSeconds; prints how long it took.
 void DialWithinTheGuard(const char* what, const std::function<void()>& dial)
 {
     const auto outcome = test::RunInChild(
@@ -52,15 +52,15 @@ void DialWithinTheGuard(const char* what, const std::function<void()>& dial)
                 = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
             std::printf("[ dial      ] %s: returned after %lld ms\n", what, static_cast<long long>(ms));
         },
-        { .timeoutSeconds = kHangGuardSeconds });
+        { .timeoutSeconds = HangGuardSeconds });
     EXPECT_NE(outcome, test::ChildOutcome::Crashed)
-        << what << ": the dial did not return within " << kHangGuardSeconds << " s (or crashed)";
+        << what << ": the dial did not return within " << HangGuardSeconds << " s (or crashed)";
     EXPECT_EQ(outcome, test::ChildOutcome::Passed) << what;
 }
 
 // The same guard without a child process, for a dial whose fault must reach
 // this process's own descriptors: the program is aborted with a message when
-// the guarded scope has not ended within kHangGuardSeconds.
+// the guarded scope has not ended within HangGuardSeconds.
 class HangGuard
 {
 public:
@@ -69,9 +69,9 @@ public:
         , m_start(Clock::now())
         , m_thread([this] {
             std::unique_lock<std::mutex> lock(m_mutex);
-            if (!m_ended.wait_for(lock, std::chrono::seconds(kHangGuardSeconds), [this] { return m_done; })) {
+            if (!m_ended.wait_for(lock, std::chrono::seconds(HangGuardSeconds), [this] { return m_done; })) {
                 std::fprintf(
-                    stderr, "%s: the dial did not return within %u s\n", m_what.c_str(), kHangGuardSeconds);
+                    stderr, "%s: the dial did not return within %u s\n", m_what.c_str(), HangGuardSeconds);
                 std::abort();
             }
         })
@@ -153,7 +153,7 @@ TEST_P(DisappearingDeviceTest, GivesDialErrorAndReleasesThePort)
     // In this process: a closed modem end must be closed everywhere.
     {
         const HangGuard guard(d.name);
-        PosixSerialPortOpener real(folder.Path(), PosixSerialPortOpener::kDefaultWriteTimeout, folder.Path());
+        PosixSerialPortOpener real(folder.Path(), PosixSerialPortOpener::DefaultWriteTimeout, folder.Path());
         VanishingPortOpener ports(real, [&] { struck = d.strike(modem); });
         TelUriTelephony telephony(nullptr);
         TDialer dialer(boxes, ports, telephony);

@@ -72,16 +72,16 @@ public:
         if (!m_process.waitForStarted(ms))
             return false;
         return QTest::qWaitFor(
-            [this] {
-                if (m_process.state() != QProcess::Running)
-                    return true;
-                QTcpSocket probe;
-                probe.connectToHost(QHostAddress::LocalHost, m_controlPort);
-                bool up = probe.waitForConnected(200);
-                probe.abort();
-                return up;
-            },
-            ms)
+                   [this] {
+                       if (m_process.state() != QProcess::Running)
+                           return true;
+                       QTcpSocket probe;
+                       probe.connectToHost(QHostAddress::LocalHost, m_controlPort);
+                       bool up = probe.waitForConnected(200);
+                       probe.abort();
+                       return up;
+                   },
+                   ms)
             && m_process.state() == QProcess::Running;
     }
 

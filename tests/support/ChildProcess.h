@@ -83,7 +83,7 @@ public:
         const pid_t ended = ::waitpid(m_pid, &status, WNOHANG);
         if (ended == 0)
             return true;
-        End(ended == m_pid ? status : kLost);
+        End(ended == m_pid ? status : Lost);
         return false;
     }
 
@@ -94,7 +94,7 @@ public:
             int status = 0;
             pid_t ended;
             while ((ended = ::waitpid(m_pid, &status, 0)) < 0 && errno == EINTR) { }
-            End(ended == m_pid ? status : kLost);
+            End(ended == m_pid ? status : Lost);
         }
         return Outcome();
     }
@@ -117,7 +117,7 @@ public:
         switch (WEXITSTATUS(m_status)) {
         case 0:
             return ChildOutcome::Passed;
-        case kCannotDropRoot:
+        case CannotDropRoot:
             return ChildOutcome::CannotDropRoot;
         default:
             return ChildOutcome::Failed;
@@ -129,9 +129,9 @@ public:
     int Signal() const { return m_ended && WIFSIGNALED(m_status) ? WTERMSIG(m_status) : 0; }
 
 private:
-    static constexpr int kCannotDropRoot = 77;
+    static constexpr int CannotDropRoot = 77;
     // The wait status taken when the child cannot be waited for: exit code 255.
-    static constexpr int kLost = 255 << 8;
+    static constexpr int Lost = 255 << 8;
 
     [[noreturn]] static void RunChild(const std::function<void()>& body, const ChildOptions& options)
     {
@@ -141,7 +141,7 @@ private:
         if (options.asNobody && ::geteuid() == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0
                 || ::geteuid() == 0)
-                ::_exit(kCannotDropRoot);
+                ::_exit(CannotDropRoot);
         }
         int code = 0;
         try {

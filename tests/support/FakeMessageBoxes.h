@@ -28,7 +28,7 @@ public:
 
     void ShowMessage(const std::string& text) override
     {
-        shown.push_back({text, false, MsgDlgType::Information, mbOK, ModalResult::OK});
+        shown.push_back({ text, false, MsgDlgType::Information, mbOK, ModalResult::OK });
         if (onShow)
             onShow(shown.back());
     }
@@ -42,7 +42,7 @@ public:
         } else {
             answer = DefaultAnswer(buttons);
         }
-        shown.push_back({text, true, type, buttons, answer});
+        shown.push_back({ text, true, type, buttons, answer });
         if (onShow)
             onShow(shown.back());
         return answer;
@@ -50,7 +50,7 @@ public:
 
     void ShowError(const std::string& text) override
     {
-        shown.push_back({text, false, MsgDlgType::Error, mbOK, ModalResult::OK});
+        shown.push_back({ text, false, MsgDlgType::Error, mbOK, ModalResult::OK });
         errors.push_back(text);
         if (onShow)
             onShow(shown.back());

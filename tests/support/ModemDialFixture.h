@@ -1,17 +1,17 @@
 #pragma once
 
+#include "support/ProgramWindowsFixture.h"
 #include "support/PseudoModem.h"
-#include "support/WindowsFixture.h"
 
 #include <QPushButton>
 
 namespace tellaro::test {
 
-// Dialling from the main window: WindowsFixture with a pseudo-terminal
+// Dialling from the main window: ProgramWindowsFixture with a pseudo-terminal
 // standing in for the modem, linked as "COM3" in the program folder from
 // the start. The test writes the rest of the folder (a settings file naming
 // "COM3", the rates, the book) and calls Start().
-class ModemDialFixture : public WindowsFixture
+class ModemDialFixture : public ProgramWindowsFixture
 {
 protected:
     ModemDialFixture() { modem.LinkAs(folder.File("COM3")); }

@@ -29,7 +29,8 @@ public:
     {
         std::error_code ec;
         // Give back write permission that a test may have taken away.
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(
+            m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
 #ifdef _WIN32
         // Windows removes no file that has the read-only attribute.
         for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
@@ -42,8 +43,14 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    std::string Path() const { return m_path.string() + "/"; }
-    std::string File(std::string_view name) const { return (m_path / name).string(); }
+    std::string Path() const
+    {
+        return m_path.string() + "/";
+    }
+    std::string File(std::string_view name) const
+    {
+        return (m_path / name).string();
+    }
 
     void Write(std::string_view name, std::string_view bytes) const
     {
@@ -53,9 +60,12 @@ public:
     std::string Read(std::string_view name) const
     {
         std::ifstream in(m_path / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     }
-    bool Exists(std::string_view name) const { return std::filesystem::exists(m_path / name); }
+    bool Exists(std::string_view name) const
+    {
+        return std::filesystem::exists(m_path / name);
+    }
 
 private:
     std::filesystem::path m_path;

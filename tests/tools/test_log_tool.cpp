@@ -11,21 +11,21 @@
 // TELLARO_UPDATE_CALL_LOG_CASES=1 to write the outputs as they are now into
 // the case folders, and read the differences before committing them.
 
+#include "support/GoldenFolders.h"
 #include "support/TempFolder.h"
+#include "support/ToolRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #ifndef TELLARO_LOG_TOOL
@@ -35,103 +35,54 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tellaro::test::GoldenCaseFolders;
+using tellaro::test::ReadFile;
+using tellaro::test::RunTool;
 using tellaro::test::TempFolder;
+using tellaro::test::ToolRun;
+using tellaro::test::WriteFile;
 
 const fs::path Cases = fs::path(TELLARO_SOURCE_DIR) / "tests" / "data" / "call-log";
-
-struct ToolRun
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // Every run is held to this much address space (not under AddressSanitizer,
 // which reserves far more for itself): a tool that reads without end fails
 // its test at once instead of taking the machine's memory.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr rlim_t AddressSpaceLimit = RLIM_INFINITY;
+constexpr std::uint64_t AddressSpaceLimit = 0;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr rlim_t AddressSpaceLimit = RLIM_INFINITY;
+constexpr std::uint64_t AddressSpaceLimit = 0;
 #else
-constexpr rlim_t AddressSpaceLimit = rlim_t(1) << 30;
+constexpr std::uint64_t AddressSpaceLimit = std::uint64_t(1) << 30;
 #endif
 #else
-constexpr rlim_t AddressSpaceLimit = rlim_t(1) << 30;
+constexpr std::uint64_t AddressSpaceLimit = std::uint64_t(1) << 30;
 #endif
-
-// Runs a program in `folder` with only the environment given (a C locale
-// unless it says otherwise), standard output to `outFile` when given.
-ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& folder,
-    std::vector<std::string> environment = {}, const std::string& outFile = {})
-{
-    TempFolder scratch;
-    const std::string outPath = outFile.empty() ? scratch.File("out") : outFile;
-    const std::string errPath = scratch.File("err");
-    if (std::none_of(environment.begin(), environment.end(),
-            [](const std::string& e) { return e.starts_with("LC_ALL="); }))
-        environment.push_back("LC_ALL=C");
-    environment.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::chdir(folder.c_str()) != 0)
-            ::_exit(126);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        const struct rlimit limit = { AddressSpaceLimit, AddressSpaceLimit };
-        ::setrlimit(RLIMIT_AS, &limit);
-        std::vector<std::string> copy = args;
-        std::string name = program;
-        std::vector<char*> argv { name.data() };
-        for (std::string& a : copy)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        ::execve(program.c_str(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ToolRun r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    if (outFile.empty())
-        r.out = ReadFile(outPath);
-    r.err = ReadFile(errPath);
-    return r;
-}
 
 ToolRun Tool(const std::vector<std::string>& args, const fs::path& folder = fs::temp_directory_path(),
     std::vector<std::string> environment = {})
 {
-    return RunProgram(TELLARO_LOG_TOOL, args, folder, std::move(environment));
+    tellaro::test::ToolOptions options;
+    options.folder = folder;
+    options.environment = std::move(environment);
+    options.addressSpaceLimit = AddressSpaceLimit;
+    return RunTool(TELLARO_LOG_TOOL, args, std::move(options));
 }
 
-std::vector<fs::path> CaseFolders()
+tellaro::test::ToolOptions InFolder(const fs::path& folder)
 {
-    std::vector<fs::path> folders;
-    for (const auto& entry : fs::directory_iterator(Cases))
-        if (entry.is_directory())
-            folders.push_back(entry.path());
-    std::sort(folders.begin(), folders.end());
-    return folders;
+    tellaro::test::ToolOptions options;
+    options.folder = folder;
+    options.addressSpaceLimit = AddressSpaceLimit;
+    return options;
+}
+
+// Standard output on a full disk.
+tellaro::test::ToolOptions ToFullDisk(const fs::path& folder)
+{
+    tellaro::test::ToolOptions options = InFolder(folder);
+    options.outFile = "/dev/full";
+    return options;
 }
 
 std::vector<std::string> CaseArguments(const fs::path& folder)
@@ -161,84 +112,89 @@ protected:
     }
 };
 
-TEST_F(LogTool, EveryCaseFolderGivesItsExpectedOutputs)
+// One case a folder: each runs alone (--gtest_filter=*/comma_decimal), and
+// one that fails does not stop the others.
+class LogToolCase : public LogTool, public ::testing::WithParamInterface<fs::path>
+{
+};
+
+TEST_P(LogToolCase, GivesItsExpectedOutputs)
 {
     const bool update = std::getenv("TELLARO_UPDATE_CALL_LOG_CASES") != nullptr;
-    const std::vector<fs::path> folders = CaseFolders();
-    ASSERT_GE(folders.size(), 8u) << "the case folders are missing: " << Cases;
-    for (const fs::path& folder : folders) {
-        SCOPED_TRACE(folder.filename().string());
-        ASSERT_TRUE(fs::exists(folder / "Log.txt"));
-        ASSERT_TRUE(update || fs::exists(folder / "summary.txt")) << "every case checks the summary";
-        const std::string expectedErr
-            = fs::exists(folder / "stderr.txt") ? ReadFile(folder / "stderr.txt") : "";
-        const int expectedExit = fs::exists(folder / "exit") ? std::stoi(ReadFile(folder / "exit")) : 0;
-        for (const auto& [file, command] : Outputs) {
-            if (!update && !fs::exists(folder / file))
-                continue;
-            std::vector<std::string> args = command;
-            for (const std::string& a : CaseArguments(folder))
-                args.push_back(a);
-            args.push_back("Log.txt");
-            const ToolRun run = Tool(args, folder);
-            if (update) {
-                if (file != "chart.svg" || fs::exists(folder / file))
-                    WriteFile(folder / file, run.out);
-                if (!run.err.empty())
-                    WriteFile(folder / "stderr.txt", run.err);
-                if (run.status != 0)
-                    WriteFile(folder / "exit", std::to_string(run.status) + "\n");
-                continue;
-            }
-            EXPECT_EQ(run.out, ReadFile(folder / file)) << file;
-            EXPECT_EQ(run.err, expectedErr) << file;
-            EXPECT_EQ(run.status, expectedExit) << file;
-        }
-    }
-}
-
-// Each case's chart, written to a file, opens in a real renderer at the
-// size the picture says.
-TEST_F(LogTool, ChartRendersInRsvg)
-{
-    if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
-        FAIL() << "rsvg-convert is missing (Debian: librsvg2-bin; ./test.sh installs it)";
-    TempFolder scratch;
-    for (const fs::path& folder : CaseFolders()) {
-        SCOPED_TRACE(folder.filename().string());
-        std::vector<std::string> args = { "chart", "--svg", scratch.File("chart.svg") };
+    const fs::path& folder = GetParam();
+    ASSERT_TRUE(fs::exists(folder / "Log.txt"));
+    ASSERT_TRUE(update || fs::exists(folder / "summary.txt")) << "every case checks the summary";
+    const std::string expectedErr = fs::exists(folder / "stderr.txt") ? ReadFile(folder / "stderr.txt") : "";
+    const int expectedExit = fs::exists(folder / "exit") ? std::stoi(ReadFile(folder / "exit")) : 0;
+    for (const auto& [file, command] : Outputs) {
+        if (!update && !fs::exists(folder / file))
+            continue;
+        std::vector<std::string> args = command;
         for (const std::string& a : CaseArguments(folder))
             args.push_back(a);
         args.push_back("Log.txt");
-        const ToolRun chart = Tool(args, folder);
-        ASSERT_LE(chart.status, 1) << chart.err;
-        EXPECT_EQ(chart.out, "");
-
-        const ToolRun render = RunProgram("/bin/sh",
-            { "-c",
-                "rsvg-convert -o '" + scratch.File("chart.png") + "' '" + scratch.File("chart.svg")
-                    + "' 2>&1" },
-            scratch.Path());
-        ASSERT_EQ(render.status, 0) << render.out;
-        EXPECT_EQ(render.out, "") << "the renderer complained";
-
-        // The PNG's header holds its width and height (big-endian, bytes 16 to 23).
-        const std::string png = scratch.Read("chart.png");
-        ASSERT_GT(png.size(), 24u);
-        ASSERT_EQ(png.substr(1, 3), "PNG");
-        const auto number = [&](std::size_t at) {
-            return (static_cast<unsigned char>(png[at]) << 24)
-                | (static_cast<unsigned char>(png[at + 1]) << 16)
-                | (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
-        };
-        const std::string svg = scratch.Read("chart.svg");
-        const auto attribute = [&](const std::string& name) {
-            const std::size_t at = svg.find(" " + name + "=\"");
-            return at == std::string::npos ? -1 : std::stoi(svg.substr(at + name.size() + 3));
-        };
-        EXPECT_EQ(number(16), attribute("width"));
-        EXPECT_EQ(number(20), attribute("height"));
+        const ToolRun run = Tool(args, folder);
+        if (update) {
+            if (file != "chart.svg" || fs::exists(folder / file))
+                WriteFile(folder / file, run.out);
+            if (!run.err.empty())
+                WriteFile(folder / "stderr.txt", run.err);
+            if (run.status != 0)
+                WriteFile(folder / "exit", std::to_string(run.status) + "\n");
+            continue;
+        }
+        EXPECT_EQ(run.out, ReadFile(folder / file)) << file;
+        EXPECT_EQ(run.err, expectedErr) << file;
+        EXPECT_EQ(run.status, expectedExit) << file;
     }
+}
+
+// The case's chart, written to a file, opens in a real renderer at the size
+// the picture says.
+TEST_P(LogToolCase, ChartRendersInRsvg)
+{
+    if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
+        FAIL() << "rsvg-convert is missing (Debian: librsvg2-bin; ./test.sh installs it)";
+    const fs::path& folder = GetParam();
+    TempFolder scratch;
+    std::vector<std::string> args = { "chart", "--svg", scratch.File("chart.svg") };
+    for (const std::string& a : CaseArguments(folder))
+        args.push_back(a);
+    args.push_back("Log.txt");
+    const ToolRun chart = Tool(args, folder);
+    ASSERT_LE(chart.status, 1) << chart.err;
+    EXPECT_EQ(chart.out, "");
+
+    const ToolRun render = RunTool("/bin/sh",
+        { "-c",
+            "rsvg-convert -o '" + scratch.File("chart.png") + "' '" + scratch.File("chart.svg") + "' 2>&1" },
+        InFolder(scratch.Path()));
+    ASSERT_EQ(render.status, 0) << render.out;
+    EXPECT_EQ(render.out, "") << "the renderer complained";
+
+    // The PNG's header holds its width and height (big-endian, bytes 16 to 23).
+    const std::string png = scratch.Read("chart.png");
+    ASSERT_GT(png.size(), 24u);
+    ASSERT_EQ(png.substr(1, 3), "PNG");
+    const auto number = [&](std::size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16)
+            | (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    const std::string svg = scratch.Read("chart.svg");
+    const auto attribute = [&](const std::string& name) {
+        const std::size_t at = svg.find(" " + name + "=\"");
+        return at == std::string::npos ? -1 : std::stoi(svg.substr(at + name.size() + 3));
+    };
+    EXPECT_EQ(number(16), attribute("width"));
+    EXPECT_EQ(number(20), attribute("height"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, LogToolCase, ::testing::ValuesIn(GoldenCaseFolders(Cases)), tellaro::test::GoldenCaseName);
+
+TEST(LogToolCases, AreThere)
+{
+    EXPECT_GE(GoldenCaseFolders(Cases).size(), 8u) << "the case folders are missing: " << Cases;
 }
 
 TEST_F(LogTool, FolderArgumentReadsItsLog)
@@ -256,7 +212,7 @@ TEST_F(LogTool, WithoutArgumentReadsTheLogBesideTheTool)
     TempFolder program;
     fs::copy_file(TELLARO_LOG_TOOL, program.File("tellaro-log"));
     fs::copy_file(Cases / "point-decimal" / "Log.txt", program.File("Log.txt"));
-    const ToolRun run = RunProgram(program.File("tellaro-log"), { "summary" }, fs::temp_directory_path());
+    const ToolRun run = RunTool(program.File("tellaro-log"), { "summary" });
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, ReadFile(Cases / "point-decimal" / "summary.txt"));
 }
@@ -416,7 +372,7 @@ TEST_F(LogTool, OutputThatCannotBeWrittenExitsTwo)
     for (const std::vector<std::string>& args :
         std::vector<std::vector<std::string>> { { "summary", "Log.txt" }, { "export", "--json", "Log.txt" },
             { "chart", "--svg", "-", "Log.txt" } }) {
-        const ToolRun full = RunProgram(TELLARO_LOG_TOOL, args, folder.Path(), {}, "/dev/full");
+        const ToolRun full = RunTool(TELLARO_LOG_TOOL, args, ToFullDisk(folder.Path()));
         EXPECT_EQ(full.status, 2) << testing::PrintToString(args);
         EXPECT_EQ(full.err, "tellaro-log: The output could not be written.\n")
             << testing::PrintToString(args);

@@ -26,7 +26,8 @@ struct WatchedProgress
 
     bool WaitFor(CallState state, int ms = 20000)
     {
-        return QTest::qWaitFor([&] { return progress.State() == state || progress.State() == CallState::Ended; }, ms)
+        return QTest::qWaitFor(
+                   [&] { return progress.State() == state || progress.State() == CallState::Ended; }, ms)
             && progress.State() == state;
     }
     bool WaitForEnd(int ms = 20000) { return WaitFor(CallState::Ended, ms); }
@@ -59,7 +60,8 @@ protected:
         std::string callee = "127.0.0.1:" + std::to_string(calleeSip);
         m_callee = std::make_unique<BaresipProcess>(
             calleeSip, calleeControl, "<sip:200@" + callee + ">;regint=0;answermode=manual");
-        m_caller = std::make_unique<BaresipProcess>(callerSip, callerControl, "<sip:caller@" + callee + ">;regint=0");
+        m_caller = std::make_unique<BaresipProcess>(
+            callerSip, callerControl, "<sip:caller@" + callee + ">;regint=0");
         ASSERT_TRUE(m_callee->WaitReady()) << m_callee->Log();
         ASSERT_TRUE(m_caller->WaitReady()) << m_caller->Log();
         ASSERT_TRUE(m_calleeControl.Connect(calleeControl));
@@ -95,7 +97,8 @@ TEST_F(BaresipPair, AnAnsweredCallEndsWhenTheCalleeHangsUp)
     m_calleeControl.Command("hangup");
     ASSERT_TRUE(m_call.WaitForEnd());
     EXPECT_EQ(m_call.states,
-        (std::vector<CallState> { CallState::Dialling, CallState::Ringing, CallState::Answered, CallState::Ended }));
+        (std::vector<CallState> {
+            CallState::Dialling, CallState::Ringing, CallState::Answered, CallState::Ended }));
     EXPECT_EQ(m_call.progress.EndedHow(), CallEnd::HungUpThere);
     EXPECT_TRUE(m_call.progress.WasAnswered());
 
@@ -236,7 +239,8 @@ TEST(BaresipLine, APeerThatNeverAnswersTimesOutWithAMessage)
 {
     FakeControlPort silent({});
     BaresipAt at(Loopback(silent.Port()));
-    ui::BaresipLine line(ui::BaresipLine::Limits { std::chrono::milliseconds(2000), std::chrono::milliseconds(1000) });
+    ui::BaresipLine line(
+        ui::BaresipLine::Limits { std::chrono::milliseconds(2000), std::chrono::milliseconds(1000) });
     WatchedProgress call;
     line.Dial("200", call.progress);
     ASSERT_TRUE(call.WaitForEnd(10000));

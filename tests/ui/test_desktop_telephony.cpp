@@ -40,7 +40,8 @@ protected:
 
     ui::DesktopTelephony Desktop()
     {
-        return ui::DesktopTelephony(MimeAppsLookup({ { folder.File("config") }, { folder.File("data") }, {}, {} }));
+        return ui::DesktopTelephony(
+            MimeAppsLookup({ { folder.File("config") }, { folder.File("data") }, {}, {} }));
     }
 
     void RegisterPhoneApp()
@@ -61,7 +62,8 @@ TEST_F(DesktopTelephonyTest, HandsTheLinkOverAsItIsWhenAProgramTakesTelLinks)
 {
     RegisterPhoneApp();
     ui::DesktopTelephony desktop = Desktop();
-    for (const char* uri : { "tel:0190%205678", "tel:+49(0)30-1234*5%23%2C%2C9", "tel:0800FLOWERS", "tel:%C3%A9%3B%25" }) {
+    for (const char* uri :
+        { "tel:0190%205678", "tel:+49(0)30-1234*5%23%2C%2C9", "tel:0800FLOWERS", "tel:%C3%A9%3B%25" }) {
         SCOPED_TRACE(uri);
         catcher.links.clear();
         EXPECT_TRUE(desktop.OpenTelUri(uri));

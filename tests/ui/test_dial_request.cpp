@@ -30,6 +30,10 @@ protected:
 
     void SetNumber(const char* number) { Main<QLineEdit>("DBNumber")->setText(QString::fromLatin1(number)); }
 
+    // Waits for exactly as many bytes as the expected text holds: a count
+    // one too many would wait out the modem's whole time limit.
+    void ExpectReceived(const std::string& expected) { EXPECT_EQ(modem.Received(expected.size()), expected); }
+
     std::string atPickUp;
 };
 
@@ -39,7 +43,7 @@ TEST_F(DialRequestTest, TheEntryIsDialledAndTheCallWindowTakesOver)
     clock.now.Hour = 9;
     Dial();
     EXPECT_EQ(atPickUp, "ATDT555\r\n") << "the hang-up comes only after the pick-up box";
-    EXPECT_EQ(modem.Received(14), "ATDT555\r\nATH\r\n");
+    ExpectReceived("ATDT555\r\nATH\r\n");
     EXPECT_EQ(data.DialHour, 9);
     EXPECT_EQ(data.CurrentRate, 6.0);
     EXPECT_EQ(data.DialResult, "OK");
@@ -57,7 +61,7 @@ TEST_F(DialRequestTest, TheCarrierPrefixGoesInFrontOfTheDialledAndTheLoggedNumbe
     SetNumber("5678");
     clock.now.Hour = 20;
     Dial();
-    EXPECT_EQ(modem.Received(20), "ATDT12345678\r\nATH\r\n");
+    ExpectReceived("ATDT12345678\r\nATH\r\n");
     EXPECT_EQ(data.CurrentRate, 2.0) << "the carrier's evening rate";
     EXPECT_EQ(data.LogNumber, "12345678");
     EXPECT_EQ(data.DialNumber, "12345678");
@@ -70,7 +74,7 @@ TEST_F(DialRequestTest, UnpostedTextInTheFieldsIsWhatIsDialled)
     Main<QLineEdit>("DBName")->setText(QStringLiteral("Bob"));
     SetNumber("777");
     Dial();
-    EXPECT_EQ(modem.Received(14), "ATDT777\r\nATH\r\n");
+    ExpectReceived("ATDT777\r\nATH\r\n");
     EXPECT_EQ(data.CallName, "Bob");
 }
 
@@ -123,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Refusals, DialRefusalTest,
     ::testing::Values(Refusal { "rate not a number", "6x\r\n6x\r\n6x\r\n6x\r\n0\r\n", "555", "COM3", false, 0,
                           { "'6x' is not a valid floating point value." },
                           { "'6x' is not a valid floating point value." }, false },
-        Refusal { "rate too large to store", "1e400\r\n1e400\r\n1e400\r\n1e400\r\n0\r\n", "555", "COM3", false, 0,
-            { "Floating point overflow." }, { "Floating point overflow." }, false },
+        Refusal { "rate too large to store", "1e400\r\n1e400\r\n1e400\r\n1e400\r\n0\r\n", "555", "COM3",
+            false, 0, { "Floating point overflow." }, { "Floating point overflow." }, false },
         Refusal { "rate zero", "0\r\n0\r\n0\r\n0\r\n0\r\n", "555", "COM3", false, 0,
             { "Phone Rate Not Specified, Please Report Error" }, {}, false },
         Refusal { "empty number", nullptr, "", "COM3", false, 0, {}, {}, false },
@@ -139,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Refusals, DialRefusalTest,
         // A second modem command hidden behind a carriage return (auto-answer).
         Refusal { "number with a control character", nullptr, "0123\rATS0=1\r", "COM3", false, 0,
             { ui::TMainForm::NumberWithControlCharacterMessage }, {}, false },
-        Refusal { "phone app in lower case", nullptr, "555", "phone app", false, 0, { "Com Port Not Set Correctly" },
-            {}, false }),
+        Refusal { "phone app in lower case", nullptr, "555", "phone app", false, 0,
+            { "Com Port Not Set Correctly" }, {}, false }),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)
@@ -159,8 +163,9 @@ TEST_F(DialRequestTest, ThePortBoxKeepsExactlyWhatIsTyped)
         const char* typed;
         Qt::Key leaveWith;
     };
-    for (const Case& c : { Case { "com3", Qt::Key_Tab }, Case { "com3", Qt::Key_Return }, Case { "COM", Qt::Key_Tab },
-             Case { "Com4", Qt::Key_Enter }, Case { "phone app", Qt::Key_Return }, Case { "Phone", Qt::Key_Tab } }) {
+    for (const Case& c : { Case { "com3", Qt::Key_Tab }, Case { "com3", Qt::Key_Return },
+             Case { "COM", Qt::Key_Tab }, Case { "Com4", Qt::Key_Enter },
+             Case { "phone app", Qt::Key_Return }, Case { "Phone", Qt::Key_Tab } }) {
         SCOPED_TRACE(std::string(c.typed) + (c.leaveWith == Qt::Key_Tab ? ", then Tab" : ", then Enter"));
         port->setFocus();
         port->lineEdit()->selectAll();
@@ -181,7 +186,7 @@ TEST_F(DialRequestTest, ThePortBoxKeepsExactlyWhatIsTyped)
     port->setCurrentIndex(2);
     EXPECT_EQ(main->PortText(), "COM3");
     Dial();
-    EXPECT_EQ(modem.Received(14), "ATDT555\r\nATH\r\n");
+    ExpectReceived("ATDT555\r\nATH\r\n");
 }
 
 // Enter presses the focused button, as Space does; Enter elsewhere presses none.
@@ -193,7 +198,7 @@ TEST_F(DialRequestTest, EnterPressesTheFocusedButtonOnly)
     EXPECT_EQ(modem.Received(), "");
 
     QTest::keyClick(Main<QPushButton>("Dial"), Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(modem.Received(14), "ATDT555\r\nATH\r\n");
+    ExpectReceived("ATDT555\r\nATH\r\n");
     ASSERT_TRUE(Switched());
 
     // The call window: Enter on Stop Timer & Return finishes the call.
@@ -221,7 +226,7 @@ TEST_F(DialRequestTest, WeekendAndMobileTogetherDialAtThePreviousRate)
     Dial();
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string> { "You cannot have ", "Pick up phone and click OK" }));
     EXPECT_EQ(data.CurrentRate, 7.5);
-    EXPECT_EQ(modem.Received(14), "ATDT555\r\nATH\r\n");
+    ExpectReceived("ATDT555\r\nATH\r\n");
 }
 
 TEST_F(DialRequestTest, APortThatCannotBeOpenedStillOpensTheCallWindowStopped)

@@ -1,4 +1,4 @@
-#include "support/WindowsFixture.h"
+#include "support/ProgramWindowsFixture.h"
 
 #include "core/Settings.h"
 #include "support/ChildProcess.h"
@@ -12,11 +12,11 @@
 #include <QTimer>
 
 using namespace tellaro;
-using tellaro::test::WindowsFixture;
+using tellaro::test::ProgramWindowsFixture;
 
 namespace {
 
-class MainFormTest : public WindowsFixture
+class MainFormTest : public ProgramWindowsFixture
 {
 };
 

@@ -31,7 +31,8 @@ protected:
     void ChoosePhoneApp()
     {
         auto* port = Main<QComboBox>("MyComPortCb");
-        const int index = port->findText(QStringLiteral("Phone app"), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int index
+            = port->findText(QStringLiteral("Phone app"), Qt::MatchExactly | Qt::MatchCaseSensitive);
         ASSERT_EQ(index, port->count() - 1) << "listed after the serial ports";
         port->setCurrentIndex(index);
         ASSERT_EQ(main->PortText(), "Phone app");
@@ -133,9 +134,9 @@ TEST_F(PhoneAppTest, WithoutAHandOverTheMainWindowStaysAndNothingIsLogged)
 // The messages say what went wrong, each its own.
 TEST(PhoneAppRefusalText, EachRefusalHasItsOwnMessage)
 {
-    const std::vector<std::string> texts = { ui::PhoneAppRefusalText("TapiNotAvailable"),
-        ui::PhoneAppRefusalText("TapiInvalidAddress"), ui::PhoneAppRefusalText("TapiFull"),
-        ui::PhoneAppRefusalText("") };
+    const std::vector<std::string> texts
+        = { ui::PhoneAppRefusalText("TapiNotAvailable"), ui::PhoneAppRefusalText("TapiInvalidAddress"),
+              ui::PhoneAppRefusalText("TapiFull"), ui::PhoneAppRefusalText("") };
     for (std::size_t i = 0; i < texts.size(); ++i)
         for (std::size_t j = i + 1; j < texts.size(); ++j)
             EXPECT_NE(texts[i], texts[j]);
@@ -147,7 +148,8 @@ TEST_F(PhoneAppTest, ThePhoneAppIsKeptFromOneRunToTheNext)
 {
     ChoosePhoneApp();
     ASSERT_TRUE(CloseMain());
-    EXPECT_EQ(folder.Read("settings.dat"), "9090\r\nNTL\r\nF\r\nPhone app\r\n") << "four lines, the port box's text";
+    EXPECT_EQ(folder.Read("settings.dat"), "9090\r\nNTL\r\nF\r\nPhone app\r\n")
+        << "four lines, the port box's text";
 
     ASSERT_TRUE(Start());
     EXPECT_EQ(Main<QComboBox>("MyComPortCb")->currentText(), QStringLiteral("Phone app"));

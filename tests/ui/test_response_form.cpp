@@ -1,4 +1,4 @@
-#include "support/WindowsFixture.h"
+#include "support/ProgramWindowsFixture.h"
 
 #include <QFrame>
 #include <QTimer>
@@ -7,11 +7,11 @@
 #include <string>
 
 using namespace tellaro;
-using tellaro::test::WindowsFixture;
+using tellaro::test::ProgramWindowsFixture;
 
 namespace {
 
-class ResponseFormTest : public WindowsFixture
+class ResponseFormTest : public ProgramWindowsFixture
 {
 protected:
     void SetUp() override

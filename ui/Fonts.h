@@ -6,7 +6,7 @@ namespace tellaro::ui {
 
 // The windows' default face ("MS Sans Serif", 11 pixels, or the nearest the
 // system has) and other faces by name, size in pixels and weight.
-QFont DefaultFace(int pixelSize = 11, bool bold = false);
-QFont Face(const QString& family, int pixelSize, bool bold);
+QFont DefaultFont(int pixelSize = 11, bool bold = false);
+QFont Font(const QString& family, int pixelSize, bool bold);
 
 } // namespace tellaro::ui

@@ -1,4 +1,4 @@
-#include "ui/HandlerGuard.h"
+#include "ui/RunHandler.h"
 
 #include "core/Errors.h"
 

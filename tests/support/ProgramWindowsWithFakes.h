@@ -20,18 +20,18 @@ namespace tellaro::test {
 // whose phone app records the tel: URIs it is handed (FakeTelUriHandler), the
 // default regional settings and call data of their own, and the sources of
 // lines a test gives (lineSources, none at first). The window tests
-// (WindowsFixture) and the benchmarks use it.
+// (ProgramWindowsFixture) and the benchmarks use it.
 //
 // `main` and `response` point at the windows while they exist (nullptr
 // before Create and after Destroy). The services outlive the windows.
-class WindowsWithFakes
+class ProgramWindowsWithFakes
 {
 public:
-    WindowsWithFakes() = default;
-    explicit WindowsWithFakes(const std::string& folder) { Create(folder); }
-    ~WindowsWithFakes() { Destroy(); }
-    WindowsWithFakes(const WindowsWithFakes&) = delete;
-    WindowsWithFakes& operator=(const WindowsWithFakes&) = delete;
+    ProgramWindowsWithFakes() = default;
+    explicit ProgramWindowsWithFakes(const std::string& folder) { Create(folder); }
+    ~ProgramWindowsWithFakes() { Destroy(); }
+    ProgramWindowsWithFakes(const ProgramWindowsWithFakes&) = delete;
+    ProgramWindowsWithFakes& operator=(const ProgramWindowsWithFakes&) = delete;
 
     // Makes both windows on the folder (ending with a separator), in place of
     // any made before; nothing is shown yet.

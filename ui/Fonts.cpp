@@ -1,10 +1,10 @@
-#include "ui/Faces.h"
+#include "ui/Fonts.h"
 
 #include <QStringList>
 
 namespace tellaro::ui {
 
-QFont Face(const QString& family, int pixelSize, bool bold)
+QFont Font(const QString& family, int pixelSize, bool bold)
 {
     QFont font;
     // Substitutes where the face is missing, narrowest first, so that the
@@ -17,9 +17,9 @@ QFont Face(const QString& family, int pixelSize, bool bold)
     return font;
 }
 
-QFont DefaultFace(int pixelSize, bool bold)
+QFont DefaultFont(int pixelSize, bool bold)
 {
-    return Face(QStringLiteral("MS Sans Serif"), pixelSize, bold);
+    return Font(QStringLiteral("MS Sans Serif"), pixelSize, bold);
 }
 
 } // namespace tellaro::ui

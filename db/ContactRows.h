@@ -7,7 +7,7 @@ namespace tellaro::db {
 
 // Rows of texts (UTF-8) read from or written to a contacts file, with the
 // column names and, for each row read, the line it starts on.
-struct ExchangeData
+struct ContactRows
 {
     std::vector<std::string> columns;
     std::vector<std::vector<std::string>> rows;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "db/PhoneBookTable.h"
+#include "support/ProgramWindowsWithFakes.h"
 #include "support/TempFolder.h"
-#include "support/WindowsWithFakes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,12 +21,12 @@ namespace tellaro::test {
 
 // A program folder, and the two windows on it wired as the program wires
 // them, with fake boxes and a clock set to a weekday afternoon
-// (WindowsWithFakes). The windows are made by Start(), once the test has
+// (ProgramWindowsWithFakes). The windows are made by Start(), once the test has
 // put its files in the folder, and go before the folder does.
-class WindowsFixture : public ::testing::Test, protected WindowsWithFakes
+class ProgramWindowsFixture : public ::testing::Test, protected ProgramWindowsWithFakes
 {
 protected:
-    ~WindowsFixture() override { Destroy(); }
+    ~ProgramWindowsFixture() override { Destroy(); }
 
     // A phone book made by Tellaro, holding these (name, number) entries.
     void MakeBook(const std::vector<std::pair<std::string, std::string>>& entries = { { "Alice", "555" } })
@@ -43,7 +43,7 @@ protected:
     bool Start()
     {
         Create(folder.Path());
-        return WindowsWithFakes::Start();
+        return ProgramWindowsWithFakes::Start();
     }
 
     template <typename T> T* Main(const char* name) const
