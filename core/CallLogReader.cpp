@@ -336,7 +336,44 @@ void CallLogReader::Read(std::string_view text, const CallSink& call, const Unre
     };
     constexpr int KnownDateBits = 10;
     std::array<KnownDate, std::size_t(1) << KnownDateBits> knownDates {};
+    const auto knownDate = [&](std::string_view dateText) -> const std::optional<CallDate>& {
+        std::uint64_t hash = 0;
+        std::uint64_t key = 0;
+        if (dateText.size() <= 8) {
+            // No two short texts share a key: a line holds no zero byte.
+            key = ShortTextKey(dateText, textBegin);
+            hash = key;
+        } else {
+            hash = dateText.size();
+            for (const char c : dateText)
+                hash = hash * 31 + static_cast<unsigned char>(c);
+        }
+        // Mixed, so that dates that differ in one digit spread over the
+        // table; a date may sit in either of a pair of entries, so that two
+        // dates that meet in one entry do not push each other out.
+        hash ^= hash >> 33;
+        hash *= 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 33;
+        const std::size_t first = static_cast<std::size_t>(hash >> (64 - KnownDateBits));
+        KnownDate* entry = &knownDates[first];
+        if (!entry->Holds(dateText, key)) {
+            KnownDate* other = &knownDates[first ^ 1];
+            if (other->Holds(dateText, key))
+                entry = other;
+            else if (entry->known && !other->known)
+                entry = other;
+            if (!entry->Holds(dateText, key))
+                *entry = { key, dateText, ReadDate(dateText), true };
+        }
+        return entry->date;
+    };
+    // A mapped log's pages are asked for some lines ahead: the processor's
+    // own prefetching stops at the end of each page, and the wait for the
+    // next page's first bytes was most of a read's time.
+    constexpr std::ptrdiff_t PrefetchDistance = 1024;
     while (pos < textEnd) {
+        if (textEnd - pos > PrefetchDistance)
+            __builtin_prefetch(pos + PrefetchDistance);
         LineCommas found;
         const char* const end = ScanLine(pos, textEnd, found);
         const std::string_view line(pos, static_cast<std::size_t>(end - pos));
@@ -349,71 +386,53 @@ void CallLogReader::Read(std::string_view text, const CallSink& call, const Unre
                 ++pos;
         }
 
-        if (line == CallLog::Header || IsBlank(line))
-            continue;
-        // Most lines have the plain cost form: read here at once. Any other
-        // line, and every line that is not a call, by the full rules.
-        std::optional<LoggedCall> logged;
-        std::string_view dateText;
-        // With a comma in the separator the cost spans the two fields before
-        // the date.
+        // Most lines are a call with the plain cost form: read here at once.
+        // Any other line (the header and blank lines among them, whose cost
+        // is never plain) by the full rules.
         const char* costBegin = nullptr;
-        if (found.beforeLast != nullptr && found.beforeLast > found.first)
-            costBegin = !m_separatorHasComma                                  ? found.beforeLast + 1
-                : found.thirdLast != nullptr && found.thirdLast > found.first ? found.thirdLast + 1
-                                                                              : nullptr;
+        if (found.beforeLast != nullptr && found.beforeLast > found.first) {
+            // With a comma in the separator the cost spans the two fields
+            // before the date.
+            if (!m_separatorHasComma)
+                costBegin = found.beforeLast + 1;
+            else if (found.thirdLast != nullptr && found.thirdLast > found.first)
+                costBegin = found.thirdLast + 1;
+        }
         std::int64_t cost = 0;
         if (costBegin != nullptr && m_plainSeparator != '\0'
             && ReadPlainCost(costBegin, found.last, m_plainSeparator, cost)) {
-            logged.emplace();
-            logged->Number
-                = std::string_view(line.data(), static_cast<std::size_t>(found.first - line.data()));
-            logged->Name = std::string_view(
-                found.first + 1, static_cast<std::size_t>(costBegin - 1 - (found.first + 1)));
-            logged->Cost = cost;
-            dateText = std::string_view(found.last + 1, static_cast<std::size_t>(end - (found.last + 1)));
-        } else {
-            const auto offset = [&line](const char* comma) {
-                return comma == nullptr ? std::string_view::npos
-                                        : static_cast<std::size_t>(comma - line.data());
-            };
-            logged = ReadFields(line,
-                { offset(found.first), offset(found.last), offset(found.beforeLast),
-                    offset(found.thirdLast) },
-                dateText, &reason);
-        }
-        if (logged) {
-            std::uint64_t hash = 0;
-            std::uint64_t key = 0;
-            if (dateText.size() <= 8) {
-                key = ShortTextKey(dateText, textBegin);
-                hash = key + dateText.size();
+            const std::string_view dateText(found.last + 1, static_cast<std::size_t>(end - (found.last + 1)));
+            const std::optional<CallDate>& date = knownDate(dateText);
+            if (date) {
+                LoggedCall logged;
+                logged.Line = lineNumber;
+                logged.Number
+                    = std::string_view(line.data(), static_cast<std::size_t>(found.first - line.data()));
+                logged.Name = std::string_view(
+                    found.first + 1, static_cast<std::size_t>(costBegin - 1 - (found.first + 1)));
+                logged.Cost = cost;
+                logged.Date = *date;
+                call(logged);
             } else {
-                hash = dateText.size();
-                for (const char c : dateText)
-                    hash = hash * 31 + static_cast<unsigned char>(c);
+                unreadable({ lineNumber, line, NotADate(dateText) });
             }
-            // Mixed, so that dates that differ in one digit spread over the
-            // table; a date may sit in either of a pair of entries, so that two
-            // dates that meet in one entry do not push each other out.
-            hash ^= hash >> 33;
-            hash *= 0xFF51AFD7ED558CCDull;
-            hash ^= hash >> 33;
-            const std::size_t first = static_cast<std::size_t>(hash >> (64 - KnownDateBits));
-            KnownDate* entry = &knownDates[first];
-            if (!entry->Holds(dateText, key)) {
-                KnownDate* other = &knownDates[first ^ 1];
-                if (other->Holds(dateText, key))
-                    entry = other;
-                else if (entry->known && !other->known)
-                    entry = other;
-                if (!entry->Holds(dateText, key))
-                    *entry = { key, dateText, ReadDate(dateText), true };
-            }
-            const KnownDate& known = *entry;
-            if (known.date) {
+            continue;
+        }
+
+        if (line == CallLog::Header || IsBlank(line))
+            continue;
+        const auto offset = [&line](const char* comma) {
+            return comma == nullptr ? std::string_view::npos : static_cast<std::size_t>(comma - line.data());
+        };
+        std::string_view dateText;
+        std::optional<LoggedCall> logged = ReadFields(line,
+            { offset(found.first), offset(found.last), offset(found.beforeLast), offset(found.thirdLast) },
+            dateText, &reason);
+        if (logged) {
+            const std::optional<CallDate>& date = knownDate(dateText);
+            if (date) {
                 logged->Line = lineNumber;
-                logged->Date = *known.date;
+                logged->Date = *date;
                 call(*logged);
                 continue;
             }
