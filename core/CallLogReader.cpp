@@ -8,8 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tellaro {
 
@@ -87,12 +92,144 @@ std::string Quoted(std::string_view text)
     return "\"" + Cp1252ToUtf8(text) + "\"";
 }
 
+// The commas of a line seen so far: the first and the last three.
+struct LineCommas
+{
+    const char* first = nullptr;
+    const char* last = nullptr;
+    const char* beforeLast = nullptr;
+    const char* thirdLast = nullptr;
+
+    void Add(const char* comma)
+    {
+        if (first == nullptr)
+            first = comma;
+        thirdLast = beforeLast;
+        beforeLast = last;
+        last = comma;
+    }
+    // The commas at the set bits of `bits`, bit 0 at `at`.
+    void Add(const char* at, unsigned bits)
+    {
+        for (; bits != 0; bits &= bits - 1)
+            Add(at + std::countr_zero(bits));
+    }
+};
+
+bool EndsLine(char c)
+{
+    return c == '\r' || c == '\n' || c == '\0';
+}
+
+// The end of the line that starts at `p`: its first carriage return, line
+// feed or zero byte, or `textEnd`; its commas go to `commas`. Sixteen bytes
+// at a time where the processor compares them so, never reading past
+// `textEnd`: a log's line is some forty bytes, and this is the one pass over
+// them.
+const char* ScanLine(const char* p, const char* textEnd, LineCommas& commas)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i comma = _mm_set1_epi8(',');
+    while (textEnd - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i ends = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)), _mm_cmpeq_epi8(bytes, zero));
+        const auto endBits = static_cast<unsigned>(_mm_movemask_epi8(ends));
+        auto commaBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
+        if (endBits != 0) {
+            const int at = std::countr_zero(endBits);
+            commas.Add(p, commaBits & ((1u << at) - 1));
+            return p + at;
+        }
+        commas.Add(p, commaBits);
+        p += 16;
+    }
+#endif
+    for (; p < textEnd; ++p) {
+        if (EndsLine(*p))
+            return p;
+        if (*p == ',')
+            commas.Add(p);
+    }
+    return textEnd;
+}
+
+// A cost of the form nearly every cost has, between `begin` and `end`: an
+// optional minus, one to fifteen digits (below the limit without a check),
+// the one-byte `separator` and three digits. False for any other text, which
+// the full rules (ReadCost) then read.
+bool ReadPlainCost(const char* begin, const char* end, char separator, std::int64_t& cost)
+{
+    const auto size = static_cast<std::size_t>(end - begin);
+    if (size < 5 || size > 20 || end[-4] != separator || !IsDigit(end[-3]) || !IsDigit(end[-2])
+        || !IsDigit(end[-1]))
+        return false;
+    const bool minus = *begin == '-';
+    const char* p = begin + (minus ? 1 : 0);
+    const char* const integerEnd = end - 4;
+    if (p >= integerEnd || integerEnd - p > 15)
+        return false;
+    std::int64_t value = 0;
+    for (; p < integerEnd; ++p) {
+        if (!IsDigit(*p))
+            return false;
+        value = value * 10 + (*p - '0');
+    }
+    value = value * 1000 + (end[-3] - '0') * 100 + (end[-2] - '0') * 10 + (end[-1] - '0');
+    cost = minus ? -value : value;
+    return true;
+}
+
+// The commas of a whole line (ReadLine's: one that ends only where the view
+// does).
+LineCommas CommasOf(std::string_view line)
+{
+    LineCommas commas;
+    for (const char& c : line)
+        if (c == ',')
+            commas.Add(&c);
+    return commas;
+}
+
+// A date text of eight bytes or fewer as one number, for the table of dates
+// already read (with its size, since the number leaves it open); the same
+// bytes give the same number wherever they lie. `readableFrom` is where the
+// text it lies in begins.
+std::uint64_t ShortTextKey(std::string_view text, const char* readableFrom)
+{
+    const std::size_t size = text.size();
+    std::uint64_t bytes = 0;
+    if (size > 0 && text.data() + size - 8 >= readableFrom) {
+        // The eight bytes that end with the text, those before it dropped.
+        std::memcpy(&bytes, text.data() + size - 8, 8);
+        if constexpr (std::endian::native == std::endian::little)
+            return bytes >> (8 * (8 - size));
+        else
+            return size == 8 ? bytes : bytes & ((std::uint64_t(1) << (8 * size)) - 1);
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint64_t c = static_cast<unsigned char>(text[i]);
+        if constexpr (std::endian::native == std::endian::little)
+            bytes |= c << (8 * i);
+        else
+            bytes = bytes << 8 | c;
+    }
+    return bytes;
+}
+
 } // namespace
 
 CallLogReader::CallLogReader(const RegionalSettings& regional)
     : m_separator(Utf8ToCp1252Lossy(regional.DecimalSeparator))
     , m_separatorHasComma(m_separator.find(',') != std::string::npos)
 {
+    // A separator that could be read as part of a number (a digit, a minus,
+    // the E of the short scientific form) leaves every cost to the full rules.
+    if (m_separator.size() == 1 && !IsDigit(m_separator[0]) && m_separator[0] != '-' && m_separator[0] != 'E')
+        m_plainSeparator = m_separator[0];
     for (const std::string& name : regional.ShortMonthNames)
         m_shortMonths.push_back(Utf8ToCp1252Lossy(name));
     for (const std::string& name : regional.LongMonthNames)
@@ -174,9 +311,12 @@ void CallLogReader::ReadBytes(std::string bytes, const CallSink& call, const Unr
 
 void CallLogReader::Read(std::string_view text, const CallSink& call, const UnreadableSink& unreadable) const
 {
-    // In a loaded text every line ends with carriage return and line feed,
-    // except perhaps the last.
-    std::size_t pos = 0;
+    // A line ends at a carriage return, a line feed or the two together, and
+    // a zero byte ends the text: the lines the call window loads, whether the
+    // text was loaded already or is the file's bytes as they lie.
+    const char* const textBegin = text.data();
+    const char* const textEnd = textBegin + text.size();
+    const char* pos = textBegin;
     std::size_t lineNumber = 0;
     std::string reason;
     // A log holds few dates (a call's date is the program's start-up date),
@@ -184,50 +324,115 @@ void CallLogReader::Read(std::string_view text, const CallSink& call, const Unre
     // its characters.
     struct KnownDate
     {
+        std::uint64_t key = 0; // ShortTextKey, for a text of up to 8 bytes
         std::string_view text;
         std::optional<CallDate> date;
         bool known = false;
+        bool Holds(std::string_view other, std::uint64_t otherKey) const
+        {
+            return known && text.size() == other.size()
+                && (other.size() <= 8 ? key == otherKey : text == other);
+        }
     };
     constexpr int KnownDateBits = 10;
     std::array<KnownDate, std::size_t(1) << KnownDateBits> knownDates {};
-    while (pos < text.size()) {
-        const char* cr = static_cast<const char*>(std::memchr(text.data() + pos, '\r', text.size() - pos));
-        const std::size_t end = cr != nullptr ? static_cast<std::size_t>(cr - text.data()) : text.size();
-        const std::string_view line = text.substr(pos, end - pos);
+    const auto knownDate = [&](std::string_view dateText) -> const std::optional<CallDate>& {
+        std::uint64_t hash = 0;
+        std::uint64_t key = 0;
+        if (dateText.size() <= 8) {
+            // No two short texts share a key: a line holds no zero byte.
+            key = ShortTextKey(dateText, textBegin);
+            hash = key;
+        } else {
+            hash = dateText.size();
+            for (const char c : dateText)
+                hash = hash * 31 + static_cast<unsigned char>(c);
+        }
+        // Mixed, so that dates that differ in one digit spread over the
+        // table; a date may sit in either of a pair of entries, so that two
+        // dates that meet in one entry do not push each other out.
+        hash ^= hash >> 33;
+        hash *= 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 33;
+        const std::size_t first = static_cast<std::size_t>(hash >> (64 - KnownDateBits));
+        KnownDate* entry = &knownDates[first];
+        if (!entry->Holds(dateText, key)) {
+            KnownDate* other = &knownDates[first ^ 1];
+            if (other->Holds(dateText, key))
+                entry = other;
+            else if (entry->known && !other->known)
+                entry = other;
+            if (!entry->Holds(dateText, key))
+                *entry = { key, dateText, ReadDate(dateText), true };
+        }
+        return entry->date;
+    };
+    // A mapped log's pages are asked for some lines ahead: the processor's
+    // own prefetching stops at the end of each page, and the wait for the
+    // next page's first bytes was most of a read's time.
+    constexpr std::ptrdiff_t PrefetchDistance = 1024;
+    while (pos < textEnd) {
+        if (textEnd - pos > PrefetchDistance)
+            __builtin_prefetch(pos + PrefetchDistance);
+        LineCommas found;
+        const char* const end = ScanLine(pos, textEnd, found);
+        const std::string_view line(pos, static_cast<std::size_t>(end - pos));
         ++lineNumber;
-        pos = end + 1;
-        if (pos < text.size() && text[pos] == '\n')
-            ++pos;
+        if (end == textEnd || *end == '\0') {
+            pos = textEnd;
+        } else {
+            pos = end + 1;
+            if (*end == '\r' && pos < textEnd && *pos == '\n')
+                ++pos;
+        }
+
+        // Most lines are a call with the plain cost form: read here at once.
+        // Any other line (the header and blank lines among them, whose cost
+        // is never plain) by the full rules.
+        const char* costBegin = nullptr;
+        if (found.beforeLast != nullptr && found.beforeLast > found.first) {
+            // With a comma in the separator the cost spans the two fields
+            // before the date.
+            if (!m_separatorHasComma)
+                costBegin = found.beforeLast + 1;
+            else if (found.thirdLast != nullptr && found.thirdLast > found.first)
+                costBegin = found.thirdLast + 1;
+        }
+        std::int64_t cost = 0;
+        if (costBegin != nullptr && m_plainSeparator != '\0'
+            && ReadPlainCost(costBegin, found.last, m_plainSeparator, cost)) {
+            const std::string_view dateText(found.last + 1, static_cast<std::size_t>(end - (found.last + 1)));
+            const std::optional<CallDate>& date = knownDate(dateText);
+            if (date) {
+                LoggedCall logged;
+                logged.Line = lineNumber;
+                logged.Number
+                    = std::string_view(line.data(), static_cast<std::size_t>(found.first - line.data()));
+                logged.Name = std::string_view(
+                    found.first + 1, static_cast<std::size_t>(costBegin - 1 - (found.first + 1)));
+                logged.Cost = cost;
+                logged.Date = *date;
+                call(logged);
+            } else {
+                unreadable({ lineNumber, line, NotADate(dateText) });
+            }
+            continue;
+        }
 
         if (line == CallLog::Header || IsBlank(line))
             continue;
+        const auto offset = [&line](const char* comma) {
+            return comma == nullptr ? std::string_view::npos : static_cast<std::size_t>(comma - line.data());
+        };
         std::string_view dateText;
-        std::optional<LoggedCall> logged = ReadFields(line, dateText, &reason);
+        std::optional<LoggedCall> logged = ReadFields(line,
+            { offset(found.first), offset(found.last), offset(found.beforeLast), offset(found.thirdLast) },
+            dateText, &reason);
         if (logged) {
-            std::uint64_t hash = dateText.size();
-            for (const char c : dateText)
-                hash = hash * 31 + static_cast<unsigned char>(c);
-            // Mixed, so that dates that differ in one digit spread over the
-            // table; a date may sit in either of a pair of entries, so that two
-            // dates that meet in one entry do not push each other out.
-            hash ^= hash >> 33;
-            hash *= 0xFF51AFD7ED558CCDull;
-            hash ^= hash >> 33;
-            const std::size_t first = static_cast<std::size_t>(hash >> (64 - KnownDateBits));
-            KnownDate* entry = &knownDates[first];
-            if (!entry->known || entry->text != dateText) {
-                KnownDate* other = &knownDates[first ^ 1];
-                if (other->known && other->text == dateText)
-                    entry = other;
-                else if (entry->known && !other->known)
-                    entry = other;
-                if (!entry->known || entry->text != dateText)
-                    *entry = { dateText, ReadDate(dateText), true };
-            }
-            const KnownDate& known = *entry;
-            if (known.date) {
+            const std::optional<CallDate>& date = knownDate(dateText);
+            if (date) {
                 logged->Line = lineNumber;
-                logged->Date = *known.date;
+                logged->Date = *date;
                 call(*logged);
                 continue;
             }
@@ -239,8 +444,14 @@ void CallLogReader::Read(std::string_view text, const CallSink& call, const Unre
 
 std::optional<LoggedCall> CallLogReader::ReadLine(std::string_view line, std::string* reason) const
 {
+    const LineCommas found = CommasOf(line);
+    const auto offset = [&line](const char* comma) {
+        return comma == nullptr ? std::string_view::npos : static_cast<std::size_t>(comma - line.data());
+    };
     std::string_view dateText;
-    std::optional<LoggedCall> logged = ReadFields(line, dateText, reason);
+    std::optional<LoggedCall> logged = ReadFields(line,
+        { offset(found.first), offset(found.last), offset(found.beforeLast), offset(found.thirdLast) },
+        dateText, reason);
     if (!logged)
         return std::nullopt;
     const std::optional<CallDate> date = ReadDate(dateText);
@@ -254,7 +465,7 @@ std::optional<LoggedCall> CallLogReader::ReadLine(std::string_view line, std::st
 }
 
 std::optional<LoggedCall> CallLogReader::ReadFields(
-    std::string_view line, std::string_view& dateText, std::string* reason) const
+    std::string_view line, const Commas& commas, std::string_view& dateText, std::string* reason) const
 {
     const auto fail = [reason](std::string why) -> std::optional<LoggedCall> {
         if (reason != nullptr)
@@ -263,9 +474,9 @@ std::optional<LoggedCall> CallLogReader::ReadFields(
     };
     constexpr auto none = std::string_view::npos;
 
-    const std::size_t first = line.find(',');
-    const std::size_t last = line.rfind(',');
-    const std::size_t beforeLast = last == none || last == 0 ? none : line.rfind(',', last - 1);
+    const std::size_t first = commas.first;
+    const std::size_t last = commas.last;
+    const std::size_t beforeLast = commas.beforeLast;
     if (first == none || beforeLast == none || beforeLast <= first)
         return fail("fewer than four fields (Number,Name,Cost,Date)");
 
@@ -276,7 +487,7 @@ std::optional<LoggedCall> CallLogReader::ReadFields(
     std::optional<std::int64_t> cost;
     std::string_view costShown = line.substr(costStart, last - costStart);
     // Only a separator with a comma in it can split a cost.
-    const std::size_t thirdLast = m_separatorHasComma ? line.rfind(',', beforeLast - 1) : none;
+    const std::size_t thirdLast = m_separatorHasComma ? commas.thirdLast : none;
     if (thirdLast != none && thirdLast > first) {
         const std::string_view two = line.substr(thirdLast + 1, last - thirdLast - 1);
         cost = ReadCost(two);
@@ -306,6 +517,11 @@ std::string CallLogReader::NotADate(std::string_view text) const
 
 std::optional<std::int64_t> CallLogReader::ReadCost(std::string_view text) const
 {
+    std::int64_t plain = 0;
+    if (m_plainSeparator != '\0'
+        && ReadPlainCost(text.data(), text.data() + text.size(), m_plainSeparator, plain))
+        return plain;
+
     std::size_t pos = 0;
     const bool negative = !text.empty() && text[0] == '-';
     if (negative)

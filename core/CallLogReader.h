@@ -85,10 +85,12 @@ public:
     // cannot be read, the system's FileError.
     static AnsiString LoadFile(const std::string& path);
 
-    // Reads a loaded text: each call in the order of the lines goes to
+    // Reads a loaded text, or a log file's bytes as they lie (the same lines
+    // either way: a carriage return, a line feed or both end a line, a zero
+    // byte ends the text): each call in the order of the lines goes to
     // `call`, each line that is not a call, a header or blank goes to
-    // `unreadable`. The views handed over point into `loadedText`.
-    void Read(std::string_view loadedText, const CallSink& call, const UnreadableSink& unreadable) const;
+    // `unreadable`. The views handed over point into `text`.
+    void Read(std::string_view text, const CallSink& call, const UnreadableSink& unreadable) const;
 
     // LoadFile and Read in one; the views hold while they are handed over.
     void ReadFile(const std::string& path, const CallSink& call, const UnreadableSink& unreadable) const;
@@ -137,10 +139,19 @@ private:
         bool numberFollows = false;
     };
 
+    // Where a line's commas are: the first and the last three (npos for
+    // those it lacks).
+    struct Commas
+    {
+        std::size_t first;
+        std::size_t last;
+        std::size_t beforeLast;
+        std::size_t thirdLast;
+    };
     // Number, name and cost of a line, and where its date text is; the
     // date is left to the caller.
     std::optional<LoggedCall> ReadFields(
-        std::string_view line, std::string_view& dateText, std::string* reason) const;
+        std::string_view line, const Commas& commas, std::string_view& dateText, std::string* reason) const;
     std::string NotADate(std::string_view text) const;
     // Reads the digits of a numeric date item at `pos`.
     static bool ReadDateNumber(
@@ -148,6 +159,7 @@ private:
 
     std::string m_separator; // the decimal separator, Windows-1252
     bool m_separatorHasComma = false; // then a cost may span two fields
+    char m_plainSeparator = '\0'; // a one-byte separator costs are read fast with, or 0
     std::string m_datePattern;
     std::vector<DateItem> m_dateItems;
     std::vector<std::string> m_shortMonths; // Windows-1252

@@ -42,6 +42,18 @@ constexpr std::array<unsigned char, 256> ByteClasses = [] {
     return classes;
 }();
 
+// Whether a cell starting with a byte would run as a spreadsheet formula:
+// core's rule (StartsLikeAFormula), asked once for each byte rather than
+// once for each cell.
+const std::array<bool, 256> FormulaStarts = [] {
+    std::array<bool, 256> starts {};
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        starts[b] = StartsLikeAFormula(std::string_view(&c, 1));
+    }
+    return starts;
+}();
+
 // The classes of all the bytes together.
 unsigned ClassesOf(std::string_view bytes)
 {
@@ -93,7 +105,7 @@ char* PutCsvField(char* out, std::string_view bytes)
     const bool quoted = (classes & CsvSpecial) != 0;
     if (quoted)
         *out++ = '"';
-    if (StartsLikeAFormula(bytes))
+    if (!bytes.empty() && FormulaStarts[static_cast<unsigned char>(bytes.front())])
         *out++ = '\'';
     if ((classes & (Upper | CsvSpecial)) == 0) {
         out = PutText(out, bytes);

@@ -18,7 +18,6 @@
 
 #include "core/AtomicFile.h"
 #include "core/CallLogReader.h"
-#include "core/CallLogText.h"
 #include "core/Cp1252.h"
 #include "core/Errors.h"
 #include "core/ProgramFolder.h"
@@ -263,18 +262,13 @@ int Run(const Options& options)
         std::cerr << Name << ": " << path << ":" << line.Line << ": skipped: " << line.Reason << "\n";
     };
 
-    // The calls' texts are views into the log's text: it is kept to the end.
-    // Read where it lies, mapped, as the call window would load it; only a
-    // log whose line ends loading changes (not one Tellaro wrote) is copied.
+    // The calls' texts are views into the log's bytes: they are kept to the
+    // end. Read where they lie, mapped, never copied: the reader takes the
+    // lines of the file's bytes as the call window loads them.
     MappedFile::ExitWhenCutShort(
         std::string(Name) + ": " + path + " was cut short while it was read.\n", ExitFailed);
     const MappedFile mapped(path);
-    std::string_view log = mapped.Bytes();
-    AnsiString normalised;
-    if (!LoadingChangesNothing(log)) {
-        normalised = NormaliseLineEnds(log, true);
-        log = normalised;
-    }
+    const std::string_view log = mapped.Bytes();
     if (options.command == "summary") {
         CallLogSummary summary(log, options.top);
         reader.Read(

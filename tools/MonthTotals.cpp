@@ -4,7 +4,7 @@
 
 namespace tellaro::logtool {
 
-void MonthTotals::Add(const CallDate& date, std::int64_t cost)
+void MonthTotals::AddToNewMonth(const CallDate& date, std::int64_t cost)
 {
     const std::int64_t key = static_cast<std::int64_t>(date.Year) * 12 + date.Month - 1;
     if (m_months.empty()) {

@@ -4,6 +4,7 @@
 
 #include "core/CallLog.h"
 #include "core/CallLogReader.h"
+#include "core/CallLogText.h"
 #include "core/CostText.h"
 #include "core/Cp1252.h"
 #include "core/DateTimeText.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -428,6 +431,181 @@ TEST(ReaderFile, ReadsBackWhatTheProgramLogged)
                 "0900|Example, Alice|150", "0901|J\xFCrgen|4", "0902|Bob,2|1234500" }))
             << folder.Read("Log.txt");
         EXPECT_EQ(skipped, 0u);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A log's bytes read where they lie (mapped, not loaded first): the same
+// calls and lines as reading the loaded text line by line with ReadLine,
+// whatever the line ends, the lengths of the lines, where their commas fall
+// and which of the cost's and the date's forms they hold.
+
+std::string Shown(const LoggedCall& c)
+{
+    return std::string(c.Number) + "|" + std::string(c.Name) + "|" + std::to_string(c.Cost) + "|"
+        + std::to_string(c.Date.Year) + "-" + std::to_string(c.Date.Month) + "-" + std::to_string(c.Date.Day);
+}
+
+std::vector<std::string> ReadInPlace(const CallLogReader& reader, std::string_view bytes)
+{
+    std::vector<std::string> seen;
+    reader.Read(
+        bytes,
+        [&](const LoggedCall& c) { seen.push_back("call " + std::to_string(c.Line) + " " + Shown(c)); },
+        [&](const UnreadableLogLine& u) {
+            seen.push_back("skip " + std::to_string(u.Line) + " " + std::string(u.Text) + ": " + u.Reason);
+        });
+    return seen;
+}
+
+// The loaded text's lines one at a time: what a read must hand over.
+std::vector<std::string> ReadLineByLine(const CallLogReader& reader, const std::string& bytes)
+{
+    const AnsiString loaded = LoadedText(bytes);
+    std::vector<std::string> seen;
+    std::size_t number = 0;
+    for (std::size_t pos = 0; pos < loaded.size();) {
+        std::size_t end = loaded.find("\r\n", pos);
+        if (end == std::string::npos)
+            end = loaded.size();
+        const std::string line = loaded.substr(pos, end - pos);
+        pos = end + 2;
+        ++number;
+        if (line == CallLog::Header || line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        std::string reason;
+        if (const auto call = reader.ReadLine(line, &reason); call)
+            seen.push_back("call " + std::to_string(number) + " " + Shown(*call));
+        else
+            seen.push_back("skip " + std::to_string(number) + " " + line + ": " + reason);
+    }
+    return seen;
+}
+
+struct InPlaceCase
+{
+    const char* what;
+    RegionalSettings regional;
+    std::string bytes;
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class ReaderInPlace : public ::testing::TestWithParam<InPlaceCase>
+{
+};
+
+TEST_P(ReaderInPlace, SameAsLineByLine)
+{
+    const CallLogReader reader(GetParam().regional);
+    const std::string& bytes = GetParam().bytes;
+    // Also at the end of a block of its own, so that nothing past the
+    // bytes is read (AddressSanitizer sees a read past the copy's end).
+    const std::unique_ptr<char[]> alone(new char[bytes.size()]);
+    std::memcpy(alone.get(), bytes.data(), bytes.size());
+    const std::vector<std::string> expected = ReadLineByLine(reader, bytes);
+    EXPECT_EQ(ReadInPlace(reader, bytes), expected) << GetParam().what;
+    EXPECT_EQ(ReadInPlace(reader, std::string_view(alone.get(), bytes.size())), expected) << GetParam().what;
+}
+
+// Lines of every length from `shortest` on, so that the commas and the line
+// end fall on every place of a sixteen-byte block.
+std::string GrowingNames(const std::string& cost, const std::string& date, const std::string& lineEnd)
+{
+    std::string log;
+    for (int length = 0; length < 48; ++length)
+        log += "0900" + std::to_string(length) + "," + std::string(length, 'n') + "," + cost + "," + date
+            + lineEnd;
+    return log;
+}
+
+std::string CostsOfEveryForm(const char* separator, const std::string& lineEnd)
+{
+    std::string log;
+    for (std::string cost : { "0.500", "-0.500", "12.345", "123456789012345.678", "999999999999999.999",
+             "1000000000000000.000", "1234567890123456.789", "1.234568E7", "1E7", "1.5E7", "1.2", "1.2345",
+             ".500", "1.", "-", "+1.000", " 1.000", "1.000 ", "1..000", "1.0a0", "a.000", "1.000E", "" }) {
+        for (std::size_t at = cost.find('.'); at != std::string::npos; at = cost.find('.', at + 1)) {
+            cost.replace(at, 1, separator);
+            at += std::strlen(separator) - 1;
+        }
+        log += "0900,Name," + cost + ",3/15/24" + lineEnd;
+        log += "0900,Name, with a comma," + cost + ",3/15/24" + lineEnd;
+    }
+    return log;
+}
+
+RegionalSettings CommaDecimals()
+{
+    RegionalSettings r = Comma();
+    r.DateSeparator = "/";
+    return r;
+}
+
+RegionalSettings Separator(const char* separator)
+{
+    RegionalSettings r;
+    r.DecimalSeparator = separator;
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Log, ReaderInPlace,
+    ::testing::Values(InPlaceCase { "line feeds alone, the last line without one", Point(),
+                          "Number,Name,Cost,Date\n1,A,0.100,3/15/24\n\n2,B,0.200,3/16/24" },
+        InPlaceCase { "carriage returns alone, one at the very end", Point(),
+            "1,A,0.100,3/15/24\r2,B,0.200,3/16/24\r\r" },
+        InPlaceCase { "CR CR LF and LF CR", Point(),
+            "1,A,0.100,3/15/24\r\r\n2,B,0.200,3/16/24\n\r3,C,1.000,1/1/25\r\n" },
+        InPlaceCase { "a zero byte within a line ends the text", Point(),
+            "1,A,0.100,3/15/24\r\n2,B,0.2\0000,3/15/24\r\n3,C,0.300,3/15/24\r\n"s },
+        InPlaceCase {
+            "a zero byte after a line end", Point(), "1,A,0.100,3/15/24\r\0002,B,0.200,3/15/24\r\n"s },
+        InPlaceCase { "a zero byte first", Point(), "\0001,A,0.100,3/15/24\r\n"s },
+        InPlaceCase { "lines of every length, CR LF", Point(), GrowingNames("1.250", "12/31/24", "\r\n") },
+        InPlaceCase {
+            "lines of every length, LF, long dates", Point(), GrowingNames("7.000", "12/31/2024", "\n") },
+        InPlaceCase { "lines of every length, comma decimals", CommaDecimals(),
+            GrowingNames("1,250", "31/12/24", "\r") },
+        InPlaceCase { "lines of every length, no cost", Point(), GrowingNames("", "12/31/24", "\r\n") },
+        InPlaceCase { "a line of 200 bytes without a line end", Point(),
+            "1," + std::string(180, ',') + "0.100,3/15/24" },
+        InPlaceCase { "costs of every form, point", Point(), CostsOfEveryForm(".", "\r\n") },
+        InPlaceCase { "costs of every form, comma", CommaDecimals(), CostsOfEveryForm(",", "\n") },
+        InPlaceCase { "costs of every form, a separator of two bytes", Separator("::"),
+            CostsOfEveryForm("::", "\r\n") },
+        InPlaceCase { "costs of every form, a separator of two bytes with a comma", Separator(",-"),
+            CostsOfEveryForm(",-", "\r\n") },
+        InPlaceCase { "dates that differ in a byte, dates that are no dates", Point(),
+            "1,A,0.100,3/15/24\r\n2,A,0.100,3/15/25\r\n3,A,0.100,3/15/2\r\n4,A,0.100,3/15/24 \r\n"
+            "5,A,0.100,2/29/24\r\n6,A,0.100,2/29/23\r\n7,A,0.100,3/15/24\r\n8,A,0.100,13/1/24\r\n"
+            "9,A,0.100,\r\n10,A,0.100,3/15/2024\r\n11,A,0.100,03/15/2024\r\n12,A,0.100,3/15/24\r\n" }),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// Many lines of mixed fields and line ends, each read both ways.
+TEST(ReaderInPlace, MixedLogSameAsLineByLine)
+{
+    std::mt19937 random(20240315);
+    const auto pick = [&random](const auto& items) { return items[random() % items.size()]; };
+    const std::vector<std::string> numbers { "0900", "", "+44 20 7946 0000", "0190,5678", "555" };
+    const std::vector<std::string> names { "", "A", "Example, Alice", "J\xFCrgen", std::string(37, 'x'),
+        ",,," };
+    const std::vector<std::string> costs { "0.100", "12.345", "-1.000", "1.234568E7", "0,100", "1.00", "x" };
+    const std::vector<std::string> dates { "3/15/24", "12/31/2024", "2/30/24", "1/1/70", "" };
+    const std::vector<std::string> ends { "\r\n", "\n", "\r", "\r\r\n", "\n\n" };
+    for (const RegionalSettings& regional : { Point(), CommaDecimals() }) {
+        const CallLogReader reader(regional);
+        std::string log;
+        for (int line = 0; line < 3000; ++line) {
+            if (random() % 50 == 0)
+                log += random() % 2 == 0 ? "Number,Name,Cost,Date" : "  ";
+            else
+                log += pick(numbers) + "," + pick(names) + "," + pick(costs) + "," + pick(dates);
+            log += pick(ends);
+        }
+        EXPECT_EQ(ReadInPlace(reader, log), ReadLineByLine(reader, log));
     }
 }
 
