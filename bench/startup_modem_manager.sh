@@ -28,8 +28,12 @@ PROGRAMS=$WORK/startup-mm.programs
 MM_PID=
 RESPONDER_PID=
 stop() {
-    [ -n "$MM_PID" ] && kill "$MM_PID" 2>/dev/null && wait "$MM_PID" 2>/dev/null || true
-    [ -n "$RESPONDER_PID" ] && kill "$RESPONDER_PID" 2>/dev/null && wait "$RESPONDER_PID" 2>/dev/null || true
+    local pid
+    for pid in "$MM_PID" "$RESPONDER_PID"; do
+        [ -n "$pid" ] || continue
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     MM_PID=
     RESPONDER_PID=
 }
