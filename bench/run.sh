@@ -8,7 +8,8 @@
 # prepares the inputs in a temporary folder, runs every benchmark several
 # times alternating with its floor, and prints the table. The machine may be
 # shared and noisy: only ratios to floors measured alongside are compared.
-# Knobs (environment): STARTUP_RUNS (15), MEMORY_RUNS (5), REPETITIONS (7),
+# Knobs (environment): STARTUP_RUNS (15, also the rounds with and without
+# ModemManager), MEMORY_RUNS (5), REPETITIONS (7),
 # IDLE_SECONDS (60), LOG_TOOL_RUNS (11), KEEP=1 keeps the temporary folder.
 # ONLY="..." runs only the parts named among startup memory inprocess logtool
 # (all of them without it); BENCH_FILTER passes --benchmark_filter to the
@@ -131,15 +132,16 @@ if part startup; then
         done <"$WORK/peers"
     } >"$WORK/startup.programs"
 
-    # Runs every program of the start-up figure RUNS times in turn, each run
-    # starting with another program; results go to startup<SUFFIX>.<name>.
+    # Runs every program of the start-up figure (or of the list given third)
+    # RUNS times in turn, each run starting with another program; results go
+    # to startup<SUFFIX>.<name>.
     startup_runs() {
-        local suffix=$1 runs=$2 i k j
+        local suffix=$1 runs=$2 list=${3:-$WORK/startup.programs} i k j
         local names=() programs=() name command
         while IFS=$'\t' read -r name command; do
             names+=("$name")
             programs+=("$command")
-        done <"$WORK/startup.programs"
+        done <"$list"
         local n=${#names[@]}
         for ((i = 0; i < runs; i++)); do
             for ((k = 0; k < n; k++)); do
@@ -179,6 +181,14 @@ if part startup; then
         # one) writes to the bus's own output: kept out of the table.
         dbus-run-session -- bash -c "$(declare -f timed startup_runs); startup_runs .bus $STARTUP_RUNS" \
             >>"$WORK/programs.log" 2>&1
+        # ModemManager on the bus Tellaro looks at (its test mode, one voice
+        # modem), then absent: its modems must not add to start-up.
+        log "start-up inside a session bus with ModemManager, then without it"
+        export REPO
+        export -f timed startup_runs
+        dbus-run-session -- "$REPO/bench/startup_modem_manager.sh" >>"$WORK/programs.log" 2>&1 ||
+            log "start-up with ModemManager failed: $(tail -n 3 "$WORK/programs.log")"
+        cat "$WORK/startup-mm.status" >&2 2>/dev/null || true
     fi
     HOME=$REAL_HOME
 fi

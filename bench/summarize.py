@@ -103,6 +103,15 @@ if tb and lbb:
         f"{median(round_ratios('startup.bus.tellaro', 'startup.bus.label')):.2f}x round by round", "-")
 if tb and bb:
     add("  (inside a session bus, no text)", "-", f"{median(bb):.0f} ms", f"{median(tb) / median(bb):.2f}x", "-")
+# Inside a session bus that Tellaro looks for ModemManager on: with it there
+# (test mode, one voice modem), then absent. Each against the label window of
+# the same rounds.
+for suffix, where in ((".mm", "ModemManager with a modem on the bus"), (".nomm", "no ModemManager on the bus")):
+    tm = map_ms(f"startup{suffix}.tellaro")
+    lm = map_ms(f"startup{suffix}.label")
+    if tm and lm:
+        add(f"  ({where})", f"{median(tm):.0f} ms ({len(tm)} runs)", f"{median(lm):.0f} ms bare window, one label",
+            f"{median(round_ratios(f'startup{suffix}.tellaro', f'startup{suffix}.label')):.2f}x round by round", "-")
 tc = [r["cpu_at_map_ms"] for r in lines("startup.tellaro")]
 lc = [r["cpu_at_map_ms"] for r in lines("startup.label")]
 add("  (CPU to the map)", f"{median(tc):.0f} ms", f"{median(lc):.0f} ms", f"{median(tc) / median(lc):.2f}x", "-")
@@ -198,6 +207,11 @@ add("dial", f"{median(dial) * 1000:.0f} us ({len(dial)} runs)", "-", f"{median(d
 sip_dial = runs.get("SipDial_Tellaro", [])
 add("Dial to the dial command on the socket", f"{median(sip_dial) * 1000:.0f} us ({len(sip_dial)} runs)" if sip_dial else "-",
     "-", f"{median(sip_dial):.2f} ms" if sip_dial else "-", "<= 5 ms", bool(sip_dial) and median(sip_dial) <= 5)
+
+mobile_dial = runs.get("MobileModemDial_Tellaro", [])
+add("Dial to CreateCall sent", f"{median(mobile_dial) * 1000:.0f} us ({len(mobile_dial)} runs)" if mobile_dial else "-",
+    "-", f"{median(mobile_dial):.2f} ms" if mobile_dial else "-", "<= 5 ms",
+    bool(mobile_dial) and median(mobile_dial) <= 5)
 
 # Memory
 mt = [r["hwm_kb"] for r in lines("memory.tellaro")]
