@@ -14,7 +14,7 @@ QFont Face(const QString& family, int pixelSize, bool bold)
     font.setFamilies({ family, QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
         QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans"),
         QStringLiteral("Sans Serif") });
-    font.setPixelSize(FormScale::Current().Length(pixelSize));
+    font.setPixelSize(FormScale::Current().FontPixels(pixelSize));
     font.setBold(bold);
     return font;
 }

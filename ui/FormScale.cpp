@@ -50,6 +50,13 @@ int FormScale::Length(int designPixels) const
     return static_cast<int>(std::lround(designPixels * m_ratio));
 }
 
+int FormScale::FontPixels(int designPixels) const
+{
+    // The small allowance keeps an exact product (12 x 1.5) from falling a
+    // pixel short through the ratio's rounding.
+    return static_cast<int>(std::floor(designPixels * m_ratio + 1e-9));
+}
+
 QRect FormScale::Rect(int left, int top, int width, int height) const
 {
     const int scaledLeft = Length(left);

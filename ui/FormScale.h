@@ -42,8 +42,11 @@ public:
     static FormScale Current();
 
     double Ratio() const { return m_ratio; }
-    // A length or a font's pixel height, rounded to the nearest pixel.
+    // A length, rounded to the nearest pixel.
     int Length(int designPixels) const;
+    // A font's pixel height, rounded down: a font rounded up would outgrow
+    // the box its text was designed to fill.
+    int FontPixels(int designPixels) const;
     // A design rectangle. Its edges are scaled and rounded, not its size, so
     // that controls which touch or keep apart in the design still do.
     QRect Rect(int left, int top, int width, int height) const;
