@@ -96,13 +96,12 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     // The window's outer size is 722 x 576 with the usual frame: its client
-    // area is 714 x 549.
-    const FormScale scale = FormScale::Current();
-    resize(scale.Size(714, 549));
+    // area is 714 x 549. The frame is the desktop's and does not grow with
+    // the font.
+    resize(FormScale::Current().Size(714, 549));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        const QSize outer = scale.Size(722, 576);
-        move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
+        move(area.center() - QPoint((width() + 722 - 714) / 2, (height() + 576 - 549) / 2));
     }
     CreateControls();
     for (ICallLineSource* source : m_services.lineSources)

@@ -109,12 +109,12 @@ void TResponseForm::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return; // the window came back from being minimised: not a new showing
     if (!m_shownBefore) {
-        // Centred the first time; afterwards where the user left it.
+        // Centred the first time; afterwards where the user left it. The
+        // usual frame is the desktop's and does not grow with the font.
         m_shownBefore = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QSize outer = FormScale::Current().Size(254, 170);
-            move(screen->availableGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
-        }
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center()
+                - QPoint((width() + 254 - 246) / 2, (height() + 170 - 143) / 2));
     }
     Guard([this] { FormShow(); });
 }
