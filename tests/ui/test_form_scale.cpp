@@ -161,7 +161,9 @@ QStringList TextFaults(QWidget* window)
     QStringList faults;
     auto note = [&](const QWidget* w, const QString& fault) {
         if (!fault.isEmpty())
-            faults << w->objectName() + QStringLiteral(": ") + fault;
+            faults << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                 : w->objectName())
+                    + QStringLiteral(": ") + fault;
     };
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window))
