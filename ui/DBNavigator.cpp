@@ -1,6 +1,7 @@
 #include "ui/DBNavigator.h"
 
 #include "db/Dataset.h"
+#include "ui/FormScale.h"
 #include "ui/RunHandler.h"
 
 #include <QIcon>
@@ -46,17 +47,18 @@ void FillPolygon(QPainter& p, std::initializer_list<QPointF> points)
     p.drawPolygon(QPolygonF(QList<QPointF>(points)));
 }
 
-// The glyph of a button, drawn on a 16 x 16 grid in the text colour; the
-// disabled look is derived by QIcon.
-QIcon Glyph(TDBNavigator::NavigateBtn button, const QColor& colour)
+// The glyph of a button, drawn on a 16 x 16 grid in the text colour, size
+// pixels square; the disabled look is derived by QIcon.
+QIcon Glyph(TDBNavigator::NavigateBtn button, const QColor& colour, int size)
 {
-    constexpr int Size = 16;
+    constexpr int Grid = 16;
     constexpr qreal Ratio = 2.0; // sharp on high-density screens too
-    QPixmap pixmap(static_cast<int>(Size * Ratio), static_cast<int>(Size * Ratio));
+    QPixmap pixmap(static_cast<int>(size * Ratio), static_cast<int>(size * Ratio));
     pixmap.setDevicePixelRatio(Ratio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(qreal(size) / Grid, qreal(size) / Grid);
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     QPen line(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -115,13 +117,16 @@ QIcon Glyph(TDBNavigator::NavigateBtn button, const QColor& colour)
 TDBNavigator::TDBNavigator(QWidget* parent)
     : QWidget(parent)
 {
+    // The bar and its glyphs grow with the font in use, as the window does.
+    const FormScale scale = FormScale::Current();
+    const int glyphSize = scale.Length(16);
     for (int i = 0; i < ButtonCount; ++i) {
         auto* button = new QToolButton(this);
         const auto which = static_cast<NavigateBtn>(i);
         button->setObjectName(QString::fromLatin1(ButtonNames[i]));
         button->setAccessibleName(QString::fromLatin1(ButtonActions[i]));
-        button->setIcon(Glyph(which, palette().color(QPalette::ButtonText)));
-        button->setIconSize(QSize(16, 16));
+        button->setIcon(Glyph(which, palette().color(QPalette::ButtonText), glyphSize));
+        button->setIconSize(QSize(glyphSize, glyphSize));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         // Like the bar's buttons elsewhere: clicking leaves the focus where it
         // is (an open grid cell keeps it).
@@ -130,7 +135,7 @@ TDBNavigator::TDBNavigator(QWidget* parent)
         connect(button, &QToolButton::clicked, this, [this, which] { BtnClick(which); });
         m_buttons[i] = button;
     }
-    resize(ButtonCount * ButtonWidth, BarHeight);
+    resize(scale.Size(ButtonCount * ButtonWidth, BarHeight));
     PlaceButtons();
     UpdateButtons();
 }
@@ -223,7 +228,7 @@ void TDBNavigator::BtnClick(NavigateBtn button)
 
 QSize TDBNavigator::sizeHint() const
 {
-    return QSize(ButtonCount * ButtonWidth, BarHeight);
+    return FormScale::Current().Size(ButtonCount * ButtonWidth, BarHeight);
 }
 
 void TDBNavigator::resizeEvent(QResizeEvent* event)

@@ -33,6 +33,7 @@ public:
         nbRefresh,
     };
     static constexpr int ButtonCount = 10;
+    // Design pixels, scaled for the font in use (FormScale).
     static constexpr int ButtonWidth = 50;
     static constexpr int BarHeight = 25;
     // The confirmation the delete button asks.

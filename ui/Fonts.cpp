@@ -1,5 +1,7 @@
 #include "ui/Fonts.h"
 
+#include "ui/FormScale.h"
+
 #include <QStringList>
 
 namespace tellaro::ui {
@@ -12,7 +14,7 @@ QFont Font(const QString& family, int pixelSize, bool bold)
     font.setFamilies({ family, QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
         QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans"),
         QStringLiteral("Sans Serif") });
-    font.setPixelSize(pixelSize);
+    font.setPixelSize(FormScale::Current().FontPixels(pixelSize));
     font.setBold(bold);
     return font;
 }

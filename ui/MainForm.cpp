@@ -12,6 +12,7 @@
 #include "ui/DBNavigator.h"
 #include "ui/FitToText.h"
 #include "ui/Fonts.h"
+#include "ui/FormScale.h"
 #include "ui/PhoneAppMessages.h"
 #include "ui/PushButton.h"
 #include "ui/RegionalSettingsReader.h"
@@ -51,7 +52,7 @@ AnsiString Cp1252FromQString(const QString& text)
 template <typename T> T* Place(T* control, const char* name, int left, int top, int width, int height)
 {
     control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(left, top, width, height);
+    control->setGeometry(FormScale::Current().Rect(left, top, width, height));
     return control;
 }
 
@@ -95,11 +96,12 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     // The window's outer size is 722 x 576 with the usual frame: its client
-    // area is 714 x 549.
-    resize(714, 549);
+    // area is 714 x 549. The frame is the desktop's and does not grow with
+    // the font.
+    resize(FormScale::Current().Size(714, 549));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(722 / 2, 576 / 2));
+        move(area.center() - QPoint((width() + 722 - 714) / 2, (height() + 576 - 549) / 2));
     }
     CreateControls();
     for (ICallLineSource* source : m_services.lineSources)
@@ -144,7 +146,7 @@ void TMainForm::CreateControls()
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(true);
-    StatusBar->setGeometry(0, 530, 714, 19);
+    StatusBar->setGeometry(FormScale::Current().Rect(0, 530, 714, 19));
 
     DBName = Place(new TDBEdit(this), "DBName", 72, 408, 633, 21);
     DBName->setFont(DefaultFont(11, true));
@@ -539,9 +541,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // The status bar stays along the bottom edge; every other control keeps
-    // its place and size.
-    StatusBar->setGeometry(0, height() - 19, width(), 19);
+    // The status bar stays along the bottom edge, as high as it was made;
+    // every other control keeps its place and size.
+    const int barHeight = StatusBar->height();
+    StatusBar->setGeometry(0, height() - barHeight, width(), barHeight);
 }
 
 void TMainForm::changeEvent(QEvent* event)

@@ -4,6 +4,7 @@
 #include "dialer/LineCall.h"
 #include "ui/FitToText.h"
 #include "ui/Fonts.h"
+#include "ui/FormScale.h"
 #include "ui/MainForm.h"
 #include "ui/PushButton.h"
 #include "ui/RunHandler.h"
@@ -27,7 +28,7 @@ QLabel* PanelLabel(QWidget* panel, const char* name, const char* text, int left,
 {
     auto* label = new QLabel(QString::fromLatin1(text), panel);
     label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(left, 5, width, 20);
+    label->setGeometry(FormScale::Current().Rect(left, 5, width, 20));
     label->setFont(DefaultFont(16, true));
     if (centred)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -48,17 +49,18 @@ TResponseForm::TResponseForm(const Services& services, QWidget* parent)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     // Outer size 254 x 170 with the usual frame: a client area of 246 x 143.
-    resize(246, 143);
+    const FormScale scale = FormScale::Current();
+    resize(scale.Size(246, 143));
 
     StartBtn = new PushButton(QStringLiteral("Start Timer"), this);
     StartBtn->setObjectName(QStringLiteral("StartBtn"));
-    StartBtn->setGeometry(24, 8, 201, 49);
+    StartBtn->setGeometry(scale.Rect(24, 8, 201, 49));
     StartBtn->setFont(DefaultFont(13, true));
     connect(StartBtn, &QPushButton::clicked, this, [this] { Guard([this] { StartBtnClick(); }); });
 
     Panel = new QFrame(this);
     Panel->setObjectName(QStringLiteral("Panel"));
-    Panel->setGeometry(32, 64, 185, 33);
+    Panel->setGeometry(scale.Rect(32, 64, 185, 33));
     Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     HrsLbl = PanelLabel(Panel, "HrsLbl", "Hrs", 16, 29, true);
     Seperator2Lbl = PanelLabel(Panel, "Seperator2Lbl", ":", 56, 6, false);
@@ -69,7 +71,7 @@ TResponseForm::TResponseForm(const Services& services, QWidget* parent)
     // The doubled ampersand shows as one; the caption has no access key.
     ReturnBtn = new PushButton(QStringLiteral("Stop Timer && Return"), this);
     ReturnBtn->setObjectName(QStringLiteral("ReturnBtn"));
-    ReturnBtn->setGeometry(32, 104, 185, 25);
+    ReturnBtn->setGeometry(scale.Rect(32, 104, 185, 25));
     ReturnBtn->setFont(DefaultFont(13, true));
     connect(ReturnBtn, &QPushButton::clicked, this, [this] { Guard([this] { ReturnBtnClick(); }); });
 
@@ -107,10 +109,12 @@ void TResponseForm::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return; // the window came back from being minimised: not a new showing
     if (!m_shownBefore) {
-        // Centred the first time; afterwards where the user left it.
+        // Centred the first time; afterwards where the user left it. The
+        // usual frame is the desktop's and does not grow with the font.
         m_shownBefore = true;
         if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - QPoint(254 / 2, 170 / 2));
+            move(screen->availableGeometry().center()
+                - QPoint((width() + 254 - 246) / 2, (height() + 170 - 143) / 2));
     }
     Guard([this] { FormShow(); });
 }

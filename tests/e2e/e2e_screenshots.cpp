@@ -1,11 +1,13 @@
 // Takes the screenshots shown in the README: the main window with a phone
-// book, the call window counting, and the pick-up box. Run by
-// docs/screenshots.sh under Xvfb.
+// book, the call window counting, and the pick-up box, named
+// main-window<SUFFIX>.png and so on. Run by docs/screenshots.sh under Xvfb,
+// at the normal desktop font, a larger one and a device-pixel scale.
 #include "core/CallData.h"
 #include "core/SystemClock.h"
 #include "db/PhoneBookTable.h"
 #include "support/FakeMessageBoxes.h"
 #include "ui/Application.h"
+#include "ui/FormScale.h"
 #include "ui/ProgramWindows.h"
 #include "ui/TypedMessageBox.h"
 
@@ -37,8 +39,8 @@ bool Save(QWidget* window, const QString& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER [NAME-SUFFIX]\n", argv[0]);
         return 2;
     }
     // Boxes that nobody answers: the screenshots are taken without them.
@@ -50,7 +52,13 @@ int main(int argc, char** argv)
     };
     ui::TApplication app(argc, argv, boxes);
     const QString out = QString::fromLocal8Bit(argv[1]);
+    const QString suffix = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     QDir().mkpath(out);
+    // What the windows are laid out for, so that the caller can tell the
+    // desktop's font was taken.
+    std::printf("font %s, %g points; window scale %g; device pixel ratio %g\n",
+        qPrintable(QApplication::font().family()), QApplication::font().pointSizeF(),
+        ui::FormScale::Current().Ratio(), app.devicePixelRatio());
 
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString() + "/";
@@ -80,18 +88,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the main window did not start\n");
         return 1;
     }
-    bool ok = Save(&windows.Main(), out + QStringLiteral("/main-window.png"));
+    bool ok = Save(&windows.Main(), out + QStringLiteral("/main-window") + suffix + QStringLiteral(".png"));
 
     data.DialResult = "OK";
     windows.Response().show();
     for (int i = 0; i < 83; ++i)
         windows.Response().TimerTimer();
-    ok = Save(&windows.Response(), out + QStringLiteral("/call-window.png")) && ok;
+    ok = Save(&windows.Response(), out + QStringLiteral("/call-window") + suffix + QStringLiteral(".png"))
+        && ok;
     windows.Response().hide();
 
     ui::TypedMessageBox box(QMessageBox::Information, QStringLiteral("Information"),
         QStringLiteral("Pick up phone and click OK"), mbOK);
     box.show();
-    ok = Save(&box, out + QStringLiteral("/pick-up-box.png")) && ok;
+    ok = Save(&box, out + QStringLiteral("/pick-up-box") + suffix + QStringLiteral(".png")) && ok;
     return ok ? 0 : 1;
 }
