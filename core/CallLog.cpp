@@ -300,26 +300,24 @@ CallLog::AppendResult CallLog::AppendToHeldFile(FileLock& lock, std::string_view
         system.close(handle);
         return AppendResult::NotHere;
     }
-    int failure = 0;
+    // On a failure the log is cut back as it was; when even the cut fails,
+    // the note stays and the next writer cuts off what is not a whole line.
+    const auto cutBack = [&] {
+        try {
+            CutLog(m_path, before, before.size);
+            lock.ClearNote();
+        } catch (const FileError&) { }
+    };
     try {
         system.writeAll(handle, tail.data(), tail.size());
         system.flush(handle);
     } catch (const FileError&) {
         system.close(handle);
-        // The log as it was; when even the cut fails, the note stays and the
-        // next writer cuts off what is not a whole line.
-        try {
-            CutLog(m_path, before, before.size);
-            lock.ClearNote();
-        } catch (const FileError&) { }
+        cutBack();
         throw;
     }
-    failure = system.close(handle);
-    if (failure != 0) {
-        try {
-            CutLog(m_path, before, before.size);
-            lock.ClearNote();
-        } catch (const FileError&) { }
+    if (const int failure = system.close(handle); failure != 0) {
+        cutBack();
         throw FileErrorFromCode(failure);
     }
     lock.ClearNote();
