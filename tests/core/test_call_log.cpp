@@ -350,7 +350,7 @@ std::pair<std::uint64_t, std::uint64_t> FileId(const std::string& path)
 
 // A log that loads as it is, Tellaro's own or another program's, is read once
 // (when the call window is first shown) and then only appended to: the same
-// file, never read again. One the load rule changes is written anew, as it
+// file, not read again. One the load rule changes is written anew, as it
 // loads; from then on it is appended to as well.
 TEST(CallLog, ALogThatLoadsAsItIsIsAppendedToWithoutReadingItAgain)
 {
@@ -397,7 +397,12 @@ TEST(CallLog, ALogThatLoadsAsItIsIsAppendedToWithoutReadingItAgain)
         EXPECT_EQ(folder.Read("Log.txt"), c.after);
         if (c.appended) {
             EXPECT_EQ(FileId(path), file) << "rewritten into a new file";
+#ifndef _WIN32
+            // On Windows the log is not kept open between calls (a held file
+            // deleted by the user would keep its name, and no new log could
+            // start): it is read again at each showing, and still appended to.
             EXPECT_EQ(*bytesRead, 0u) << "read again";
+#endif
         } else {
             EXPECT_NE(FileId(path), file) << "a log the load rule changes is written as it loads";
         }
@@ -460,27 +465,27 @@ TEST(CallLog, AWriterStoppedPartWayLeavesNoHalfLine)
             stopped.AddCall("2,B");
             auto lineWritten = std::make_shared<bool>(false);
             test::FaultyFiles faults([&c, lineWritten](FilePrimitives& p) {
-                p.writeAll = [&c, lineWritten, write = p.writeAll](
+                // The log's handle goes with the stopped program.
+                const auto stop = [close = p.close](FileHandle log) {
+                    close(log);
+                    throw Stopped {};
+                };
+                p.writeAll = [&c, lineWritten, stop, write = p.writeAll](
                                  FileHandle h, const char* data, std::size_t size) {
                     if (std::string_view(data, size).find("2,B") == std::string_view::npos)
                         return write(h, data, size);
-                    switch (c.moment) {
-                    case Moment::BeforeTheLine:
-                        throw Stopped {};
-                    case Moment::HalfTheLine:
-                        write(h, data, size / 2);
-                        throw Stopped {};
-                    case Moment::AllButItsLastByte:
-                        write(h, data, size - 1);
-                        throw Stopped {};
-                    default:
-                        write(h, data, size);
-                        *lineWritten = true;
-                    }
+                    const std::size_t part = c.moment == Moment::BeforeTheLine ? 0
+                        : c.moment == Moment::HalfTheLine                      ? size / 2
+                        : c.moment == Moment::AllButItsLastByte                ? size - 1
+                                                                               : size;
+                    write(h, data, part);
+                    if (part < size)
+                        stop(h);
+                    *lineWritten = true;
                 };
-                p.flush = [&c, lineWritten, flush = p.flush](FileHandle h) {
+                p.flush = [&c, lineWritten, stop, flush = p.flush](FileHandle h) {
                     if (*lineWritten && c.moment == Moment::BeforeTheFlush)
-                        throw Stopped {};
+                        stop(h);
                     flush(h);
                 };
                 p.truncate = [&c, lineWritten, truncate = p.truncate](FileHandle h, std::uint64_t size) {
@@ -492,7 +497,10 @@ TEST(CallLog, AWriterStoppedPartWayLeavesNoHalfLine)
             EXPECT_THROW(stopped.Save(path), Stopped);
         }
         if (c.replacedMeanwhile) {
+            // A new file (made while the old one is still there, so it is
+            // surely another), under the log's name.
             folder.Write("Log.new", *c.replacedMeanwhile);
+            std::filesystem::remove(path);
             std::filesystem::rename(folder.File("Log.new"), path);
         }
         CallLog next;
