@@ -37,7 +37,11 @@ namespace tellaro {
 //   every earlier line is. A failed write or flush (a full disk) cuts the log
 //   back to its old size at once.
 //   So a kill at any moment leaves every earlier line and at most the new
-//   line missing.
+//   line missing. (The note itself is not flushed: after a power cut the
+//   file system's own ordering of a file's size and bytes is what holds.)
+//   Where a held file a user deletes would keep its name (Windows), the log
+//   is not held between calls: it is read again at each showing, then
+//   appended to.
 // - Any other log (one the load rule changes, a new one, one written while
 //   held, one whose lock cannot be had or noted in) is replaced as one step
 //   (core/AtomicFile.h), as it loads plus the new lines; in a folder that
