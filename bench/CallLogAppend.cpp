@@ -5,7 +5,9 @@
 //
 //   CallLogAppend_FinishCall/MB  the call window's log shown (LoadOrStart)
 //                                and the call finished (FinishCall), through
-//                                core alone, no window
+//                                core alone, no window; the run's first
+//                                showing, which reads the log once, is
+//                                counted apart (first_showing_ms)
 //   CallLogAppend_Floor/MB       open the log for appending, write one call's
 //                                line, fsync, close
 //
@@ -53,6 +55,12 @@ void CallLogAppend_FinishCall(benchmark::State& state)
     const RegionalSettings regional;
     test::FakeMessageBoxes boxes;
     CallLog log;
+    // The first showing of a run reads the log once, whatever Tellaro wrote
+    // before; from then on a call costs its line. That read is reported on
+    // its own, not as part of a call.
+    const auto firstShowing = SteadyClock::now();
+    log.LoadOrStart(path);
+    state.counters["first_showing_ms"] = Seconds(SteadyClock::now() - firstShowing) * 1000;
     for (auto _ : state) {
         // A call as the dial request leaves it: not connected, 2 minutes 30
         // seconds at 6 with a minimum charge of 20.

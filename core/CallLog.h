@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AnsiString.h"
+#include "core/FileLock.h"
 #include "core/HeldFile.h"
 
 #include <cstdint>
@@ -22,7 +23,32 @@ namespace tellaro {
 // ends the text); a log that is missing then starts anew with the header.
 // Writers take the lock "Log.tellaro.lock" beside the log (beside the file a
 // link leads to), so two copies writing at the same moment both keep their
-// line, and the file is replaced as one step (core/AtomicFile.h).
+// line.
+//
+// How the log is written:
+// - A log known to load as it is (this log wrote it and it is unchanged
+//   since, or it was read once and found so) gets the new lines appended,
+//   under the lock: one write, then a flush, whatever the log's size. Before
+//   the write the writer leaves a note in the lock file (FileLock::WriteNote:
+//   the log's identity, its size before and after) and removes it after the
+//   flush. The next writer, under the lock, finding such a note for this log
+//   at a size between the two, cuts off whatever follows the last line end
+//   after the size before: a line torn by a killed writer is never kept,
+//   every earlier line is. A failed write or flush (a full disk) cuts the log
+//   back to its old size at once.
+//   So a kill at any moment leaves every earlier line and at most the new
+//   line missing. (The note itself is not flushed: after a power cut the
+//   file system's own ordering of a file's size and bytes is what holds.)
+//   Where a held file a user deletes would keep its name (Windows), the log
+//   is not held between calls: it is read again at each showing, then
+//   appended to.
+// - Any other log (one the load rule changes, a new one, one written while
+//   held, one whose lock cannot be had or noted in) is replaced as one step
+//   (core/AtomicFile.h), as it loads plus the new lines; in a folder that
+//   refuses new files it is written in place.
+// - A log that does not end with a line end and was not torn by a writer
+//   (another program's) keeps its bytes: the line follows a carriage return
+//   and line feed (the rule of adding a line, Save).
 //
 // A call's line stays "unsaved" until a write of the log succeeds. Such lines
 // are never lost by the log itself: every write adds all of them; finishing
@@ -31,9 +57,8 @@ namespace tellaro {
 //
 // A log that the load rule would leave as it is (every log Tellaro writes) is
 // never copied into memory: it is read once when the call window is shown
-// (not even that when it is still the file this log wrote last), kept open,
-// and copied into the new file by the system when it is written, unless it
-// changed in the meantime.
+// (not even that when it is still the file this log wrote last) and kept
+// open, so that a call costs one appended line.
 class CallLog
 {
 public:
@@ -78,6 +103,16 @@ private:
     bool HoldCurrentFile();
     // True while the held file is the one at m_path, as it was held.
     bool IsHeldAndUnchanged() const;
+    enum class AppendResult
+    {
+        Appended,
+        FileChanged, // no longer the held file at its held size: to be read again
+        NotHere, // no append here (no note in the lock file, no append access): rewritten
+    };
+    // Appends `tail` to the held file under `lock`, with the note that lets
+    // the next writer cut off a torn line. Throws FileError when a write or
+    // the flush fails, after cutting the file back to its old size.
+    AppendResult AppendToHeldFile(FileLock& lock, std::string_view tail);
     // Holds the file just written, of that size, without reading it.
     void HoldWrittenFile(std::uint64_t size, bool endsWithLineEnd);
     // The unsaved lines as they follow a text that ends with a line end or

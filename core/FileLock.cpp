@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::chrono::milliseconds RetryInterval { 50 };
 
+// More than any note a holder leaves.
+constexpr std::size_t NoteLimit = 4096;
+
 FileError NoLockFile(const std::string& lockFile)
 {
     return FileError(
@@ -61,6 +64,7 @@ FileLock::~FileLock()
 FileLock::FileLock(FileLock&& other) noexcept
     : m_handle(std::exchange(other.m_handle, NoFile))
     , m_state(std::exchange(other.m_state, State::None))
+    , m_noteWritten(std::exchange(other.m_noteWritten, false))
 { }
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept
@@ -69,13 +73,59 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
         Release();
         m_handle = std::exchange(other.m_handle, NoFile);
         m_state = std::exchange(other.m_state, State::None);
+        m_noteWritten = std::exchange(other.m_noteWritten, false);
     }
     return *this;
+}
+
+std::string FileLock::Note() const
+{
+    if (m_handle == NoFile)
+        return {};
+    std::string note(NoteLimit, '\0');
+    try {
+        const std::size_t n = ActiveFilePrimitives().readAt(m_handle, false, note.data(), note.size(), 0);
+        note.resize(n);
+    } catch (const FileError&) {
+        note.clear();
+    }
+    return note;
+}
+
+bool FileLock::WriteNote(std::string_view note)
+{
+    // The handle is fresh from Take and has only been read at offsets, so it
+    // writes from the start; a second note would land after the first.
+    if (m_handle == NoFile || m_noteWritten)
+        return false;
+    m_noteWritten = true;
+    try {
+        const FilePrimitives& system = ActiveFilePrimitives();
+        system.truncate(m_handle, 0);
+        system.writeAll(m_handle, note.data(), note.size());
+        return true;
+    } catch (const FileError&) {
+        ClearNote();
+        return false;
+    }
+}
+
+bool FileLock::ClearNote()
+{
+    if (m_handle == NoFile)
+        return false;
+    try {
+        ActiveFilePrimitives().truncate(m_handle, 0);
+        return true;
+    } catch (const FileError&) {
+        return false;
+    }
 }
 
 void FileLock::Release() noexcept
 {
     m_state = State::None;
+    m_noteWritten = false;
     if (m_handle == NoFile)
         return;
     const FilePrimitives& system = ActiveFilePrimitives();

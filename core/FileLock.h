@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tellaro {
 
@@ -52,6 +53,22 @@ public:
     // The lock file belongs to another user who has not let this one read it.
     bool IsUnavailable() const { return m_state == State::Unavailable; }
 
+    // A short note the holder keeps in the lock file for whoever holds the
+    // lock next: what that one must undo should this holder be killed part-way
+    // through a write (CallLog's append). The note lives as long as the lock
+    // file, so it outlives the process however it ends; it is not flushed to
+    // disk (it is meant for a killed program, not a power cut).
+    //
+    // The note there now; empty when there is none, or it cannot be read, or
+    // the lock is not held.
+    std::string Note() const;
+    // Leaves a note, at most once while the lock is held. False when the lock
+    // is not held or the lock file cannot be written (another user's, made
+    // read-only): the caller then does without the note.
+    bool WriteNote(std::string_view note);
+    // Removes the note. False when it cannot be removed (it stays).
+    bool ClearNote();
+
 private:
     enum class State
     {
@@ -68,6 +85,7 @@ private:
 
     std::intptr_t m_handle = -1; // the platform's handle of the open lock file while held
     State m_state = State::None;
+    bool m_noteWritten = false;
 };
 
 } // namespace tellaro

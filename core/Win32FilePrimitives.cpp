@@ -152,7 +152,11 @@ FileHandle platform::Open(const std::string& path, OpenFor how, int& code)
             code);
     case OpenFor::Writing:
     case OpenFor::Appending:
-        return Opened(CreatePatiently(path, how == OpenFor::Appending ? FILE_APPEND_DATA : GENERIC_WRITE,
+        // Appending: every write lands at the end of the file. Both may be
+        // asked what the file is (Identify needs the attributes).
+        return Opened(CreatePatiently(path,
+                          (how == OpenFor::Appending ? FILE_APPEND_DATA | SYNCHRONIZE : GENERIC_WRITE)
+                              | FILE_READ_ATTRIBUTES,
                           ShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL),
             code);
     case OpenFor::Locking:

@@ -1,6 +1,7 @@
 #include "core/CallLog.h"
 #include "core/CallLogText.h"
 #include "core/Errors.h"
+#include "core/FilePrimitives.h"
 #include "core/FinishCall.h"
 
 #include "support/ChildProcess.h"
@@ -335,6 +336,182 @@ TEST(CallLog, LongLogsFollowTheLoadRuleAcrossReadPieces)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Appending: a call costs one line, whatever the log's size.
+
+// The file a path names, as the system tells it apart from every other.
+std::pair<std::uint64_t, std::uint64_t> FileId(const std::string& path)
+{
+    FileIdentity identity;
+    int code = 0;
+    EXPECT_TRUE(ActiveFilePrimitives().identifyPath(path, identity, code)) << path;
+    return { identity.device, identity.index };
+}
+
+// A log that loads as it is, Tellaro's own or another program's, is read once
+// (when the call window is first shown) and then only appended to: the same
+// file, not read again. One the load rule changes is written anew, as it
+// loads; from then on it is appended to as well.
+TEST(CallLog, ALogThatLoadsAsItIsIsAppendedToWithoutReadingItAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::string before;
+        bool appended; // the same file before and after, not read after the first showing
+        std::string after; // after the calls "2,B" and "3,C"
+    };
+    const std::vector<Case> cases {
+        { "Tellaro's", H + "\r\n1,A\r\n", true, H + "\r\n1,A\r\n2,B\r\n3,C\r\n" },
+        { "no final line end", H + "\r\n1,A", true, H + "\r\n1,A\r\n2,B\r\n3,C" },
+        { "empty", "", true, "2,B\r\n3,C\r\n" },
+        { "line feeds only", H + "\n1,A\n", false, H + "\r\n1,A\r\n2,B\r\n3,C\r\n" },
+        { "a zero byte", H + "\r\n1,A" + std::string(1, '\0') + "junk\r\n", false,
+            H + "\r\n1,A\r\n2,B\r\n3,C" },
+        { "a lone carriage return last", H + "\r\n1,A\r", false, H + "\r\n1,A\r\n2,B\r\n3,C\r\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const std::string path = folder.File("Log.txt");
+        folder.Write("Log.txt", c.before);
+        const auto file = FileId(path);
+        CallLog log;
+        log.LoadOrStart(path);
+        auto bytesRead = std::make_shared<std::uint64_t>(0);
+        {
+            test::FaultyFiles counted([bytesRead](FilePrimitives& p) {
+                p.readAt = [bytesRead, read = p.readAt](FileHandle h, bool sequential, char* buffer,
+                               std::size_t size, std::uint64_t offset) {
+                    const std::size_t n = read(h, sequential, buffer, size, offset);
+                    *bytesRead += n;
+                    return n;
+                };
+            });
+            log.AddCall("2,B");
+            log.Save(path);
+            log.LoadOrStart(path);
+            log.AddCall("3,C");
+            log.Save(path);
+        }
+        EXPECT_EQ(folder.Read("Log.txt"), c.after);
+        if (c.appended) {
+            EXPECT_EQ(FileId(path), file) << "rewritten into a new file";
+#ifndef _WIN32
+            // On Windows the log is not kept open between calls (a held file
+            // deleted by the user would keep its name, and no new log could
+            // start): it is read again at each showing, and still appended to.
+            EXPECT_EQ(*bytesRead, 0u) << "read again";
+#endif
+        } else {
+            EXPECT_NE(FileId(path), file) << "a log the load rule changes is written as it loads";
+        }
+    }
+}
+
+// A writer that stops at some moment of its append (a program killed: no
+// clean-up of any kind, only the lock goes with it) leaves every earlier line
+// and at most the new one missing; a torn line is cut off by the next writer,
+// a whole one stays.
+TEST(CallLog, AWriterStoppedPartWayLeavesNoHalfLine)
+{
+    // What a killed program leaves undone: thrown from inside the file layer,
+    // past every handler that would clean up after a failed write.
+    struct Stopped
+    {
+    };
+    enum class Moment
+    {
+        BeforeTheLine,
+        HalfTheLine,
+        AllButItsLastByte,
+        BeforeTheFlush,
+        BeforeTheNoteIsGone,
+    };
+    struct Case
+    {
+        const char* name;
+        std::string before;
+        Moment moment;
+        std::string after; // once the next writer has added "3,C"
+        std::optional<std::string> replacedMeanwhile
+            = std::nullopt; // by another program, before the next writer
+    };
+    const std::string log = H + "\r\n1,A\r\n";
+    const std::string foreign = H + "\r\n1,A"; // no final line end: the line follows CR LF
+    const std::vector<Case> cases {
+        { "before the line", log, Moment::BeforeTheLine, log + "3,C\r\n" },
+        { "half the line", log, Moment::HalfTheLine, log + "3,C\r\n" },
+        { "all but the line feed", log, Moment::AllButItsLastByte, log + "3,C\r\n" },
+        { "the line whole, not flushed", log, Moment::BeforeTheFlush, log + "2,B\r\n3,C\r\n" },
+        { "flushed, its note left", log, Moment::BeforeTheNoteIsGone, log + "2,B\r\n3,C\r\n" },
+        // The line end before the line is whole: it stays, as a line end of
+        // the foreign line.
+        { "foreign log, half the line", foreign, Moment::HalfTheLine, foreign + "\r\n3,C\r\n" },
+        { "foreign log, all but the last byte", foreign, Moment::AllButItsLastByte, foreign + "\r\n3,C\r\n" },
+        // Whole, though it has no line end after it.
+        { "foreign log, the line whole", foreign, Moment::BeforeTheFlush, foreign + "\r\n2,B\r\n3,C" },
+        // The note names a log that is no longer there: the new one keeps its bytes.
+        { "log replaced after the stop", log, Moment::HalfTheLine, H + "\r\n9,X\r\n3,C", H + "\r\n9,X" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const std::string path = folder.File("Log.txt");
+        folder.Write("Log.txt", c.before);
+        {
+            CallLog stopped;
+            stopped.LoadOrStart(path);
+            stopped.AddCall("2,B");
+            auto lineWritten = std::make_shared<bool>(false);
+            test::FaultyFiles faults([&c, lineWritten](FilePrimitives& p) {
+                // The log's handle goes with the stopped program.
+                const auto stop = [close = p.close](FileHandle log) {
+                    close(log);
+                    throw Stopped {};
+                };
+                p.writeAll = [&c, lineWritten, stop, write = p.writeAll](
+                                 FileHandle h, const char* data, std::size_t size) {
+                    if (std::string_view(data, size).find("2,B") == std::string_view::npos)
+                        return write(h, data, size);
+                    const std::size_t part = c.moment == Moment::BeforeTheLine ? 0
+                        : c.moment == Moment::HalfTheLine                      ? size / 2
+                        : c.moment == Moment::AllButItsLastByte                ? size - 1
+                                                                               : size;
+                    write(h, data, part);
+                    if (part < size)
+                        stop(h);
+                    *lineWritten = true;
+                };
+                p.flush = [&c, lineWritten, stop, flush = p.flush](FileHandle h) {
+                    if (*lineWritten && c.moment == Moment::BeforeTheFlush)
+                        stop(h);
+                    flush(h);
+                };
+                p.truncate = [&c, lineWritten, truncate = p.truncate](FileHandle h, std::uint64_t size) {
+                    if (*lineWritten && c.moment == Moment::BeforeTheNoteIsGone)
+                        throw Stopped {};
+                    truncate(h, size);
+                };
+            });
+            EXPECT_THROW(stopped.Save(path), Stopped);
+        }
+        if (c.replacedMeanwhile) {
+            // A new file (made while the old one is still there, so it is
+            // surely another), under the log's name.
+            folder.Write("Log.new", *c.replacedMeanwhile);
+            std::filesystem::remove(path);
+            std::filesystem::rename(folder.File("Log.new"), path);
+        }
+        CallLog next;
+        next.LoadOrStart(path);
+        next.AddCall("3,C");
+        next.Save(path);
+        EXPECT_EQ(folder.Read("Log.txt"), c.after);
+        EXPECT_EQ(folder.Read(std::string(CallLog::LockFileName)), "") << "the note outlived its use";
+    }
+}
+
 TEST(CallLog, AddingALineFollowsTheLineEndRule)
 {
     AnsiString text;
@@ -484,13 +661,17 @@ constexpr int PathNotFound = 3;
 constexpr int PathNotFound = 2;
 #endif
 
-const std::string kOldLog = H + "\r\n0,Old,9.000,1/1/26\r\n1,Older,8.000,1/1/26\r\n";
+const std::string OldLog = H + "\r\n0,Old,9.000,1/1/26\r\n1,Older,8.000,1/1/26\r\n";
+// The same lines as another program may leave them: the load rule changes
+// this log, so it is rewritten (into a new file renamed over it) instead of
+// appended to.
+const std::string OldLogWithLineFeeds = H + "\n0,Old,9.000,1/1/26\n1,Older,8.000,1/1/26\n";
 
 struct WriteFailure
 {
     const char* name;
     const char* logName; // in the test's folder
-    bool oldLog; // kOldLog is there before the call
+    const std::string* oldLog; // the log before the call (nullptr: none); it loads as OldLog
     bool inChild; // the fault changes the process for good: a forked child (POSIX only)
     std::function<std::shared_ptr<void>()> fault; // in force while the result lives
     std::string (*message)(const std::string& path); // the code and text of the error
@@ -503,23 +684,28 @@ enum class Afterwards
     NextShowing,
 };
 
-const WriteFailure kWriteFailures[] {
-    { "MissingFolder", "calls/Log.txt", false, false, [] { return std::shared_ptr<void>(); },
+const WriteFailure WriteFailureKinds[] {
+    { "MissingFolder", "calls/Log.txt", nullptr, false, [] { return std::shared_ptr<void>(); },
         [](const std::string& path) {
             // Windows says the path is not found, POSIX that the file is not.
             const int code = PathNotFound;
             return std::to_string(code) + " Cannot create file " + path;
         } },
-    { "DiskFullPartWay", "Log.txt", true, false,
+    // Appended to: the line's bytes are cut off again.
+    { "DiskFullPartWay", "Log.txt", &OldLog, false,
         [] { return std::make_shared<test::FaultyFiles>(test::FaultyFiles::DiskFullAfter(10)); },
         [](const std::string&) { return "112 " + FileErrorMessage(112); } },
-    { "FailedFlush", "Log.txt", true, false,
+    // Rewritten: the new file is abandoned.
+    { "DiskFullPartWayInARewrite", "Log.txt", &OldLogWithLineFeeds, false,
+        [] { return std::make_shared<test::FaultyFiles>(test::FaultyFiles::DiskFullAfter(10)); },
+        [](const std::string&) { return "112 " + FileErrorMessage(112); } },
+    { "FailedFlush", "Log.txt", &OldLog, false,
         [] {
             return std::make_shared<test::FaultyFiles>(
                 test::FaultyFiles::FailingFlush(SystemCodes::GeneralFailure));
         },
         [](const std::string&) { return "31 " + FileErrorMessage(31); } },
-    { "FailedReplace", "Log.txt", true, false,
+    { "FailedReplace", "Log.txt", &OldLogWithLineFeeds, false,
         [] {
             return std::make_shared<test::FaultyFiles>(
                 test::FaultyFiles::FailingReplace(SystemCodes::AccessDenied));
@@ -527,7 +713,7 @@ const WriteFailure kWriteFailures[] {
         [](const std::string&) { return "5 " + FileErrorMessage(5); } },
 #ifndef _WIN32
     // A real full disk: the kernel refuses the bytes beyond a file size limit.
-    { "FileSizeLimit", "Log.txt", true, true, [] { return std::make_shared<test::FileSizeLimit>(16); },
+    { "FileSizeLimit", "Log.txt", &OldLog, true, [] { return std::make_shared<test::FileSizeLimit>(16); },
         [](const std::string&) { return "112 " + FileErrorMessage(112); } },
 #endif
 };
@@ -540,8 +726,8 @@ void FailThenLog(const WriteFailure& failure, Afterwards afterwards, const test:
 {
     const std::string path = folder.File(failure.logName);
     if (failure.oldLog)
-        folder.Write(failure.logName, kOldLog);
-    const std::string before = failure.oldLog ? kOldLog : H + "\r\n";
+        folder.Write(failure.logName, *failure.oldLog);
+    const std::string before = failure.oldLog ? OldLog : H + "\r\n";
     const std::string line = "1831,0123,Ren\xe9,0.150,15/12/26\r\n";
     TCallData data = ACall(path);
     CallLog log;
@@ -557,7 +743,7 @@ void FailThenLog(const WriteFailure& failure, Afterwards afterwards, const test:
                 EXPECT_EQ(std::to_string(e->Code()) + " " + e->what(), failure.message(path));
             }
             if (failure.oldLog) {
-                EXPECT_EQ(folder.Read(failure.logName), kOldLog);
+                EXPECT_EQ(folder.Read(failure.logName), *failure.oldLog);
                 EXPECT_EQ(FolderNames(folder.Path()).size(), 1u) << "a temporary file was left behind";
             }
             EXPECT_TRUE(boxes.shown.empty()) << "the cost was shown for an unsaved call";
@@ -615,7 +801,7 @@ std::string WriteFailureCaseName(const ::testing::TestParamInfo<std::tuple<Write
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WriteFailures,
-    ::testing::Combine(::testing::ValuesIn(kWriteFailures),
+    ::testing::Combine(::testing::ValuesIn(WriteFailureKinds),
         ::testing::Values(Afterwards::ReturnPressedAgain, Afterwards::ReturnPressedInAnotherRegion,
             Afterwards::NextShowing)),
     WriteFailureCaseName);

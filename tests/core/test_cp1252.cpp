@@ -17,7 +17,7 @@ struct ByteCase
 
 // Samples from every region of the table: ASCII, the Windows-1252 block
 // 0x80..0x9F (including the undefined bytes kept as C1 controls) and Latin-1.
-const std::vector<ByteCase> kByteCases {
+const std::vector<ByteCase> ByteCases {
     { 0x00, std::string("\0", 1) },
     { 0x41, "A" },
     { 0x7F, "\x7F" },
@@ -54,7 +54,7 @@ const std::vector<ByteCase> kByteCases {
 
 TEST(Cp1252, EachByteMapsToItsCharacterAndBack)
 {
-    for (const auto& c : kByteCases) {
+    for (const auto& c : ByteCases) {
         SCOPED_TRACE(static_cast<int>(c.byte));
         const std::string byte(1, static_cast<char>(c.byte));
         EXPECT_EQ(Cp1252ToUtf8(byte), c.utf8);

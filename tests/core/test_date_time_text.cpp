@@ -31,11 +31,11 @@ LocalDateTime On(int year, int month, int day)
 
 using Adjust = std::function<void(RegionalSettings&)>;
 
-const Adjust kDefaults = [](RegionalSettings&) {};
-const Adjust kLeadingZero = [](RegionalSettings& r) { r.HourLeadingZero = true; };
-const Adjust kMarkerFirst = [](RegionalSettings& r) { r.TimeMarkerFirst = true; };
-const Adjust kTwentyFour = [](RegionalSettings& r) { r.TwentyFourHourClock = true; };
-const Adjust kTwentyFourLeadingZero = [](RegionalSettings& r) {
+const Adjust Defaults = [](RegionalSettings&) {};
+const Adjust LeadingZero = [](RegionalSettings& r) { r.HourLeadingZero = true; };
+const Adjust MarkerFirst = [](RegionalSettings& r) { r.TimeMarkerFirst = true; };
+const Adjust TwentyFour = [](RegionalSettings& r) { r.TwentyFourHourClock = true; };
+const Adjust TwentyFourLeadingZero = [](RegionalSettings& r) {
     r.TwentyFourHourClock = true;
     r.HourLeadingZero = true;
     r.TimeMarkerFirst = true; // no marker on a 24-hour clock, wherever it would stand
@@ -52,22 +52,22 @@ struct TimeCase
 TEST(FormatTimeOfDay, FollowsTheClockSettings)
 {
     const std::vector<TimeCase> cases {
-        { "midnight is 12 am", kDefaults, At(0, 5, 9), "12:05:09 am" },
-        { "last morning hour", kDefaults, At(11, 59, 59), "11:59:59 am" },
-        { "noon is 12 pm", kDefaults, At(12, 0, 0), "12:00:00 pm" },
-        { "one in the afternoon", kDefaults, At(13, 1, 2), "1:01:02 pm" },
-        { "last hour", kDefaults, At(23, 59, 59), "11:59:59 pm" },
-        { "seconds are cut, not rounded", kDefaults, At(9, 30, 59, 999), "9:30:59 am" },
-        { "leading zero, morning", kLeadingZero, At(9, 0, 0), "09:00:00 am" },
-        { "leading zero, midnight", kLeadingZero, At(0, 0, 0), "12:00:00 am" },
-        { "leading zero, afternoon", kLeadingZero, At(13, 0, 0), "01:00:00 pm" },
-        { "leading zero, two-digit hour", kLeadingZero, At(22, 10, 0), "10:10:00 pm" },
-        { "marker in front", kMarkerFirst, At(13, 4, 5), "pm 1:04:05" },
-        { "marker in front, morning", kMarkerFirst, At(0, 4, 5), "am 12:04:05" },
-        { "24-hour clock, midnight", kTwentyFour, At(0, 0, 0), "0:00:00" },
-        { "24-hour clock, noon", kTwentyFour, At(12, 0, 0), "12:00:00" },
-        { "24-hour clock, last second", kTwentyFour, At(23, 59, 59), "23:59:59" },
-        { "24-hour clock with leading zero", kTwentyFourLeadingZero, At(7, 8, 9), "07:08:09" },
+        { "midnight is 12 am", Defaults, At(0, 5, 9), "12:05:09 am" },
+        { "last morning hour", Defaults, At(11, 59, 59), "11:59:59 am" },
+        { "noon is 12 pm", Defaults, At(12, 0, 0), "12:00:00 pm" },
+        { "one in the afternoon", Defaults, At(13, 1, 2), "1:01:02 pm" },
+        { "last hour", Defaults, At(23, 59, 59), "11:59:59 pm" },
+        { "seconds are cut, not rounded", Defaults, At(9, 30, 59, 999), "9:30:59 am" },
+        { "leading zero, morning", LeadingZero, At(9, 0, 0), "09:00:00 am" },
+        { "leading zero, midnight", LeadingZero, At(0, 0, 0), "12:00:00 am" },
+        { "leading zero, afternoon", LeadingZero, At(13, 0, 0), "01:00:00 pm" },
+        { "leading zero, two-digit hour", LeadingZero, At(22, 10, 0), "10:10:00 pm" },
+        { "marker in front", MarkerFirst, At(13, 4, 5), "pm 1:04:05" },
+        { "marker in front, morning", MarkerFirst, At(0, 4, 5), "am 12:04:05" },
+        { "24-hour clock, midnight", TwentyFour, At(0, 0, 0), "0:00:00" },
+        { "24-hour clock, noon", TwentyFour, At(12, 0, 0), "12:00:00" },
+        { "24-hour clock, last second", TwentyFour, At(23, 59, 59), "23:59:59" },
+        { "24-hour clock with leading zero", TwentyFourLeadingZero, At(7, 8, 9), "07:08:09" },
         { "other separator and markers",
             [](RegionalSettings& r) {
                 r.TimeSeparator = ".";

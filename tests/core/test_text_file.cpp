@@ -31,7 +31,7 @@ struct SplitCase
     Lines expected;
 };
 
-const std::vector<SplitCase> kSplitCases {
+const std::vector<SplitCase> SplitCases {
     { "carriage returns only", "a\rb\rc", 3, { "a", "b", "c" } },
     { "line feeds only read as one line", "a\nb\nc\n", 3, { "a\nb\nc\n", "", "" } },
     { "carriage return and line feed", "a\r\nb\r\n", 3, { "a", "b", "" } },
@@ -57,7 +57,7 @@ const std::vector<SplitCase> kSplitCases {
 
 TEST(SplitTextLines, FollowsTheLineRules)
 {
-    for (const auto& c : kSplitCases) {
+    for (const auto& c : SplitCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SplitTextLines(c.content, c.count), c.expected);
     }
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(ReadTextLinesTest, ReadsAFileByTheSameRules)
 {
-    for (const auto& c : kSplitCases) {
+    for (const auto& c : SplitCases) {
         SCOPED_TRACE(c.name);
         m_folder.Write("lines.txt", c.content);
         EXPECT_EQ(ReadTextLines(m_folder.File("lines.txt"), c.count), c.expected);

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kTel = "x-scheme-handler/tel";
+constexpr const char* Tel = "x-scheme-handler/tel";
 
 // A desktop laid out in a temporary folder: the user's and the system's
 // configuration and data folders, and a folder of programs on the path.
@@ -52,7 +52,7 @@ protected:
             std::move(desktops),
             { folder.File("missing-bin"), folder.File("bin") },
         };
-        return MimeAppsLookup(folders).DefaultApplication(kTel);
+        return MimeAppsLookup(folders).DefaultApplication(Tel);
     }
 
     void SetUp() override

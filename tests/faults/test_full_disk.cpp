@@ -102,6 +102,13 @@ public:
         for (int i = 0; i < 150; ++i)
             log += "0207" + std::to_string(100000 + i) + ",Person " + std::to_string(1000 + i)
                 + ",0.150,12/1/26\r\n";
+        // 10 bytes short of whole pages (tmpfs hands out pages): the first
+        // bytes of one more line fit, the rest needs a page a full disk does
+        // not have, so the line is torn there.
+        const std::string lastLine = "02079999,Person with a long name ,0.150,12/1/26\r\n";
+        const std::size_t pages = (log.size() + lastLine.size() + 10 + 4095) / 4096;
+        log += lastLine.substr(0, 33) + std::string(pages * 4096 - 10 - log.size() - lastLine.size(), 'x')
+            + lastLine.substr(33);
         folder.Write("Log.txt", log);
     }
 
@@ -161,7 +168,7 @@ TEST_P(FullDiskTest, TheOldFileStaysTheErrorIsShownAndTheWindowGoesOn)
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
 }
 
-const std::string kDiskFull = "I/O error 112.";
+const std::string DiskFullMessage = "I/O error 112.";
 
 // The call log: the return button of the call window.
 void ReturnFromTheCall(FullDiskTest& t)
@@ -258,17 +265,17 @@ void ThePostIsWritten(FullDiskTest& t)
 
 INSTANTIATE_TEST_SUITE_P(Writes, FullDiskTest,
     ::testing::Values(
-        // The new log is about 6.5 KB: it fails part-way.
+        // Room for the writers' note in the lock file, none for the line.
         FullDiskCase { "call log", 4096, nullptr, ReturnFromTheCall, CallWindowWaitsForARetry,
-            TheCallIsLoggedOnce, kDiskFull },
+            TheCallIsLoggedOnce, DiskFullMessage },
         // A half-written new log would be loaded by the next call: none may appear.
         FullDiskCase { "call log made for the first time", 0, nullptr, ReturnFromTheCall,
-            CallWindowWaitsForARetry, TheNewLogHoldsTheHeaderAndTheCallOnce, kDiskFull, "Log.txt" },
+            CallWindowWaitsForARetry, TheNewLogHoldsTheHeaderAndTheCallOnce, DiskFullMessage, "Log.txt" },
         FullDiskCase { "settings", 0, nullptr, CloseWithAnotherPort, MainWindowStaysOpen,
-            TheCloseSavesAndEnds, kDiskFull },
+            TheCloseSavesAndEnds, DiskFullMessage },
         // A half-written new file would be read at the next start: none may appear.
         FullDiskCase { "settings made for the first time", 0, nullptr, CloseWithAnotherPort,
-            MainWindowStaysOpen, TheCloseSavesTheWindowsValuesAndEnds, kDiskFull, "settings.dat" },
+            MainWindowStaysOpen, TheCloseSavesTheWindowsValuesAndEnds, DiskFullMessage, "settings.dat" },
         // The new data file is about 12 KB: it fails part-way.
         FullDiskCase { "phone book data file", 4096, nullptr, RenameAndPost, TheEditStaysOpen,
             ThePostIsWritten, "Cannot write" },

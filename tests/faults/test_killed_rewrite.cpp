@@ -1,14 +1,18 @@
-// The program killed (SIGKILL: no clean-up of any kind) while it rewrites a
-// large call log or a large phone book. A forked child rewrites the file in a
-// loop; the test kills it once it sees the rewrite under way (its temporary
-// file in the folder), after a delay that differs from round to round.
-// Afterwards the file must be exactly the old content or exactly the new one,
-// never a mix, and the windows started afresh in the same folder must work
-// with whatever temporary files the killed process left behind.
+// The program killed (SIGKILL: no clean-up of any kind) while it writes a
+// large call log or rewrites a large phone book. A forked child writes the
+// file in a loop; the test kills it once it sees the write under way (the
+// log grown, the table's temporary file in the folder), after a delay that
+// differs from round to round. Afterwards the log must hold every earlier
+// line and whole lines only once the next writer has run, the table must be
+// exactly the old one or exactly the new one, never a mix, and the windows
+// started afresh in the same folder must work with whatever the killed
+// process left behind.
 
 #include "core/CallLog.h"
+#include "core/FilePrimitives.h"
 #include "core/FinishCall.h"
 #include "support/ChildProcess.h"
+#include "support/FaultyFiles.h"
 #include "support/ProgramWindowsFixture.h"
 #include "ui/DBNavigator.h"
 
@@ -23,6 +27,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -35,7 +40,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // Milliseconds between the moment the rewrite is seen under way and the kill.
-const std::vector<int> kKillDelays = { 0, 2, 10, 40, 150, 600, 1500 };
+const std::vector<int> KillDelays = { 0, 2, 10, 40, 150, 600, 1500 };
 
 // Runs `rewriteForEver` in a child and kills it with SIGKILL `delay` after
 // `underWay` first holds (polled every half millisecond). False when the
@@ -104,14 +109,14 @@ protected:
 };
 
 // ---------------------------------------------------------------------------
-// The call log.
+// The call log: each call appends its line.
 
 std::string KilledCallLine(int round, int call)
 {
     return "R" + std::to_string(round) + "-" + std::to_string(call) + ",Killed,0.001,12/15/26";
 }
 
-// A child that finishes call after call, each rewriting the whole log.
+// A child that finishes call after call, each appending its line.
 void FinishCallsForEver(const std::string& path, int round)
 {
     TCallData data;
@@ -131,25 +136,30 @@ void FinishCallsForEver(const std::string& path, int round)
     }
 }
 
-// How many of the round's calls `now` holds after `before`; -1 when it is
-// not `before` followed by whole lines of that round in order.
-int CallsAdded(const std::string& before, const std::string& now, int round)
+// How many of the round's calls `now` holds whole after `before`, the next
+// one possibly begun (a torn line); -1 when it is not `before` followed by
+// such lines in order.
+int WholeCallsAdded(const std::string& before, const std::string& now, int round)
 {
     if (now.compare(0, before.size(), before) != 0)
         return -1;
     std::size_t at = before.size();
     int calls = 0;
-    while (at < now.size()) {
+    for (;;) {
         const std::string line = KilledCallLine(round, calls) + "\r\n";
+        const std::size_t left = now.size() - at;
+        if (left < line.size())
+            return now.compare(at, left, line, 0, left) == 0 ? calls : -1;
         if (now.compare(at, line.size(), line) != 0)
             return -1;
         at += line.size();
         ++calls;
     }
-    return calls;
 }
 
-TEST_F(KilledRewriteTest, ALargeLogIsTheOldOrTheNewOneAndTheNextCallIsLogged)
+// Killed at any moment of its appends, the writer leaves every earlier line;
+// the next writer cuts off a line it tore, so the log holds whole lines only.
+TEST_F(KilledRewriteTest, ALargeLogKeepsEveryWholeLineAndTheNextCallIsLogged)
 {
     // About 20 MB of earlier calls.
     std::string log = "Number,Name,Cost,Date\r\n";
@@ -159,19 +169,29 @@ TEST_F(KilledRewriteTest, ALargeLogIsTheOldOrTheNewOneAndTheNextCallIsLogged)
     folder.Write("Log.txt", log);
     const std::string path = folder.File("Log.txt");
 
-    for (std::size_t round = 0; round < kKillDelays.size(); ++round) {
-        SCOPED_TRACE("round " + std::to_string(round) + ", killed " + std::to_string(kKillDelays[round])
-            + " ms into a rewrite");
+    for (std::size_t round = 0; round < KillDelays.size(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed " + std::to_string(KillDelays[round])
+            + " ms after the first appended byte");
         const std::string before = folder.Read("Log.txt");
         const bool killed = KillWhileRewriting([&] { FinishCallsForEver(path, static_cast<int>(round)); },
-            [&, earlier = Names(folder)] { return NewNameContains(folder, earlier, "Log.txt.tmp-"); },
-            std::chrono::milliseconds(kKillDelays[round]));
-        ASSERT_TRUE(killed) << "the rewrite was never caught under way";
+            [&] { return std::filesystem::file_size(path) > before.size(); },
+            std::chrono::milliseconds(KillDelays[round]));
+        ASSERT_TRUE(killed) << "the appends were never caught under way";
         const std::string now = folder.Read("Log.txt");
-        const int added = CallsAdded(before, now, static_cast<int>(round));
-        EXPECT_GE(added, 0) << "the log is a mix: " << now.size() << " bytes, " << before.size() << " before";
-        std::printf("[ killed    ] round %zu: %d calls had been written, %zu temporary files left\n", round,
-            added, Names(folder).size() - 1);
+        const int added = WholeCallsAdded(before, now, static_cast<int>(round));
+        ASSERT_GE(added, 0) << "the log is a mix: " << now.size() << " bytes, " << before.size() << " before";
+        std::string whole = before;
+        for (int call = 0; call < added; ++call)
+            whole += KilledCallLine(static_cast<int>(round), call) + "\r\n";
+        std::printf("[ killed    ] round %zu: %d calls had been written, %zu bytes of a torn line\n", round,
+            added, now.size() - whole.size());
+
+        // The next writer: the torn line goes, every whole one stays.
+        CallLog next;
+        next.LoadOrStart(path);
+        next.AddCall("N" + std::to_string(round) + ",Next,0.001,12/15/26");
+        next.Save(path);
+        EXPECT_EQ(folder.Read("Log.txt"), whole + "N" + std::to_string(round) + ",Next,0.001,12/15/26\r\n");
     }
 
     // Started afresh in the same folder, whatever the killed process left.
@@ -187,6 +207,75 @@ TEST_F(KilledRewriteTest, ALargeLogIsTheOldOrTheNewOneAndTheNextCallIsLogged)
     EXPECT_EQ(boxes.errors, std::vector<std::string> {});
     EXPECT_EQ(folder.Read("Log.txt"), before + "555,Alice,0.001,12/15/26\r\n");
     EXPECT_TRUE(main->isVisible());
+}
+
+// A writer killed (SIGKILL, from the kernel) at a chosen moment of its
+// append: what it left in the lock file outlives it, and the next writer, in
+// another process, logs its call after whole lines only.
+TEST(KilledAppend, LeavesWholeLinesAtEveryMoment)
+{
+    enum class Moment
+    {
+        HalfTheLine,
+        BeforeTheFlush,
+        BeforeTheNoteIsGone,
+    };
+    struct Case
+    {
+        const char* name;
+        Moment moment;
+        bool lineKept;
+    };
+    const std::string old = "Number,Name,Cost,Date\r\n0207,Old,1.000,11/30/26\r\n";
+    const std::string line = "666,Killed,0.001,12/15/26\r\n";
+    for (const Case& c : { Case { "half the line written", Moment::HalfTheLine, false },
+             Case { "the line written, not flushed", Moment::BeforeTheFlush, true },
+             Case { "flushed, the note not yet removed", Moment::BeforeTheNoteIsGone, true } }) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        folder.Write("Log.txt", old);
+        const std::string path = folder.File("Log.txt");
+        test::ChildProcess child(
+            [&] {
+                bool lineWritten = false;
+                test::FaultyFiles killAt([&](FilePrimitives& p) {
+                    p.writeAll = [&, write = p.writeAll](FileHandle h, const char* bytes, std::size_t size) {
+                        const bool isLine = std::string_view(bytes, size) == line;
+                        write(h, bytes, isLine && c.moment == Moment::HalfTheLine ? size / 2 : size);
+                        if (isLine && c.moment == Moment::HalfTheLine)
+                            ::raise(SIGKILL);
+                        lineWritten = lineWritten || isLine;
+                    };
+                    p.flush = [&, flush = p.flush](FileHandle h) {
+                        if (lineWritten && c.moment == Moment::BeforeTheFlush)
+                            ::raise(SIGKILL);
+                        flush(h);
+                    };
+                    p.truncate = [&, truncate = p.truncate](FileHandle h, std::uint64_t size) {
+                        if (lineWritten && c.moment == Moment::BeforeTheNoteIsGone)
+                            ::raise(SIGKILL);
+                        truncate(h, size);
+                    };
+                });
+                CallLog log;
+                log.LoadOrStart(path);
+                log.AddCall("666,Killed,0.001,12/15/26");
+                log.Save(path);
+                std::fprintf(stderr, "the append was not killed\n");
+                std::fflush(nullptr);
+                ::_exit(3);
+            },
+            { .timeoutSeconds = 30 });
+        child.Wait();
+        ASSERT_EQ(child.Signal(), SIGKILL);
+        ASSERT_GT(folder.Read("Log.txt").size(), old.size()) << "killed before any byte of the line";
+
+        CallLog next;
+        next.LoadOrStart(path);
+        next.AddCall("555,Alice,0.001,12/15/26");
+        next.Save(path);
+        EXPECT_EQ(folder.Read("Log.txt"), old + (c.lineKept ? line : "") + "555,Alice,0.001,12/15/26\r\n");
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -246,15 +335,15 @@ TEST_F(KilledRewriteTest, ALargePhoneBookIsTheOldOrTheNewTableAndTheNextPostIsWr
         table->InsertRecords(records);
     }
 
-    for (std::size_t round = 0; round < kKillDelays.size(); ++round) {
-        SCOPED_TRACE("round " + std::to_string(round) + ", killed " + std::to_string(kKillDelays[round])
+    for (std::size_t round = 0; round < KillDelays.size(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed " + std::to_string(KillDelays[round])
             + " ms into a rewrite");
         const std::vector<std::string> before = BookNames(folder.Path());
         const std::string dataBefore = folder.Read("VQ.DB");
         const bool killed
             = KillWhileRewriting([&] { AddEntriesForEver(folder.Path(), static_cast<int>(round)); },
                 [&, earlier = Names(folder)] { return NewNameContains(folder, earlier, "VQ.DB.tmp-"); },
-                std::chrono::milliseconds(kKillDelays[round]));
+                std::chrono::milliseconds(KillDelays[round]));
         ASSERT_TRUE(killed) << "the rewrite was never caught under way";
         std::vector<std::string> now;
         ASSERT_NO_THROW(now = BookNames(folder.Path())) << "the table no longer opens";
