@@ -78,6 +78,7 @@ void ModemManagerLine::Dial(const AnsiString& number, CallProgress& progress)
     m_callPath.clear();
     m_status = {};
     m_enableTried = false;
+    m_callRequested = false;
     m_startSent = false;
     m_number = MobileModemDialString(number);
     if (m_number.empty()) {
@@ -127,6 +128,12 @@ void ModemManagerLine::ReadModemState()
 
 void ModemManagerLine::Consider(const MobileModemStatus& status)
 {
+    // Several readings of the modem's state can be on their way at once (the
+    // one after Enable, the one made when the watch began, one per
+    // StateChanged): the first that finds the modem ready makes the call,
+    // and the later ones must not make a second call beside it.
+    if (m_callRequested)
+        return;
     m_status = status;
     const ModemReadiness readiness = CheckMobileModem(status, m_name);
     switch (readiness.step) {
@@ -197,6 +204,7 @@ void ModemManagerLine::StopWatchingModem()
 
 void ModemManagerLine::CreateCall()
 {
+    m_callRequested = true;
     QDBusMessage create = Method(m_modemPath, VoiceInterface, "CreateCall");
     create << QVariantMap { { QStringLiteral("number"), QString::fromStdString(m_number) } };
     const unsigned attempt = m_attempt;
@@ -211,11 +219,8 @@ void ModemManagerLine::CreateCall()
             if (!Current(attempt)) {
                 // Hung up (or the modem left) while the call was made: it is
                 // never started, only deleted.
-                if (!callPath.isEmpty()) {
-                    QDBusMessage remove = Method(modemPath, VoiceInterface, "DeleteCall");
-                    remove << QVariant::fromValue(QDBusObjectPath(callPath));
-                    AsyncDBusCall(m_source.Connection(), remove, limit, this, [](const QDBusMessage&) {});
-                }
+                if (!callPath.isEmpty())
+                    DeleteCallObject(modemPath, callPath);
                 return;
             }
             if (callPath.isEmpty()) {
@@ -292,12 +297,10 @@ void ModemManagerLine::HangUp()
         return;
     const int limit = m_source.TimeLimits().reply;
     AsyncDBusCall(m_source.Connection(), Method(callPath, CallInterface, "Hangup"), limit, this,
-        [this, callPath, modemPath, limit](const QDBusMessage&) {
+        [this, callPath, modemPath](const QDBusMessage&) {
             // Whatever the answer (the far end may have hung up first), the
             // call object goes.
-            QDBusMessage remove = Method(modemPath, VoiceInterface, "DeleteCall");
-            remove << QVariant::fromValue(QDBusObjectPath(callPath));
-            AsyncDBusCall(m_source.Connection(), remove, limit, this, [](const QDBusMessage&) {});
+            DeleteCallObject(modemPath, callPath);
         });
 }
 
@@ -352,12 +355,19 @@ void ModemManagerLine::AfterReport()
             QStringLiteral("StateChanged"), this, SLOT(OnCallStateChanged(int, int, uint)));
     m_watchedCall.clear();
     if (!m_callPath.isEmpty()) {
-        QDBusMessage remove = Method(m_modemPath, VoiceInterface, "DeleteCall");
-        remove << QVariant::fromValue(QDBusObjectPath(m_callPath));
-        AsyncDBusCall(
-            m_source.Connection(), remove, m_source.TimeLimits().reply, this, [](const QDBusMessage&) {});
+        DeleteCallObject(m_modemPath, m_callPath);
         m_callPath.clear();
     }
+}
+
+void ModemManagerLine::DeleteCallObject(const QString& modemPath, const QString& callPath)
+{
+    QDBusMessage remove = Method(modemPath, VoiceInterface, "DeleteCall");
+    remove << QVariant::fromValue(QDBusObjectPath(callPath));
+    // Nobody waits for the answer: a call object left behind is
+    // ModemManager's to drop, and the next dial makes its own.
+    AsyncDBusCall(
+        m_source.Connection(), remove, m_source.TimeLimits().reply, this, [](const QDBusMessage&) {});
 }
 
 } // namespace tellaro::ui

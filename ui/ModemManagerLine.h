@@ -60,7 +60,7 @@ private:
     // After every report: tidies up once the progress ended.
     void AfterReport();
     void StopWatchingModem();
-    void DeleteCallObject(const QString& callPath);
+    void DeleteCallObject(const QString& modemPath, const QString& callPath);
     // True when a reply for attempt still belongs to the current dial.
     bool Current(unsigned attempt) const { return attempt == m_attempt && m_progress; }
 
@@ -73,6 +73,7 @@ private:
     QString m_watchedCall; // the call whose StateChanged is connected
     MobileModemStatus m_status;
     bool m_enableTried = false;
+    bool m_callRequested = false; // CreateCall sent for this dial
     bool m_watchingModem = false;
     bool m_startSent = false;
     QTimer* m_wait = nullptr;

@@ -206,7 +206,9 @@ TEST_F(ModemManagerLineSourceTest, HangsUpFromThisSideAndDeletesTheCall)
     line.Dial("0123", call.progress);
     ASSERT_TRUE(WaitUntil([&] { return call.progress.WasAnswered() || call.Ended(); }, CallEnds))
         << m_responder->Log();
-    ASSERT_FALSE(call.Ended()) << call.progress.Message();
+    ASSERT_FALSE(call.Ended()) << CallEndText(call.progress.EndedHow()) << " " << call.progress.Message()
+                               << "\n"
+                               << m_responder->Log();
     line.HangUp();
     // The count stops at once; the modem hangs up behind it.
     EXPECT_EQ(call.progress.EndedHow(), CallEnd::HungUpHere);
@@ -269,7 +271,9 @@ TEST(ModemManagerLeaving, EndsTheCallAsTheLineGoneAndEmptiesTheList)
     line->Dial("0123", call.progress);
     ASSERT_TRUE(WaitUntil([&] { return call.progress.WasAnswered() || call.Ended(); }, CallEnds))
         << responder.Log();
-    ASSERT_FALSE(call.Ended()) << call.progress.Message();
+    ASSERT_FALSE(call.Ended()) << CallEndText(call.progress.EndedHow()) << " " << call.progress.Message()
+                               << "\n"
+                               << responder.Log();
 
     const int before = changes;
     modemManager.reset();
@@ -306,35 +310,39 @@ TEST(ModemManagerAbsent, SaysModemManagerIsNotRunning)
     EXPECT_EQ(source.FindLine("Phone app"), nullptr);
 }
 
+// ModemManager's object manager listing one voice modem, as a stand-in
+// service answers GetManagedObjects.
+QDBusMessage OneVoiceModemListed(const QDBusMessage& request)
+{
+    using Interfaces = QMap<QString, QVariantMap>;
+    using Objects = QMap<QDBusObjectPath, Interfaces>;
+    qDBusRegisterMetaType<Interfaces>();
+    qDBusRegisterMetaType<Objects>();
+    Objects objects;
+    objects[QDBusObjectPath(QStringLiteral("/org/freedesktop/ModemManager1/Modem/0"))] = Interfaces {
+        { QStringLiteral("org.freedesktop.ModemManager1.Modem"),
+            { { QStringLiteral("Model"), QStringLiteral("Acme Voice 4G") },
+                { QStringLiteral("EquipmentIdentifier"), QStringLiteral("356938035647518") } } },
+        { QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice"), QVariantMap {} },
+    };
+    return request.createReply(QVariant::fromValue(objects));
+}
+
 // A service under ModemManager's name that lists one voice modem and then
 // answers nothing more.
 class SilentModemManager : public QDBusVirtualObject
 {
 public:
-    using Interfaces = QMap<QString, QVariantMap>;
-    using Objects = QMap<QDBusObjectPath, Interfaces>;
-
     explicit SilentModemManager(QDBusConnection connection)
         : m_connection(connection)
-    {
-        qDBusRegisterMetaType<Interfaces>();
-        qDBusRegisterMetaType<Objects>();
-    }
+    { }
 
     QString introspect(const QString&) const override { return {}; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
     {
-        if (message.member() == QLatin1String("GetManagedObjects")) {
-            Objects objects;
-            objects[QDBusObjectPath(QStringLiteral("/org/freedesktop/ModemManager1/Modem/0"))] = Interfaces {
-                { QStringLiteral("org.freedesktop.ModemManager1.Modem"),
-                    { { QStringLiteral("Model"), QStringLiteral("Acme Voice 4G") },
-                        { QStringLiteral("EquipmentIdentifier"), QStringLiteral("356938035647518") } } },
-                { QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice"), QVariantMap {} },
-            };
-            m_connection.send(message.createReply(QVariant::fromValue(objects)));
-        }
+        if (message.member() == QLatin1String("GetManagedObjects"))
+            m_connection.send(OneVoiceModemListed(message));
         ++swallowed;
         return true; // handled: no reply, ever
     }
@@ -345,14 +353,123 @@ private:
     QDBusConnection m_connection;
 };
 
+// A service under ModemManager's name whose one modem finds its network
+// while Tellaro reads its state: the first reading says "enabled"; the
+// second is answered "registered" just after the modem's StateChanged to
+// registered went out, so that a third reading (the one that signal asks
+// for) is on its way when the second answer arrives. Counts the calls made,
+// started and deleted.
+class RegisteringModemManager : public QDBusVirtualObject
+{
+public:
+    explicit RegisteringModemManager(QDBusConnection connection)
+        : m_connection(connection)
+    { }
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        const QString member = message.member();
+        if (member == QLatin1String("GetManagedObjects")) {
+            m_connection.send(OneVoiceModemListed(message));
+        } else if (member == QLatin1String("GetAll") && message.path() == ModemPath) {
+            const int state = ++modemReads == 1 ? Enabled : Registered;
+            if (modemReads == 2) {
+                QDBusMessage changed = QDBusMessage::createSignal(ModemPath,
+                    QStringLiteral("org.freedesktop.ModemManager1.Modem"), QStringLiteral("StateChanged"));
+                changed << Enabled << Registered << 0u;
+                m_connection.send(changed);
+            }
+            m_connection.send(message.createReply(QVariant::fromValue(QVariantMap {
+                { QStringLiteral("State"), state }, { QStringLiteral("UnlockRequired"), 1u } })));
+        } else if (member == QLatin1String("CreateCall")) {
+            const QString path = QStringLiteral("/org/freedesktop/ModemManager1/Call/%1").arg(++callsMade);
+            m_connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(path))));
+        } else if (member == QLatin1String("Start")) {
+            if (++callsStarted == 1)
+                callsMadeAtFirstStart = callsMade;
+            m_connection.send(message.createReply());
+        } else if (member == QLatin1String("GetAll")) { // the call's: dialling
+            m_connection.send(
+                message.createReply(QVariant::fromValue(QVariantMap { { QStringLiteral("State"), 1 } })));
+        } else {
+            if (member == QLatin1String("DeleteCall"))
+                deleted << message.arguments().value(0).value<QDBusObjectPath>().path();
+            m_connection.send(message.createReply());
+        }
+        return true;
+    }
+
+    static constexpr int Enabled = 6;
+    static constexpr int Registered = 8;
+    inline static const QString ModemPath = QStringLiteral("/org/freedesktop/ModemManager1/Modem/0");
+    int modemReads = 0;
+    int callsMade = 0;
+    int callsStarted = 0;
+    int callsMadeAtFirstStart = 0;
+    QStringList deleted;
+
+private:
+    QDBusConnection m_connection;
+};
+
+// Serves a stand-in under ModemManager's name on the connection (the one
+// the stand-in answers on) for as long as it lives.
+class StandInService
+{
+public:
+    StandInService(QDBusConnection connection, QDBusVirtualObject& object)
+        : m_connection(connection)
+    {
+        EXPECT_TRUE(m_connection.registerVirtualObject(
+            QStringLiteral("/org/freedesktop/ModemManager1"), &object, QDBusConnection::SubPath));
+        EXPECT_TRUE(m_connection.registerService(QStringLiteral("org.freedesktop.ModemManager1")));
+    }
+    ~StandInService() { m_connection.unregisterService(QStringLiteral("org.freedesktop.ModemManager1")); }
+    StandInService(const StandInService&) = delete;
+    StandInService& operator=(const StandInService&) = delete;
+
+    QDBusConnection& Connection() { return m_connection; }
+
+private:
+    QDBusConnection m_connection;
+};
+
+TEST(ModemManagerRegistering, AModemThatRegistersWhileItsStateIsReadGetsOneCall)
+{
+    PrivateBus bus;
+    QDBusConnection connection = bus.Connect();
+    RegisteringModemManager modemManager(connection);
+    StandInService service(connection, modemManager);
+    ui::ModemManagerLineSource source(bus.Connect(), {});
+    ASSERT_TRUE(WaitUntil([&] { return Lists(source, "Acme Voice 4G (7518)"); }, 30000));
+    ICallLine* line = source.FindLine("Acme Voice 4G (7518)");
+    ProgressRecord call;
+    line->Dial("0123", call.progress);
+    ASSERT_TRUE(WaitUntil([&] { return modemManager.callsStarted > 0 || call.Ended(); }, 30000));
+    ASSERT_EQ(modemManager.modemReads, 3) << "the race was not played";
+    // Every answer to a reading came before the first call was started.
+    EXPECT_EQ(modemManager.callsMadeAtFirstStart, 1);
+    EXPECT_EQ(modemManager.callsStarted, 1);
+    ASSERT_TRUE(
+        WaitUntil([&] { return call.progress.State() == CallState::Dialling || call.Ended(); }, 30000));
+    EXPECT_FALSE(call.Ended()) << call.progress.Message();
+
+    // Hung up from here: the one call made is the one deleted.
+    line->HangUp();
+    EXPECT_EQ(call.progress.EndedHow(), CallEnd::HungUpHere);
+    ASSERT_TRUE(WaitUntil([&] { return !modemManager.deleted.isEmpty(); }, 30000));
+    EXPECT_EQ(modemManager.deleted.join(' ').toStdString(), "/org/freedesktop/ModemManager1/Call/1");
+    EXPECT_EQ(modemManager.callsMade, 1);
+}
+
 TEST(ModemManagerSilent, AReplyThatNeverComesTimesOutWithAMessage)
 {
     PrivateBus bus;
-    QDBusConnection service = bus.Connect();
-    SilentModemManager silent(service);
-    ASSERT_TRUE(service.registerVirtualObject(
-        QStringLiteral("/org/freedesktop/ModemManager1"), &silent, QDBusConnection::SubPath));
-    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.ModemManager1")));
+    QDBusConnection connection = bus.Connect();
+    SilentModemManager silent(connection);
+    StandInService service(connection, silent);
 
     ui::ModemManagerLineSource::Limits limits;
     limits.reply = 1500;
@@ -371,9 +488,8 @@ TEST(ModemManagerSilent, AReplyThatNeverComesTimesOutWithAMessage)
     removed << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/freedesktop/ModemManager1/Modem/0")))
             << QStringList { QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice"),
                    QStringLiteral("org.freedesktop.ModemManager1.Modem") };
-    ASSERT_TRUE(service.send(removed));
+    ASSERT_TRUE(service.Connection().send(removed));
     EXPECT_TRUE(WaitUntil([&] { return source.LineNames().empty(); }, 30000));
-    service.unregisterService(QStringLiteral("org.freedesktop.ModemManager1"));
 }
 
 } // namespace
