@@ -50,6 +50,11 @@ fi
 [ "$windows" = 1 ] && packages+=("${TELLARO_WINDOWS_PACKAGES[@]}")
 tellaro_install_missing "${packages[@]}"
 
+# ccache keys its entries by absolute paths unless told the folder they are
+# relative to: with the clone as that folder, a clone at a new path reuses
+# what an earlier build at another path compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 jobs=$(nproc)

@@ -24,7 +24,8 @@ tellaro_install_missing() {
 
 # xdg-utils: "Phone app" hands calls on through xdg-open.
 TELLARO_RUN_PACKAGES=(xdg-utils)
-TELLARO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libfontconfig-dev)
+# ccache: a rebuild (a fresh clone, the sanitizer build after the plain one) compiles little.
+TELLARO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libfontconfig-dev ccache)
 # desktop-file-utils, appstream: the validators of the installed desktop entry and AppStream description;
 # dbus, at-spi2-core, python3-pyatspi: the accessibility test reads the windows over AT-SPI.
 # pxlib: the reference reader the table tests and the big-book benchmark hold Tellaro to.
