@@ -11,6 +11,11 @@ QString ApplicationTitle()
     return QStringLiteral("Tellaro+");
 }
 
+QString DesktopEntryName()
+{
+    return QStringLiteral("tellaro");
+}
+
 namespace {
 
 // A telephone handset over a round dial, drawn for one size.

@@ -10,6 +10,7 @@ TApplication::TApplication(int& argc, char** argv, IMessageBoxes& boxes)
     , m_boxes(boxes)
 {
     setApplicationName(ApplicationTitle());
+    setDesktopFileName(DesktopEntryName());
     setWindowIcon(ApplicationIcon());
 }
 

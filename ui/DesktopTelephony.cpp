@@ -1,5 +1,7 @@
 #include "ui/DesktopTelephony.h"
 
+#include "ui/AppInfo.h"
+
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
@@ -26,8 +28,13 @@ bool DesktopTelephony::OpenTelUri(const std::string& uri)
     const QUrl url(QString::fromUtf8(uri.data(), static_cast<qsizetype>(uri.size())), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("tel"))
         return false;
-    if (m_lookup && !m_lookup->DefaultApplication("x-scheme-handler/tel"))
-        return false;
+    if (m_lookup) {
+        // Tellaro itself taking tel: links is no phone app: the link would
+        // only come back to it as a new number to dial.
+        const auto handler = m_lookup->DefaultApplication("x-scheme-handler/tel");
+        if (!handler || *handler == DesktopEntryName().toStdString() + ".desktop")
+            return false;
+    }
     return QDesktopServices::openUrl(url);
 }
 

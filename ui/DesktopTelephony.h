@@ -11,8 +11,9 @@ namespace tellaro::ui {
 // freedesktop.org desktop the launcher hands any link on and says yes even
 // when no program takes tel: links (it may then even open a web browser), so
 // the desktop's associations are asked first (MimeAppsLookup): without an
-// application for x-scheme-handler/tel nothing is launched and the answer is
-// false. Elsewhere the desktop's own answer counts.
+// application for x-scheme-handler/tel, or with Tellaro's own entry as that
+// application, nothing is launched and the answer is false. Elsewhere the
+// desktop's own answer counts.
 class DesktopTelephony : public ITelUriHandler
 {
 public:

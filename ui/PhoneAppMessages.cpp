@@ -12,8 +12,10 @@ std::string PhoneAppRefusalText(const AnsiString& result)
                "the "
                "modem.";
 #else
-        return "No program on this desktop handles phone (tel:) links, so the call could not be handed over. "
-               "Install a phone app, or choose one with: xdg-mime default APP.desktop x-scheme-handler/tel";
+        return "No phone app on this desktop takes phone (tel:) links (Tellaro itself does not count: the "
+               "call "
+               "would only come back to it), so the call could not be handed over. Install a phone app, or "
+               "choose one with: xdg-mime default APP.desktop x-scheme-handler/tel";
 #endif
     }
     if (result == "TapiInvalidAddress")

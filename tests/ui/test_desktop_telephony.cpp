@@ -44,14 +44,24 @@ protected:
             MimeAppsLookup({ { folder.File("config") }, { folder.File("data") }, {}, {} }));
     }
 
-    void RegisterPhoneApp()
+    // An installed application (desktop entry ID.desktop) that takes tel:
+    // links.
+    void RegisterPhoneApp(const std::string& id = "phone")
     {
         fs::create_directories(folder.File("data/applications"));
-        folder.Write("phone", "#!/bin/sh\n");
-        fs::permissions(folder.File("phone"), fs::perms::owner_all);
-        folder.Write("data/applications/phone.desktop",
-            "[Desktop Entry]\nType=Application\nName=Phone\nExec=" + folder.File("phone")
+        folder.Write(id, "#!/bin/sh\n");
+        fs::permissions(folder.File(id), fs::perms::owner_all);
+        folder.Write("data/applications/" + id + ".desktop",
+            "[Desktop Entry]\nType=Application\nName=" + id + "\nExec=" + folder.File(id)
                 + " %u\nMimeType=x-scheme-handler/tel;\n");
+    }
+
+    // The user's choice of the application for tel: links (xdg-mime default).
+    void ChooseDefault(const std::string& desktopId)
+    {
+        fs::create_directories(folder.File("config"));
+        folder.Write(
+            "config/mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=" + desktopId + ";\n");
     }
 
     TempFolder folder;
@@ -76,6 +86,26 @@ TEST_F(DesktopTelephonyTest, LaunchesNothingWhenNoProgramTakesTelLinks)
     ui::DesktopTelephony desktop = Desktop();
     EXPECT_FALSE(desktop.OpenTelUri("tel:0190%205678"));
     EXPECT_TRUE(catcher.links.empty());
+}
+
+// Tellaro made the handler of tel: links (as its README shows) with "Phone
+// app" as its port: a call handed on would only open Tellaro again.
+TEST_F(DesktopTelephonyTest, NeverHandsTheCallBackToTellaroItself)
+{
+    struct Case
+    {
+        const char* chosen;
+        bool handedOver;
+    };
+    for (const Case& c : { Case { "tellaro.desktop", false }, Case { "phone.desktop", true } }) {
+        SCOPED_TRACE(c.chosen);
+        RegisterPhoneApp("phone");
+        RegisterPhoneApp("tellaro");
+        ChooseDefault(c.chosen);
+        catcher.links.clear();
+        EXPECT_EQ(Desktop().OpenTelUri("tel:0190%205678"), c.handedOver);
+        EXPECT_EQ(catcher.links.size(), c.handedOver ? 1U : 0U);
+    }
 }
 
 TEST_F(DesktopTelephonyTest, RefusesWhatIsNotATelLink)
