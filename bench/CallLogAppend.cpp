@@ -13,15 +13,16 @@
 //
 // Every timed append, the call's and the floor's, follows the same pause in
 // which nothing is written (PauseBeforeAppend): a call ends seconds, mostly
-// minutes, after the log was last written, and a disk's flush can cost more
-// then than right after another flush. On the virtual disk here the fsync of
-// one appended line took 0.28 ms back to back, 0.41 ms after a pause of 3 ms,
-// 0.45 ms after 20 ms and 0.55 ms after a second, whatever the pause was
-// spent on (sleeping, computing, reading a large file), and whatever the
-// file's size. Without the pause the floor ran its flushes back to back,
-// while the first showing of each repetition of the 500 MB call (reading the
-// log) was such a pause before its first call: the call seemed to grow with
-// the log.
+// minutes, after the log was last written, and the fsync of an appended line
+// costs more then than right after another one. On the virtual machine here
+// it took 0.28 ms back to back, 0.41 ms after a pause of 3 ms, 0.45 ms after
+// 20 ms and 0.55 ms after a second, whatever the pause was spent on
+// (sleeping, computing, reading a large file) and whatever the file's size;
+// its processor time grew as much (the floor's 0.12 ms to 0.29 ms), so cold
+// caches count as well as the disk. Without the pause the floor ran its
+// flushes back to back, while the first showing of each repetition of the
+// 500 MB call (reading the log) was such a pause before its first call: the
+// call seemed to grow with the log.
 //
 // bench/run.sh makes the two logs, <data>/append-1/Log.txt and
 // <data>/append-500/Log.txt; each benchmark adds its lines to them.
