@@ -11,6 +11,19 @@
 //   CallLogAppend_Floor/MB       open the log for appending, write one call's
 //                                line, fsync, close
 //
+// Every timed append, the call's and the floor's, follows the same pause in
+// which nothing is written (PauseBeforeAppend): a call ends seconds, mostly
+// minutes, after the log was last written, and the fsync of an appended line
+// costs more then than right after another one. On the virtual machine here
+// it took 0.28 ms back to back, 0.41 ms after a pause of 3 ms, 0.45 ms after
+// 20 ms and 0.55 ms after a second, whatever the pause was spent on
+// (sleeping, computing, reading a large file) and whatever the file's size;
+// its processor time grew as much (the floor's 0.12 ms to 0.29 ms), so cold
+// caches count as well as the disk. Without the pause the floor ran its
+// flushes back to back, while the first showing of each repetition of the
+// 500 MB call (reading the log) was such a pause before its first call: the
+// call seemed to grow with the log.
+//
 // bench/run.sh makes the two logs, <data>/append-1/Log.txt and
 // <data>/append-500/Log.txt; each benchmark adds its lines to them.
 #include "bench/BenchSupport.h"
@@ -27,6 +40,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -44,6 +58,10 @@ std::string AppendLogPath(const benchmark::State& state)
 
 // A call's line, as long as the one FinishCall writes for the call below.
 const std::string CallLine = "0123456789,Benchmark,20.000,15/12/26\r\n";
+
+// Untimed, before every timed append: past the few milliseconds in which
+// most of the flush's rise comes, short enough that a run stays quick.
+constexpr std::chrono::milliseconds PauseBeforeAppend { 20 };
 
 void CallLogAppend_FinishCall(benchmark::State& state)
 {
@@ -74,6 +92,7 @@ void CallLogAppend_FinishCall(benchmark::State& state)
         data.Secs = 30;
         data.Mins = 2;
         boxes.shown.clear();
+        std::this_thread::sleep_for(PauseBeforeAppend);
         const auto start = SteadyClock::now();
         log.LoadOrStart(path);
         FinishCall(data, log, regional, boxes);
@@ -90,6 +109,7 @@ void CallLogAppend_Floor(benchmark::State& state)
 {
     const std::string path = AppendLogPath(state);
     for (auto _ : state) {
+        std::this_thread::sleep_for(PauseBeforeAppend);
         const auto start = SteadyClock::now();
         const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         const bool written = fd >= 0

@@ -82,6 +82,10 @@ for book in small big; do
     cmake --install "$BUILD" --prefix "$WORK/$book" >>"$WORK/build.log" 2>&1
 done
 BOOK_BYTES=$(stat -c %s "$WORK/big/VQ.DB")
+# The inputs on disk before anything is timed: the first flush of a log must
+# not carry the 500 MB just written, nor the next ones share the disk with
+# their writeback.
+sync -f "$WORK"
 
 # ------------------------------------------------------------------ peers
 if part startup; then

@@ -175,13 +175,16 @@ add("long log", f"{median(log):.0f} ms ({len(log)} runs)", f"{median(cp):.0f} ms
 
 # A call with a 1 MB and with a 500 MB log, each against one line appended to
 # the same file and flushed, and against each other: a call adds one line.
+# Each timed append, the call's and the floor's, follows the same pause
+# (bench/CallLogAppend.cpp). A fraction of a millisecond is shown to the
+# hundredth.
 finish = {mb: runs.get(f"CallLogAppend_FinishCall/{mb}", []) for mb in (1, 500)}
 append = {mb: runs.get(f"CallLogAppend_Floor/{mb}", []) for mb in (1, 500)}
 for mb in (1, 500):
     if finish[mb] or append[mb]:
         ratio = median(finish[mb]) / median(append[mb])
-        add(f"call, {mb} MB log", f"{median(finish[mb]):.1f} ms ({len(finish[mb])} runs)",
-            f"{median(append[mb]):.1f} ms append a line+fsync", f"{ratio:.2f}x", "<= 2x",
+        add(f"call, {mb} MB log", f"{median(finish[mb]):.2f} ms ({len(finish[mb])} runs)",
+            f"{median(append[mb]):.2f} ms append a line+fsync, same pause", f"{ratio:.2f}x", "<= 2x",
             bool(finish[mb]) and bool(append[mb]) and ratio <= 2)
 if finish[1] and finish[500]:
     ratio = median(finish[500]) / median(finish[1])
