@@ -1,10 +1,12 @@
 #include "tools/CallRecordWriter.h"
 
 #include "tools/IsoDate.h"
+#include "tools/PieceReader.h"
 
 #include "core/Cp1252.h"
 #include "core/SpreadsheetCell.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -220,35 +222,54 @@ char* PutDate(char* out, const CallDate& date)
     return PutTwoDigits(out, static_cast<unsigned>(date.Day));
 }
 
+// Room for `bytes` more at the end of `buffer`, which grows to hold them.
+char* Room(std::string& buffer, std::size_t used, std::size_t bytes)
+{
+    if (used + bytes > buffer.size())
+        buffer.resize(std::max(2 * buffer.size(), used + bytes));
+    return buffer.data() + used;
+}
+
 } // namespace
+
+// The records of the pieces being read, one buffer per slot, kept from one
+// piece to the next so that their memory is cleared only once.
+class CallRecordWriter::PieceRecords : public PieceSink
+{
+public:
+    PieceRecords(CallRecordWriter& writer, std::size_t slots)
+        : m_writer(writer)
+        , m_buffers(slots)
+    { }
+
+    void Call(std::size_t slot, const LoggedCall& call) override { m_writer.Put(m_buffers[slot], call); }
+    void Take(std::size_t slot) override
+    {
+        Buffer& buffer = m_buffers[slot];
+        m_writer.Write(std::string_view(buffer.bytes.data(), buffer.used));
+        buffer.used = 0;
+    }
+
+private:
+    CallRecordWriter& m_writer;
+    std::vector<Buffer> m_buffers;
+};
 
 CallRecordWriter::CallRecordWriter(std::ostream& out, Format format)
     : m_out(out)
     , m_format(format)
 {
-    m_buffer.resize(FlushSize + 4096);
+    m_buffer.bytes.resize(FlushSize + 4096);
 }
 
-char* CallRecordWriter::Room(std::size_t bytes)
-{
-    if (m_used + bytes > m_buffer.size()) {
-        Flush();
-        // Only a call with a name of megabytes gets here.
-        if (bytes > m_buffer.size())
-            m_buffer.resize(bytes);
-    }
-    return m_buffer.data() + m_used;
-}
-
-void CallRecordWriter::Add(const LoggedCall& call)
+void CallRecordWriter::Put(Buffer& buffer, const LoggedCall& call) const
 {
     // Written straight into the buffer: no text of its own for a call.
-    char* const start = Room(MostBytesOfField(call.Number.size()) + MostBytesOfField(call.Name.size())
-        + MostBytesOfCostAndDate + 64);
+    char* const start = Room(buffer.bytes, buffer.used,
+        MostBytesOfField(call.Number.size()) + MostBytesOfField(call.Name.size()) + MostBytesOfCostAndDate
+            + 64);
     char* out = start;
     if (m_format == Format::Csv) {
-        if (!m_started)
-            out = PutText(out, "Number,Name,Cost,Date\r\n");
         out = PutCsvField(out, call.Number);
         *out++ = ',';
         out = PutCsvField(out, call.Name);
@@ -258,7 +279,7 @@ void CallRecordWriter::Add(const LoggedCall& call)
         out = PutDate(out, call.Date);
         out = PutText(out, "\r\n");
     } else {
-        out = PutText(out, m_started ? ",\n  {\"number\": " : "[\n  {\"number\": ");
+        out = PutText(out, ",\n  {\"number\": ");
         out = PutJsonString(out, call.Number);
         out = PutText(out, ", \"name\": ");
         out = PutJsonString(out, call.Name);
@@ -268,10 +289,52 @@ void CallRecordWriter::Add(const LoggedCall& call)
         out = PutDate(out, call.Date);
         out = PutText(out, "\"}");
     }
-    m_used += static_cast<std::size_t>(out - start);
-    m_started = true;
-    if (m_used >= FlushSize)
+    buffer.used += static_cast<std::size_t>(out - start);
+}
+
+void CallRecordWriter::Add(const LoggedCall& call)
+{
+    if (!m_started) {
+        // The first record: its heading or the array's start comes first.
+        Buffer first;
+        Put(first, call);
+        Write(std::string_view(first.bytes.data(), first.used));
+        return;
+    }
+    Put(m_buffer, call);
+    if (m_buffer.used >= FlushSize)
         Flush();
+}
+
+CallLogReader::TextRead CallRecordWriter::AddAll(
+    std::string_view log, const PieceReader& pieces, const CallLogReader::UnreadableSink& unreadable)
+{
+    PieceRecords records(*this, pieces.Slots());
+    return pieces.Read(log, records, unreadable);
+}
+
+void CallRecordWriter::Write(std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    if (!m_started) {
+        m_started = true;
+        if (m_format == Format::Csv) {
+            Write("Number,Name,Cost,Date\r\n");
+        } else {
+            // "[" in place of the comma before the first record.
+            Write("[");
+            bytes.remove_prefix(1);
+        }
+    }
+    if (m_buffer.used + bytes.size() > FlushSize)
+        Flush();
+    if (bytes.size() > FlushSize) {
+        m_out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return;
+    }
+    std::memcpy(Room(m_buffer.bytes, m_buffer.used, bytes.size()), bytes.data(), bytes.size());
+    m_buffer.used += bytes.size();
 }
 
 void CallRecordWriter::Finish()
@@ -281,15 +344,19 @@ void CallRecordWriter::Finish()
     m_finished = true;
     const std::string_view end = m_format == Format::Csv ? (m_started ? "" : "Number,Name,Cost,Date\r\n")
                                                          : (m_started ? "\n]\n" : "[]\n");
-    m_used = static_cast<std::size_t>(PutText(Room(end.size()), end) - m_buffer.data());
+    if (m_started) {
+        Write(end);
+    } else {
+        m_out.write(end.data(), static_cast<std::streamsize>(end.size()));
+    }
     Flush();
     m_out.flush();
 }
 
 void CallRecordWriter::Flush()
 {
-    m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_used));
-    m_used = 0;
+    m_out.write(m_buffer.bytes.data(), static_cast<std::streamsize>(m_buffer.used));
+    m_buffer.used = 0;
 }
 
 } // namespace tellaro::logtool

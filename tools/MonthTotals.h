@@ -37,6 +37,10 @@ public:
         AddToNewMonth(date, cost);
     }
 
+    // Adds the months of `other`, as if its calls had been added here.
+    // Throws as Add.
+    void AddAll(const MonthTotals& other);
+
     // The months with calls, the earliest first.
     std::vector<Month> InOrder() const;
 
