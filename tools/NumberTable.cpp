@@ -1,0 +1,181 @@
+#include "tools/NumberTable.h"
+
+#include "core/Errors.h"
+
+#include <cstring>
+#include <thread>
+
+namespace tellaro::logtool {
+
+namespace {
+
+// New totals are handed to a thread this many at a time, so that the
+// threads do not meet at one counter for every new number.
+constexpr std::size_t RoomSize = 256;
+constexpr std::uint32_t Locked = 0x80000000u;
+
+std::size_t SlotsFor(std::size_t numbers)
+{
+    std::size_t slots = 1024;
+    while (slots / 10 * 7 < numbers)
+        slots *= 2;
+    return slots;
+}
+
+} // namespace
+
+NumberTable::NumberTable(std::string_view log, std::size_t numbers)
+    : m_log(log)
+    , m_totals(numbers + 1)
+    , m_slots(SlotsFor(numbers + 1))
+{ }
+
+std::uint64_t NumberTable::Hash(std::string_view number)
+{
+    // A number is a dozen or so bytes: taken eight at a time, each part
+    // multiplied in, then mixed so that the upper half (the slot's tag) and
+    // the lower (its place) both depend on every byte.
+    std::uint64_t hash = number.size() * 0x9E3779B97F4A7C15ull;
+    const auto mixIn = [&hash](std::uint64_t part) {
+        hash = (hash ^ part) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 29;
+    };
+    std::uint64_t part = 0;
+    if (number.size() < 8) {
+        for (const char c : number)
+            part = part << 8 | static_cast<unsigned char>(c);
+        mixIn(part);
+    } else {
+        // The last part overlaps the one before it rather than being read
+        // a byte at a time.
+        std::size_t at = 0;
+        for (; at + 8 < number.size(); at += 8) {
+            std::memcpy(&part, number.data() + at, 8);
+            mixIn(part);
+        }
+        std::memcpy(&part, number.data() + number.size() - 8, 8);
+        mixIn(part);
+    }
+    hash ^= hash >> 32;
+    hash *= 0xC4CEB9FE1A85EC53ull;
+    hash ^= hash >> 29;
+    return hash;
+}
+
+NumberTable::Totals* NumberTable::Shared(std::string_view number, std::uint64_t hash, Room& room, bool& added)
+{
+    added = false;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        std::atomic_ref<std::uint64_t> entry(m_slots[slot]);
+        std::uint64_t value = entry.load(std::memory_order_acquire);
+        if (value == 0) {
+            if (room.next == room.end) {
+                const std::size_t start = m_taken.fetch_add(RoomSize, std::memory_order_relaxed);
+                if (start >= m_totals.size())
+                    return nullptr;
+                room = { start, std::min(start + RoomSize, m_totals.size()) };
+            }
+            // The number's place is written before the slot leads to it.
+            Totals& totals = m_totals[room.next];
+            totals.numberAt = PlaceOf(number);
+            totals.numberSize = static_cast<std::uint32_t>(number.size());
+            const std::uint64_t mine = (static_cast<std::uint64_t>(tag) << 32) | (room.next + 1);
+            if (entry.compare_exchange_strong(value, mine, std::memory_order_acq_rel)) {
+                ++room.next;
+                added = true;
+                return &totals;
+            }
+            // Another thread took the slot first, perhaps for this number.
+        }
+        if (static_cast<std::uint32_t>(value >> 32) == tag) {
+            Totals& found = m_totals[static_cast<std::uint32_t>(value) - 1];
+            if (Piece(found.numberAt, found.numberSize) == number)
+                return &found;
+        }
+    }
+}
+
+void NumberTable::CountShared(Totals& totals, std::int32_t day, std::string_view name, std::int64_t cost)
+{
+    // The totals are locked through their count's top bit: nearly every
+    // number is counted by one thread alone, so the lock is all but never
+    // waited for.
+    std::atomic_ref<std::uint32_t> calls(totals.calls);
+    std::uint32_t count = calls.load(std::memory_order_relaxed);
+    for (;;) {
+        if ((count & Locked) != 0) {
+            std::this_thread::yield();
+            count = calls.load(std::memory_order_relaxed);
+        } else if (calls.compare_exchange_weak(
+                       count, count | Locked, std::memory_order_acquire, std::memory_order_relaxed)) {
+            break;
+        }
+    }
+    const std::uint32_t nameAt = PlaceOf(name);
+    if (count == 0 || day > totals.latestDay || (day == totals.latestDay && nameAt > totals.nameAt)) {
+        totals.nameAt = nameAt;
+        totals.nameSize = static_cast<std::uint32_t>(name.size());
+        totals.latestDay = day;
+    }
+    totals.cost = static_cast<std::int64_t>(
+        static_cast<std::uint64_t>(totals.cost) + static_cast<std::uint64_t>(cost));
+    calls.store(count + 1, std::memory_order_release);
+}
+
+NumberTable::Totals& NumberTable::InOrder(std::string_view number, std::uint64_t hash)
+{
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    std::size_t mask = m_slots.size() - 1;
+    std::size_t slot = hash & mask;
+    for (;; slot = (slot + 1) & mask) {
+        const std::uint64_t entry = m_slots[slot];
+        if (entry == 0)
+            break;
+        if (static_cast<std::uint32_t>(entry >> 32) == tag) {
+            Totals& found = m_totals[static_cast<std::uint32_t>(entry) - 1];
+            if (Piece(found.numberAt, found.numberSize) == number)
+                return found;
+        }
+    }
+    const std::size_t taken = m_taken.load(std::memory_order_relaxed);
+    if (taken >= 0xFFFFFFFEu)
+        throw Error("The log holds more numbers than this tool can count");
+    if (taken + 1 > m_totals.size() || (taken + 1) * 10 > m_slots.size() * 7) {
+        Grow();
+        mask = m_slots.size() - 1;
+        slot = hash & mask;
+        while (m_slots[slot] != 0)
+            slot = (slot + 1) & mask;
+    }
+    Totals& added = m_totals[taken];
+    added.numberAt = PlaceOf(number);
+    added.numberSize = static_cast<std::uint32_t>(number.size());
+    m_taken.store(taken + 1, std::memory_order_relaxed);
+    m_slots[slot] = (static_cast<std::uint64_t>(tag) << 32) | (taken + 1);
+    return added;
+}
+
+void NumberTable::Grow()
+{
+    const std::size_t taken = m_taken.load(std::memory_order_relaxed);
+    ZeroedArray<Totals> totals(std::max(2 * m_totals.size(), taken + 1));
+    std::memcpy(static_cast<void*>(&totals[0]), &m_totals[0], taken * sizeof(Totals));
+    m_totals = std::move(totals);
+    ZeroedArray<std::uint64_t> slots(std::max(2 * m_slots.size(), SlotsFor(m_totals.size())));
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        const std::uint64_t entry = m_slots[i];
+        if (entry == 0)
+            continue;
+        const Totals& number = m_totals[static_cast<std::uint32_t>(entry) - 1];
+        std::size_t s = Hash(Piece(number.numberAt, number.numberSize)) & mask;
+        while (slots[s] != 0)
+            s = (s + 1) & mask;
+        slots[s] = entry;
+    }
+    m_slots = std::move(slots);
+}
+
+} // namespace tellaro::logtool

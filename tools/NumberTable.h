@@ -1,0 +1,92 @@
+#pragma once
+
+#include "tools/LargeAllocator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tellaro::logtool {
+
+// The totals of every number of a log, found by the number's bytes. A log
+// may hold a million numbers: their totals are small and kept in one array,
+// found through an open addressing table of 8-byte slots, rather than a node
+// and two strings per number. Several threads may count calls at once
+// (Shared); one alone may also let the table grow (InOrder).
+class NumberTable
+{
+public:
+    // 32 bytes: a million numbers fill 32 MB, every page of it new memory.
+    struct Totals
+    {
+        std::uint32_t numberAt = 0; // places in the log's text
+        std::uint32_t numberSize = 0;
+        std::uint32_t nameAt = 0; // the latest call's name
+        std::uint32_t nameSize = 0;
+        std::int64_t cost = 0;
+        std::uint32_t calls = 0; // Shared: its top bit locks the totals
+        std::int32_t latestDay = 0; // year * 10000 + month * 100 + day
+    };
+    // More calls of one number than a count holds (with its lock bit).
+    static constexpr std::uint32_t MostCalls = 0x7FFFFFFF;
+
+    // Room for `numbers` numbers of `log` (4 GiB at most) before the table
+    // is full.
+    NumberTable(std::string_view log, std::size_t numbers);
+
+    static std::uint64_t Hash(std::string_view number);
+    // Asks for the slot of a hash, which is most likely not in the
+    // processor's cache.
+    void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]); }
+
+    // Indices of new totals one thread may fill, taken a few at a time.
+    struct Room
+    {
+        std::size_t next = 0;
+        std::size_t end = 0;
+    };
+
+    // The totals of `number` (a view into the log, of hash `hash`), added
+    // when new (`added` set); nullptr when the table is full. Any thread, at
+    // the same time as others.
+    Totals* Shared(std::string_view number, std::uint64_t hash, Room& room, bool& added);
+    // A call of `day` counted for `totals` found by Shared: the name of the
+    // latest call kept (of two on the same day, the one later in the log,
+    // whichever thread counts first). The cost is added without a check:
+    // the caller knows the sums cannot overflow. Any thread.
+    void CountShared(Totals& totals, std::int32_t day, std::string_view name, std::int64_t cost);
+
+    // The same for one thread alone: the table grows when full. Throws
+    // tellaro::Error when it would hold more numbers than it can count.
+    Totals& InOrder(std::string_view number, std::uint64_t hash);
+
+    // Every slot of totals taken so far, in no particular order; those of
+    // Room handed out but never filled have no calls. For a thread alone.
+    const Totals* begin() const { return &m_totals[0]; }
+    const Totals* end() const
+    {
+        return &m_totals[0] + std::min(m_taken.load(std::memory_order_relaxed), m_totals.size());
+    }
+
+    std::string_view Piece(std::uint32_t at, std::uint32_t size) const { return m_log.substr(at, size); }
+    std::uint32_t PlaceOf(std::string_view text) const
+    {
+        return static_cast<std::uint32_t>(text.data() - m_log.data());
+    }
+
+private:
+    // The slots (and the totals) twice as many, every number in its place.
+    void Grow();
+
+    std::string_view m_log;
+    ZeroedArray<Totals> m_totals;
+    std::atomic<std::size_t> m_taken { 0 }; // totals handed out
+    // A slot holds the upper half of the number's hash in its upper half
+    // and its index in m_totals plus 1 in its lower half; 0 is free. At most
+    // seven in ten taken, so that searches stay short.
+    ZeroedArray<std::uint64_t> m_slots;
+};
+
+} // namespace tellaro::logtool
