@@ -173,13 +173,17 @@ CallLogReader::TextRead PieceReader::Read(
         const std::size_t slotIndex = index % work.slots.size();
         Slot& slot = work.slots[slotIndex];
         work.WaitFor(index);
+        // A piece is taken before its unreadable lines are handed over, so
+        // that a sink that cannot use the piece can stop before any of them
+        // are named; one that failed was read only up to its error.
+        if (!slot.error)
+            sink.Take(slotIndex);
         for (UnreadableLogLine& line : slot.unreadable) {
             line.Line += whole.lines;
             unreadable(line);
         }
         if (slot.error)
             std::rethrow_exception(slot.error);
-        sink.Take(slotIndex);
         whole.lines += slot.extent.lines;
         const bool ended = slot.extent.size < pieces[index].size();
         if (ended)

@@ -21,8 +21,9 @@ public:
     // After the piece's last call, on the same thread.
     virtual void Finish(std::size_t slot) { (void)slot; }
     // The piece read, on the thread that called PieceReader::Read, in the
-    // order of the log, after the piece's unreadable lines were handed over.
-    // The slot is free for another piece when this returns.
+    // order of the log, before the piece's unreadable lines are handed over
+    // (an exception thrown here names none of them). The slot is free for
+    // another piece once they are.
     virtual void Take(std::size_t slot) = 0;
 };
 
