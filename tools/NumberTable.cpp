@@ -68,26 +68,27 @@ NumberTable::Totals* NumberTable::Shared(std::string_view number, std::uint64_t 
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        if (room.next == room.end) {
+            const std::size_t start = m_taken.fetch_add(RoomSize, std::memory_order_relaxed);
+            if (start >= m_totals.size())
+                return nullptr;
+            room = { start, std::min(start + RoomSize, m_totals.size()) };
+        }
+        // The number's place is written before the slot leads to it.
+        Totals& totals = m_totals[room.next];
+        totals.numberAt = PlaceOf(number);
+        totals.numberSize = static_cast<std::uint32_t>(number.size());
+        const std::uint64_t mine = (static_cast<std::uint64_t>(tag) << 32) | (room.next + 1);
+        // The slot is taken when free, and read when not, by one write: a
+        // page of slots that were only read first would be mapped to the
+        // system's page of zeros, then copied at its first write, with
+        // every other processor of the process told to forget the old one.
         std::atomic_ref<std::uint64_t> entry(m_slots[slot]);
-        std::uint64_t value = entry.load(std::memory_order_acquire);
-        if (value == 0) {
-            if (room.next == room.end) {
-                const std::size_t start = m_taken.fetch_add(RoomSize, std::memory_order_relaxed);
-                if (start >= m_totals.size())
-                    return nullptr;
-                room = { start, std::min(start + RoomSize, m_totals.size()) };
-            }
-            // The number's place is written before the slot leads to it.
-            Totals& totals = m_totals[room.next];
-            totals.numberAt = PlaceOf(number);
-            totals.numberSize = static_cast<std::uint32_t>(number.size());
-            const std::uint64_t mine = (static_cast<std::uint64_t>(tag) << 32) | (room.next + 1);
-            if (entry.compare_exchange_strong(value, mine, std::memory_order_acq_rel)) {
-                ++room.next;
-                added = true;
-                return &totals;
-            }
-            // Another thread took the slot first, perhaps for this number.
+        std::uint64_t value = 0;
+        if (entry.compare_exchange_strong(value, mine, std::memory_order_acq_rel)) {
+            ++room.next;
+            added = true;
+            return &totals;
         }
         if (static_cast<std::uint32_t>(value >> 32) == tag) {
             Totals& found = m_totals[static_cast<std::uint32_t>(value) - 1];

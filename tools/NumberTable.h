@@ -39,7 +39,7 @@ public:
     static std::uint64_t Hash(std::string_view number);
     // Asks for the slot of a hash, which is most likely not in the
     // processor's cache.
-    void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]); }
+    void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)], 1); }
 
     // Indices of new totals one thread may fill, taken a few at a time.
     struct Room
