@@ -4,12 +4,15 @@
 #include "tools/IsoDate.h"
 #include "tools/PieceReader.h"
 #include "tools/TextTable.h"
+#include "tools/ThreadGroup.h"
 
 #include "core/Cp1252.h"
 #include "core/Errors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 
 namespace tellaro::logtool {
 
@@ -235,10 +238,7 @@ public:
             for (const KeptCall& call : part.expensive)
                 Keep(summary.m_expensive, summary.m_top, call);
         }
-        // The part's room for new numbers stays with it.
-        const NumberTable::Room room = part.room;
-        part = Part {};
-        part.room = room;
+        part.Clear();
     }
 
 private:
@@ -258,6 +258,22 @@ private:
         std::uint64_t numbers = 0; // new in the table
         NumberTable::Room room;
         bool full = false;
+
+        // Ready for the next piece. Its memory is kept (and its room for new
+        // numbers): what a thread's memory pool gets back from another
+        // thread it gives back to the system, which then tells every
+        // processor of the process to forget those pages, a costly wait on
+        // a virtual machine.
+        void Clear()
+        {
+            calls = 0;
+            total = 0;
+            sizes = 0;
+            months.Clear();
+            waiting = {};
+            expensive.clear();
+            numbers = 0;
+        }
     };
     // False, and the sizes past the limit, once they no longer fit.
     static bool AddSize(std::uint64_t& sizes, std::int64_t cost)
@@ -307,6 +323,7 @@ CallLogReader::TextRead CallLogSummary::AddAll(
         try {
             PieceTotals totals(*this, pieces.Slots());
             const CallLogReader::TextRead read = pieces.Read(text, totals, report);
+            m_threads = pieces.Threads();
             if (read.size == text.size())
                 return read;
             // A zero byte ended the text: the threads may have counted
@@ -320,6 +337,54 @@ CallLogReader::TextRead CallLogSummary::AddAll(
                 text, [this](const LoggedCall& call) { Add(call); }, report);
         }
     }
+}
+
+std::vector<const CallLogSummary::NumberTotals*> CallLogSummary::ShownNumbers(std::size_t shown) const
+{
+    // The numbers shown, found with a heap of those kept so far whose front
+    // costs least among them: a million numbers need no list of their own.
+    const auto costsMore = [this](const NumberTotals* a, const NumberTotals* b) { return CostsMore(*a, *b); };
+    const auto select = [&](const NumberTotals* begin, const NumberTotals* end) {
+        std::vector<const NumberTotals*> numbers;
+        numbers.reserve(shown);
+        for (const NumberTotals* number = begin; number != end; ++number) {
+            if (number->calls == 0)
+                continue; // room handed to a thread and never filled
+            if (numbers.size() < shown) {
+                numbers.push_back(number);
+                std::push_heap(numbers.begin(), numbers.end(), costsMore);
+            } else if (shown > 0 && CostsMore(*number, *numbers.front())) {
+                std::pop_heap(numbers.begin(), numbers.end(), costsMore);
+                numbers.back() = number;
+                std::push_heap(numbers.begin(), numbers.end(), costsMore);
+            }
+        }
+        return numbers;
+    };
+
+    // A table of a million numbers is 32 MB to go through: the threads that
+    // read the log take a part each, and the numbers they found are chosen
+    // from (the order of the numbers is total, so it is the same choice).
+    const std::size_t size = static_cast<std::size_t>(m_table->end() - m_table->begin());
+    const std::size_t parts = shown > 0 && size > 65536 ? m_threads : 1;
+    std::vector<std::vector<const NumberTotals*>> found(parts);
+    {
+        std::atomic<std::size_t> next { 0 };
+        const std::function<void()> selectParts = [&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < parts;)
+                found[i]
+                    = select(m_table->begin() + size * i / parts, m_table->begin() + size * (i + 1) / parts);
+        };
+        ThreadGroup threads;
+        threads.Start(parts - 1, selectParts);
+        selectParts();
+    }
+    std::vector<const NumberTotals*> numbers;
+    for (const std::vector<const NumberTotals*>& some : found)
+        numbers.insert(numbers.end(), some.begin(), some.end());
+    std::sort(numbers.begin(), numbers.end(), costsMore);
+    numbers.resize(std::min(numbers.size(), shown));
+    return numbers;
 }
 
 std::string CallLogSummary::Text(const std::string& decimalSeparator)
@@ -344,24 +409,7 @@ std::string CallLogSummary::Text(const std::string& decimalSeparator)
 
     const std::size_t shownNumbers
         = m_top == 0 ? static_cast<std::size_t>(m_numbers) : std::min<std::size_t>(m_top, m_numbers);
-    // The numbers shown, found with a heap of those kept so far whose front
-    // costs least among them: a million numbers need no list of their own.
-    const auto costsMore = [this](const NumberTotals* a, const NumberTotals* b) { return CostsMore(*a, *b); };
-    std::vector<const NumberTotals*> numbers;
-    numbers.reserve(shownNumbers);
-    for (const NumberTotals& number : *m_table) {
-        if (number.calls == 0)
-            continue; // room handed to a thread and never filled
-        if (numbers.size() < shownNumbers) {
-            numbers.push_back(&number);
-            std::push_heap(numbers.begin(), numbers.end(), costsMore);
-        } else if (shownNumbers > 0 && CostsMore(number, *numbers.front())) {
-            std::pop_heap(numbers.begin(), numbers.end(), costsMore);
-            numbers.back() = &number;
-            std::push_heap(numbers.begin(), numbers.end(), costsMore);
-        }
-    }
-    std::sort(numbers.begin(), numbers.end(), costsMore);
+    std::vector<const NumberTotals*> numbers = ShownNumbers(shownNumbers);
     TextTable perNumber({ { "Number" }, { "Latest name" }, { "Calls", TextTable::Align::Right },
         { "Cost", TextTable::Align::Right } });
     for (std::size_t i = 0; i < shownNumbers; ++i) {

@@ -91,6 +91,8 @@ private:
     class PieceTotals;
 
     void CountForNumber(const WaitingCall& call);
+    // The `shown` numbers that cost most, in order.
+    std::vector<const NumberTotals*> ShownNumbers(std::size_t shown) const;
     // The call among the most expensive ones kept, when it is one of them.
     static void Keep(std::vector<KeptCall>& kept, std::size_t top, const KeptCall& call);
     static std::int32_t DayOf(const CallDate& date)
@@ -112,6 +114,7 @@ private:
     std::unique_ptr<NumberTable> m_table;
     std::uint64_t m_numbers = 0;
     Waiting m_waiting;
+    unsigned m_threads = 1; // that read the log, to go through the table
 
     // With a limit: a heap whose front is the cheapest call kept.
     std::vector<KeptCall> m_expensive;

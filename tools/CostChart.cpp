@@ -123,7 +123,11 @@ public:
                 m_chart.m_last = chart.m_last;
             m_chart.m_calls += chart.m_calls;
         }
-        part = Part {};
+        // Its memory is kept, as the summary's parts keep theirs.
+        part.chart.m_months.Clear();
+        part.chart.m_calls = 0;
+        part.chart.m_total = 0;
+        part.sizes = 0;
     }
 
 private:

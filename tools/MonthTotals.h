@@ -41,6 +41,9 @@ public:
     // Throws as Add.
     void AddAll(const MonthTotals& other);
 
+    // No months, the memory kept.
+    void Clear() { m_months.clear(); }
+
     // The months with calls, the earliest first.
     std::vector<Month> InOrder() const;
 

@@ -1,12 +1,13 @@
 #include "tools/PieceReader.h"
 
 #include "tools/LinePieces.h"
+#include "tools/ThreadGroup.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 // 1 MiB: a 50 MB log is fifty pieces, so that threads the system starts
 // late (a few milliseconds on a busy machine) still share the work, while
 // the threads seldom have to wait for one another.
-constexpr std::size_t PieceSizeForThisMachine = 1024 * 1024;
+constexpr std::size_t PieceSizeForThisMachine = 256 * 1024;
 constexpr unsigned MostThreads = 16;
 
 // A piece being read, or read and waiting for its turn; on cache lines of
@@ -105,7 +106,15 @@ struct Work
     void Free(std::size_t index)
     {
         const std::lock_guard lock(mutex);
-        slots[index % slots.size()] = Slot {};
+        // Its list of lines keeps its memory: the thread that read the
+        // piece took it from its own pool, which, given memory back from
+        // another thread, returns it to the system, and the system then
+        // makes every processor of the process forget those pages.
+        Slot& slot = slots[index % slots.size()];
+        slot.read = false;
+        slot.extent = {};
+        slot.unreadable.clear();
+        slot.error = nullptr;
         taken = index + 1;
         if (helpersWaiting > 0)
             slotFree.notify_one();
@@ -118,6 +127,7 @@ class Helpers
 public:
     explicit Helpers(Work& work)
         : m_work(work)
+        , m_help([this] { m_work.Help(); })
     { }
     ~Helpers()
     {
@@ -126,25 +136,19 @@ public:
             m_work.stop = true;
         }
         m_work.slotFree.notify_all();
-        for (std::thread& thread : m_threads)
-            thread.join();
     }
     Helpers(const Helpers&) = delete;
     Helpers& operator=(const Helpers&) = delete;
 
     // Up to `count` threads: where the system starts fewer, the pieces are
     // read by those it started and the calling thread.
-    void Start(std::size_t count)
-    {
-        try {
-            for (std::size_t i = 0; i < count; ++i)
-                m_threads.emplace_back([this] { m_work.Help(); });
-        } catch (const std::system_error&) { }
-    }
+    void Start(std::size_t count) { m_threads.Start(count, m_help); }
 
 private:
     Work& m_work;
-    std::vector<std::thread> m_threads;
+    const std::function<void()> m_help;
+    // Joined once the stop is set, before the function it runs is gone.
+    ThreadGroup m_threads;
 };
 
 } // namespace
