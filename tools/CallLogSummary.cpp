@@ -97,7 +97,7 @@ bool CallLogSummary::CostsMore(const NumberTotals& a, const NumberTotals& b) con
         return a.cost > b.cost;
     if (a.calls != b.calls)
         return a.calls > b.calls;
-    return Piece(a.numberAt, a.numberSize) < Piece(b.numberAt, b.numberSize);
+    return m_table->Number(a) < m_table->Number(b);
 }
 
 bool CallLogSummary::Waiting::Put(const WaitingCall& call, WaitingCall& oldest)
@@ -158,7 +158,7 @@ void CallLogSummary::CountForNumber(const WaitingCall& call)
         ++m_numbers;
     const std::int32_t day = DayOf(call.date);
     if (number.calls == 0 || day >= number.latestDay) {
-        number.nameAt = m_table->PlaceOf(call.name);
+        number.latestAt = m_table->PlaceOf(call.number);
         number.nameSize = static_cast<std::uint32_t>(call.name.size());
         number.latestDay = day;
     }
@@ -296,7 +296,7 @@ private:
         }
         if (added)
             ++part.numbers;
-        table.CountShared(*number, DayOf(call.date), call.name, call.cost);
+        table.CountShared(*number, DayOf(call.date), call.number, call.name, call.cost);
     }
 
     CallLogSummary& m_summary;
@@ -414,9 +414,8 @@ std::string CallLogSummary::Text(const std::string& decimalSeparator)
         { "Cost", TextTable::Align::Right } });
     for (std::size_t i = 0; i < shownNumbers; ++i) {
         const NumberTotals& number = *numbers[i];
-        perNumber.AddRow({ Shown(Piece(number.numberAt, number.numberSize)),
-            Shown(Piece(number.nameAt, number.nameSize), NameWidth), std::to_string(number.calls),
-            amount(number.cost) });
+        perNumber.AddRow({ Shown(m_table->Number(number)), Shown(m_table->Name(number), NameWidth),
+            std::to_string(number.calls), amount(number.cost) });
     }
     text += "\nPer number, by cost";
     if (shownNumbers < m_numbers)

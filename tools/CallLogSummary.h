@@ -65,7 +65,6 @@ private:
     };
     static bool MoreExpensive(const KeptCall& a, const KeptCall& b);
     bool CostsMore(const NumberTotals& a, const NumberTotals& b) const;
-    std::string_view Piece(std::uint32_t at, std::uint32_t size) const { return m_log.substr(at, size); }
 
     // A call whose number is yet to be counted.
     struct WaitingCall

@@ -76,8 +76,7 @@ NumberTable::Totals* NumberTable::Shared(std::string_view number, std::uint64_t 
         }
         // The number's place is written before the slot leads to it.
         Totals& totals = m_totals[room.next];
-        totals.numberAt = PlaceOf(number);
-        totals.numberSize = static_cast<std::uint32_t>(number.size());
+        totals.latestAt = PlaceOf(number);
         const std::uint64_t mine = (static_cast<std::uint64_t>(tag) << 32) | (room.next + 1);
         // The slot is taken when free, and read when not, by one write: a
         // page of slots that were only read first would be mapped to the
@@ -91,14 +90,18 @@ NumberTable::Totals* NumberTable::Shared(std::string_view number, std::uint64_t 
             return &totals;
         }
         if (static_cast<std::uint32_t>(value >> 32) == tag) {
+            // Any line of the number tells it, the one being written by
+            // another thread as well as the one before.
             Totals& found = m_totals[static_cast<std::uint32_t>(value) - 1];
-            if (Piece(found.numberAt, found.numberSize) == number)
+            if (IsNumberAt(
+                    std::atomic_ref<std::uint32_t>(found.latestAt).load(std::memory_order_relaxed), number))
                 return &found;
         }
     }
 }
 
-void NumberTable::CountShared(Totals& totals, std::int32_t day, std::string_view name, std::int64_t cost)
+void NumberTable::CountShared(
+    Totals& totals, std::int32_t day, std::string_view number, std::string_view name, std::int64_t cost)
 {
     // The totals are locked through their count's top bit: nearly every
     // number is counted by one thread alone, so the lock is all but never
@@ -114,15 +117,26 @@ void NumberTable::CountShared(Totals& totals, std::int32_t day, std::string_view
             break;
         }
     }
-    const std::uint32_t nameAt = PlaceOf(name);
-    if (count == 0 || day > totals.latestDay || (day == totals.latestDay && nameAt > totals.nameAt)) {
-        totals.nameAt = nameAt;
+    const std::uint32_t at = PlaceOf(number);
+    if (count == 0 || day > totals.latestDay || (day == totals.latestDay && at > totals.latestAt)) {
+        std::atomic_ref<std::uint32_t>(totals.latestAt).store(at, std::memory_order_relaxed);
         totals.nameSize = static_cast<std::uint32_t>(name.size());
         totals.latestDay = day;
     }
     totals.cost = static_cast<std::int64_t>(
         static_cast<std::uint64_t>(totals.cost) + static_cast<std::uint64_t>(cost));
     calls.store(count + 1, std::memory_order_release);
+}
+
+std::string_view NumberTable::Number(const Totals& totals) const
+{
+    const std::string_view rest = m_log.substr(totals.latestAt);
+    return rest.substr(0, rest.find(','));
+}
+
+std::string_view NumberTable::Name(const Totals& totals) const
+{
+    return m_log.substr(totals.latestAt + Number(totals).size() + 1, totals.nameSize);
 }
 
 NumberTable::Totals& NumberTable::InOrder(std::string_view number, std::uint64_t hash)
@@ -136,7 +150,7 @@ NumberTable::Totals& NumberTable::InOrder(std::string_view number, std::uint64_t
             break;
         if (static_cast<std::uint32_t>(entry >> 32) == tag) {
             Totals& found = m_totals[static_cast<std::uint32_t>(entry) - 1];
-            if (Piece(found.numberAt, found.numberSize) == number)
+            if (IsNumberAt(found.latestAt, number))
                 return found;
         }
     }
@@ -151,8 +165,7 @@ NumberTable::Totals& NumberTable::InOrder(std::string_view number, std::uint64_t
             slot = (slot + 1) & mask;
     }
     Totals& added = m_totals[taken];
-    added.numberAt = PlaceOf(number);
-    added.numberSize = static_cast<std::uint32_t>(number.size());
+    added.latestAt = PlaceOf(number);
     m_taken.store(taken + 1, std::memory_order_relaxed);
     m_slots[slot] = (static_cast<std::uint64_t>(tag) << 32) | (taken + 1);
     return added;
@@ -171,7 +184,7 @@ void NumberTable::Grow()
         if (entry == 0)
             continue;
         const Totals& number = m_totals[static_cast<std::uint32_t>(entry) - 1];
-        std::size_t s = Hash(Piece(number.numberAt, number.numberSize)) & mask;
+        std::size_t s = Hash(Number(number)) & mask;
         while (slots[s] != 0)
             s = (s + 1) & mask;
         slots[s] = entry;

@@ -18,13 +18,14 @@ namespace tellaro::logtool {
 class NumberTable
 {
 public:
-    // 32 bytes: a million numbers fill 32 MB, every page of it new memory.
+    // 24 bytes: a million numbers fill 24 MB, every page of it new memory
+    // (which on a virtual machine was most of the summary's time). The
+    // latest call's line tells both the number, which begins it, and the
+    // name, after the number's comma: one place in the log for both.
     struct Totals
     {
-        std::uint32_t numberAt = 0; // places in the log's text
-        std::uint32_t numberSize = 0;
-        std::uint32_t nameAt = 0; // the latest call's name
-        std::uint32_t nameSize = 0;
+        std::uint32_t latestAt = 0; // where the latest call's line (and number) begins
+        std::uint32_t nameSize = 0; // of the latest call's name
         std::int64_t cost = 0;
         std::uint32_t calls = 0; // Shared: its top bit locks the totals
         std::int32_t latestDay = 0; // year * 10000 + month * 100 + day
@@ -56,7 +57,8 @@ public:
     // latest call kept (of two on the same day, the one later in the log,
     // whichever thread counts first). The cost is added without a check:
     // the caller knows the sums cannot overflow. Any thread.
-    void CountShared(Totals& totals, std::int32_t day, std::string_view name, std::int64_t cost);
+    void CountShared(
+        Totals& totals, std::int32_t day, std::string_view number, std::string_view name, std::int64_t cost);
 
     // The same for one thread alone: the table grows when full. Throws
     // tellaro::Error when it would hold more numbers than it can count.
@@ -70,13 +72,22 @@ public:
         return &m_totals[0] + std::min(m_taken.load(std::memory_order_relaxed), m_totals.size());
     }
 
-    std::string_view Piece(std::uint32_t at, std::uint32_t size) const { return m_log.substr(at, size); }
+    // The number and the latest name of totals.
+    std::string_view Number(const Totals& totals) const;
+    std::string_view Name(const Totals& totals) const;
     std::uint32_t PlaceOf(std::string_view text) const
     {
         return static_cast<std::uint32_t>(text.data() - m_log.data());
     }
 
 private:
+    // Whether the number whose line begins at `at` is `number`: a number
+    // holds no comma and ends at its line's first.
+    bool IsNumberAt(std::uint32_t at, std::string_view number) const
+    {
+        return number.size() < m_log.size() - at && m_log[at + number.size()] == ','
+            && m_log.compare(at, number.size(), number) == 0;
+    }
     // The slots (and the totals) twice as many, every number in its place.
     void Grow();
 

@@ -15,9 +15,9 @@ namespace tellaro::logtool {
 
 namespace {
 
-// 1 MiB: a 50 MB log is fifty pieces, so that threads the system starts
-// late (a few milliseconds on a busy machine) still share the work, while
-// the threads seldom have to wait for one another.
+// 256 KiB: a 50 MB log is two hundred pieces, so that threads the system
+// starts late (a few milliseconds on a busy machine) still share the work,
+// and the export's buffers of a piece stay small.
 constexpr std::size_t PieceSizeForThisMachine = 256 * 1024;
 constexpr unsigned MostThreads = 16;
 
