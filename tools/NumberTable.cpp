@@ -2,8 +2,10 @@
 
 #include "core/Errors.h"
 
+#include <bit>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace tellaro::logtool {
 
@@ -28,7 +30,11 @@ NumberTable::NumberTable(std::string_view log, std::size_t numbers)
     : m_log(log)
     , m_totals(numbers + 1)
     , m_slots(SlotsFor(numbers + 1))
-{ }
+    , m_indexBits(static_cast<unsigned>(std::bit_width(m_totals.size())))
+{
+    if (m_totals.size() >= 0xFFFFFFFFu)
+        throw Error("The log holds more numbers than this tool can count");
+}
 
 std::uint64_t NumberTable::Hash(std::string_view number)
 {
@@ -65,7 +71,7 @@ std::uint64_t NumberTable::Hash(std::string_view number)
 NumberTable::Totals* NumberTable::Shared(std::string_view number, std::uint64_t hash, Room& room, bool& added)
 {
     added = false;
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    const std::uint32_t tag = Tag(hash);
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         if (room.next == room.end) {
@@ -77,22 +83,22 @@ NumberTable::Totals* NumberTable::Shared(std::string_view number, std::uint64_t 
         // The number's place is written before the slot leads to it.
         Totals& totals = m_totals[room.next];
         totals.latestAt = PlaceOf(number);
-        const std::uint64_t mine = (static_cast<std::uint64_t>(tag) << 32) | (room.next + 1);
+        const std::uint32_t mine = SlotOf(hash, room.next);
         // The slot is taken when free, and read when not, by one write: a
         // page of slots that were only read first would be mapped to the
         // system's page of zeros, then copied at its first write, with
         // every other processor of the process told to forget the old one.
-        std::atomic_ref<std::uint64_t> entry(m_slots[slot]);
-        std::uint64_t value = 0;
+        std::atomic_ref<std::uint32_t> entry(m_slots[slot]);
+        std::uint32_t value = 0;
         if (entry.compare_exchange_strong(value, mine, std::memory_order_acq_rel)) {
             ++room.next;
             added = true;
             return &totals;
         }
-        if (static_cast<std::uint32_t>(value >> 32) == tag) {
+        if (TagOf(value) == tag) {
             // Any line of the number tells it, the one being written by
             // another thread as well as the one before.
-            Totals& found = m_totals[static_cast<std::uint32_t>(value) - 1];
+            Totals& found = m_totals[IndexOf(value)];
             if (IsNumberAt(
                     std::atomic_ref<std::uint32_t>(found.latestAt).load(std::memory_order_relaxed), number))
                 return &found;
@@ -141,15 +147,15 @@ std::string_view NumberTable::Name(const Totals& totals) const
 
 NumberTable::Totals& NumberTable::InOrder(std::string_view number, std::uint64_t hash)
 {
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    const std::uint32_t tag = Tag(hash);
     std::size_t mask = m_slots.size() - 1;
     std::size_t slot = hash & mask;
     for (;; slot = (slot + 1) & mask) {
-        const std::uint64_t entry = m_slots[slot];
+        const std::uint32_t entry = m_slots[slot];
         if (entry == 0)
             break;
-        if (static_cast<std::uint32_t>(entry >> 32) == tag) {
-            Totals& found = m_totals[static_cast<std::uint32_t>(entry) - 1];
+        if (TagOf(entry) == tag) {
+            Totals& found = m_totals[IndexOf(entry)];
             if (IsNumberAt(found.latestAt, number))
                 return found;
         }
@@ -167,7 +173,7 @@ NumberTable::Totals& NumberTable::InOrder(std::string_view number, std::uint64_t
     Totals& added = m_totals[taken];
     added.latestAt = PlaceOf(number);
     m_taken.store(taken + 1, std::memory_order_relaxed);
-    m_slots[slot] = (static_cast<std::uint64_t>(tag) << 32) | (taken + 1);
+    m_slots[slot] = SlotOf(hash, taken);
     return added;
 }
 
@@ -177,19 +183,24 @@ void NumberTable::Grow()
     ZeroedArray<Totals> totals(std::max(2 * m_totals.size(), taken + 1));
     std::memcpy(static_cast<void*>(&totals[0]), &m_totals[0], taken * sizeof(Totals));
     m_totals = std::move(totals);
-    ZeroedArray<std::uint64_t> slots(std::max(2 * m_slots.size(), SlotsFor(m_totals.size())));
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t i = 0; i < m_slots.size(); ++i) {
-        const std::uint64_t entry = m_slots[i];
-        if (entry == 0)
+    if (m_totals.size() >= 0xFFFFFFFFu)
+        throw Error("The log holds more numbers than this tool can count");
+    // More totals may take more bits of a slot for their index.
+    const ZeroedArray<std::uint32_t> old = std::exchange(
+        m_slots, ZeroedArray<std::uint32_t>(std::max(2 * m_slots.size(), SlotsFor(m_totals.size()))));
+    const unsigned oldIndexBits
+        = std::exchange(m_indexBits, static_cast<unsigned>(std::bit_width(m_totals.size())));
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        if (old[i] == 0)
             continue;
-        const Totals& number = m_totals[static_cast<std::uint32_t>(entry) - 1];
-        std::size_t s = Hash(Number(number)) & mask;
-        while (slots[s] != 0)
+        const std::size_t index = (old[i] & ((std::uint64_t(1) << oldIndexBits) - 1)) - 1;
+        const std::uint64_t hash = Hash(Number(m_totals[index]));
+        std::size_t s = hash & mask;
+        while (m_slots[s] != 0)
             s = (s + 1) & mask;
-        slots[s] = entry;
+        m_slots[s] = SlotOf(hash, index);
     }
-    m_slots = std::move(slots);
 }
 
 } // namespace tellaro::logtool

@@ -94,10 +94,30 @@ private:
     std::string_view m_log;
     ZeroedArray<Totals> m_totals;
     std::atomic<std::size_t> m_taken { 0 }; // totals handed out
-    // A slot holds the upper half of the number's hash in its upper half
-    // and its index in m_totals plus 1 in its lower half; 0 is free. At most
-    // seven in ten taken, so that searches stay short.
-    ZeroedArray<std::uint64_t> m_slots;
+    // A slot holds the number's index in m_totals plus 1 in its lower
+    // m_indexBits bits and the top bits of its hash in the others (11 of
+    // them with room for a million numbers), so that a slot of another
+    // number seldom leads to its totals; 0 is free. 4 bytes, as they are
+    // new memory too. At most seven in ten taken, so that searches stay
+    // short.
+    ZeroedArray<std::uint32_t> m_slots;
+    unsigned m_indexBits = 0;
+    std::uint32_t Tag(std::uint64_t hash) const
+    {
+        return m_indexBits >= 32 ? 0 : static_cast<std::uint32_t>(hash >> (32 + m_indexBits)) << m_indexBits;
+    }
+    std::uint32_t TagOf(std::uint32_t slot) const
+    {
+        return m_indexBits >= 32 ? 0 : slot >> m_indexBits << m_indexBits;
+    }
+    std::size_t IndexOf(std::uint32_t slot) const
+    {
+        return (slot & ((std::uint64_t(1) << m_indexBits) - 1)) - 1;
+    }
+    std::uint32_t SlotOf(std::uint64_t hash, std::size_t index) const
+    {
+        return Tag(hash) | static_cast<std::uint32_t>(index + 1);
+    }
 };
 
 } // namespace tellaro::logtool
