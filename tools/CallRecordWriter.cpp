@@ -18,6 +18,7 @@ namespace tellaro::logtool {
 namespace {
 
 constexpr std::size_t FlushSize = 1 << 20;
+constexpr std::size_t DirectSize = 64 << 10;
 
 // What a byte of a log's text needs when written: nothing (ASCII copied as
 // it is), or a look (the upper half becomes two or three bytes of UTF-8;
@@ -327,12 +328,16 @@ void CallRecordWriter::Write(std::string_view bytes)
             bytes.remove_prefix(1);
         }
     }
-    if (m_buffer.used + bytes.size() > FlushSize)
+    // A piece's records (a quarter of a megabyte) are written as they are:
+    // copied into the buffer first, the whole export would pass through the
+    // one thread that writes it twice.
+    if (bytes.size() >= DirectSize) {
         Flush();
-    if (bytes.size() > FlushSize) {
         m_out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return;
     }
+    if (m_buffer.used + bytes.size() > FlushSize)
+        Flush();
     std::memcpy(Room(m_buffer.bytes, m_buffer.used, bytes.size()), bytes.data(), bytes.size());
     m_buffer.used += bytes.size();
 }
