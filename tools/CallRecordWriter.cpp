@@ -98,12 +98,49 @@ std::size_t MostBytesOfField(std::size_t size)
     return 6 * size + 4;
 }
 
+// Whether any of the eight bytes of `word` is one CSV looks at: of the upper
+// half, a comma, a double quote, a carriage return or a line feed.
+bool HasCsvSpecial(std::uint64_t word)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    // A byte of zero in word ^ (ones * c) is a byte c in the word.
+    const auto has = [word](unsigned char c) {
+        const std::uint64_t x = word ^ (ones * c);
+        return (x - ones) & ~x & highs;
+    };
+    return ((word & highs) | has(',') | has('"') | has('\r') | has('\n')) != 0;
+}
+
+// The field copied as it is when no byte of it needs a look, eight bytes at a
+// time (a field is a dozen bytes or so: one call of memcpy per field cost
+// more than the copy); nullptr, and nothing of use written, otherwise.
+char* PutPlainCsvField(char* out, std::string_view bytes)
+{
+    const char* in = bytes.data();
+    std::size_t left = bytes.size();
+    for (; left >= 8; left -= 8, in += 8, out += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in, 8);
+        if (HasCsvSpecial(word))
+            return nullptr;
+        std::memcpy(out, &word, 8);
+    }
+    for (; left > 0; --left)
+        if (ByteClasses[static_cast<unsigned char>(*out++ = *in++)] & (Upper | CsvSpecial))
+            return nullptr;
+    return out;
+}
+
 // A text field of the log (Windows-1252) as UTF-8: guarded against being
 // run as a spreadsheet formula (core/SpreadsheetCell.h), quoted by RFC 4180
 // where it must be. Both depend on ASCII characters alone, which the bytes
 // and their UTF-8 share, so the field is written in one pass.
 char* PutCsvField(char* out, std::string_view bytes)
 {
+    const bool guarded = !bytes.empty() && FormulaStarts[static_cast<unsigned char>(bytes.front())];
+    if (char* const end = guarded ? nullptr : PutPlainCsvField(out, bytes))
+        return end;
     const unsigned classes = ClassesOf(bytes);
     const bool quoted = (classes & CsvSpecial) != 0;
     if (quoted)
