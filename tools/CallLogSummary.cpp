@@ -287,16 +287,17 @@ private:
     {
         if (part.full)
             return;
-        bool added = false;
-        NumberTable& table = *m_summary.m_table;
-        NumberTotals* number = table.Shared(call.number, call.hash, part.room, added);
-        if (number == nullptr) {
-            part.full = true;
-            return;
-        }
-        if (added)
+        switch (m_summary.m_table->CountShared(
+            call.number, call.hash, DayOf(call.date), call.name, call.cost, part.room)) {
+        case NumberTable::Counted::New:
             ++part.numbers;
-        table.CountShared(*number, DayOf(call.date), call.number, call.name, call.cost);
+            break;
+        case NumberTable::Counted::Again:
+            break;
+        case NumberTable::Counted::Full:
+            part.full = true;
+            break;
+        }
     }
 
     CallLogSummary& m_summary;

@@ -68,21 +68,24 @@ std::uint64_t NumberTable::Hash(std::string_view number)
     return hash;
 }
 
-NumberTable::Totals* NumberTable::Shared(std::string_view number, std::uint64_t hash, Room& room, bool& added)
+NumberTable::Counted NumberTable::CountShared(std::string_view number, std::uint64_t hash, std::int32_t day,
+    std::string_view name, std::int64_t cost, Room& room)
 {
-    added = false;
+    const std::uint32_t at = PlaceOf(number);
+    const auto nameSize = static_cast<std::uint32_t>(name.size());
     const std::uint32_t tag = Tag(hash);
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         if (room.next == room.end) {
             const std::size_t start = m_taken.fetch_add(RoomSize, std::memory_order_relaxed);
             if (start >= m_totals.size())
-                return nullptr;
+                return Counted::Full;
             room = { start, std::min(start + RoomSize, m_totals.size()) };
         }
-        // The number's place is written before the slot leads to it.
+        // New totals are written whole before the slot leads to them: no
+        // other thread can reach them sooner, so they need no lock.
         Totals& totals = m_totals[room.next];
-        totals.latestAt = PlaceOf(number);
+        totals = { at, nameSize, cost, 1, day };
         const std::uint32_t mine = SlotOf(hash, room.next);
         // The slot is taken when free, and read when not, by one write: a
         // page of slots that were only read first would be mapped to the
@@ -92,22 +95,25 @@ NumberTable::Totals* NumberTable::Shared(std::string_view number, std::uint64_t 
         std::uint32_t value = 0;
         if (entry.compare_exchange_strong(value, mine, std::memory_order_acq_rel)) {
             ++room.next;
-            added = true;
-            return &totals;
+            return Counted::New;
         }
+        // Not taken: totals without calls, which no one counts.
+        totals.calls = 0;
         if (TagOf(value) == tag) {
             // Any line of the number tells it, the one being written by
             // another thread as well as the one before.
             Totals& found = m_totals[IndexOf(value)];
             if (IsNumberAt(
-                    std::atomic_ref<std::uint32_t>(found.latestAt).load(std::memory_order_relaxed), number))
-                return &found;
+                    std::atomic_ref<std::uint32_t>(found.latestAt).load(std::memory_order_relaxed), number)) {
+                AddShared(found, day, at, nameSize, cost);
+                return Counted::Again;
+            }
         }
     }
 }
 
-void NumberTable::CountShared(
-    Totals& totals, std::int32_t day, std::string_view number, std::string_view name, std::int64_t cost)
+void NumberTable::AddShared(
+    Totals& totals, std::int32_t day, std::uint32_t at, std::uint32_t nameSize, std::int64_t cost)
 {
     // The totals are locked through their count's top bit: nearly every
     // number is counted by one thread alone, so the lock is all but never
@@ -123,10 +129,9 @@ void NumberTable::CountShared(
             break;
         }
     }
-    const std::uint32_t at = PlaceOf(number);
-    if (count == 0 || day > totals.latestDay || (day == totals.latestDay && at > totals.latestAt)) {
+    if (day > totals.latestDay || (day == totals.latestDay && at > totals.latestAt)) {
         std::atomic_ref<std::uint32_t>(totals.latestAt).store(at, std::memory_order_relaxed);
-        totals.nameSize = static_cast<std::uint32_t>(name.size());
+        totals.nameSize = nameSize;
         totals.latestDay = day;
     }
     totals.cost = static_cast<std::int64_t>(

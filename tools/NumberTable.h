@@ -49,23 +49,28 @@ public:
         std::size_t end = 0;
     };
 
-    // The totals of `number` (a view into the log, of hash `hash`), added
-    // when new (`added` set); nullptr when the table is full. Any thread, at
-    // the same time as others.
-    Totals* Shared(std::string_view number, std::uint64_t hash, Room& room, bool& added);
-    // A call of `day` counted for `totals` found by Shared: the name of the
-    // latest call kept (of two on the same day, the one later in the log,
-    // whichever thread counts first). The cost is added without a check:
-    // the caller knows the sums cannot overflow. Any thread.
-    void CountShared(
-        Totals& totals, std::int32_t day, std::string_view number, std::string_view name, std::int64_t cost);
+    // A call of `number` (a view into the log, of hash `hash`) on `day`
+    // counted: its cost added, the name of the latest call kept (of two on
+    // the same day, the one later in the log, whichever thread counts
+    // first). The cost is added without a check: the caller knows the sums
+    // cannot overflow. Any thread, at the same time as others. Full, and
+    // nothing counted, when the table is full.
+    enum class Counted
+    {
+        Again, // the number had totals
+        New,
+        Full,
+    };
+    Counted CountShared(std::string_view number, std::uint64_t hash, std::int32_t day, std::string_view name,
+        std::int64_t cost, Room& room);
 
-    // The same for one thread alone: the table grows when full. Throws
+    // The totals of `number` for one thread alone, added when new: the table
+    // grows when full. Throws
     // tellaro::Error when it would hold more numbers than it can count.
     Totals& InOrder(std::string_view number, std::uint64_t hash);
 
     // Every slot of totals taken so far, in no particular order; those of
-    // Room handed out but never filled have no calls. For a thread alone.
+    // Room handed out but never taken have no calls. For a thread alone.
     const Totals* begin() const { return &m_totals[0]; }
     const Totals* end() const
     {
@@ -81,6 +86,9 @@ public:
     }
 
 private:
+    // CountShared's call added to totals that other threads may count into.
+    void AddShared(
+        Totals& totals, std::int32_t day, std::uint32_t at, std::uint32_t nameSize, std::int64_t cost);
     // Whether the number whose line begins at `at` is `number`: a number
     // holds no comma and ends at its line's first.
     bool IsNumberAt(std::uint32_t at, std::string_view number) const
