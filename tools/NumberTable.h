@@ -12,9 +12,9 @@ namespace tellaro::logtool {
 
 // The totals of every number of a log, found by the number's bytes. A log
 // may hold a million numbers: their totals are small and kept in one array,
-// found through an open addressing table of 8-byte slots, rather than a node
+// found through an open addressing table of 4-byte slots, rather than a node
 // and two strings per number. Several threads may count calls at once
-// (Shared); one alone may also let the table grow (InOrder).
+// (CountShared); one alone may also let the table grow (InOrder).
 class NumberTable
 {
 public:
@@ -27,7 +27,7 @@ public:
         std::uint32_t latestAt = 0; // where the latest call's line (and number) begins
         std::uint32_t nameSize = 0; // of the latest call's name
         std::int64_t cost = 0;
-        std::uint32_t calls = 0; // Shared: its top bit locks the totals
+        std::uint32_t calls = 0; // CountShared: its top bit locks the totals
         std::int32_t latestDay = 0; // year * 10000 + month * 100 + day
     };
     // More calls of one number than a count holds (with its lock bit).
@@ -65,8 +65,8 @@ public:
         std::int64_t cost, Room& room);
 
     // The totals of `number` for one thread alone, added when new: the table
-    // grows when full. Throws
-    // tellaro::Error when it would hold more numbers than it can count.
+    // grows when full. Throws tellaro::Error when it would hold more numbers
+    // than it can count.
     Totals& InOrder(std::string_view number, std::uint64_t hash);
 
     // Every slot of totals taken so far, in no particular order; those of
