@@ -309,7 +309,8 @@ void CallLogReader::ReadBytes(std::string bytes, const CallSink& call, const Unr
     Read(LoadedText(std::move(bytes)), call, unreadable);
 }
 
-void CallLogReader::Read(std::string_view text, const CallSink& call, const UnreadableSink& unreadable) const
+CallLogReader::TextRead CallLogReader::Read(
+    std::string_view text, const CallSink& call, const UnreadableSink& unreadable) const
 {
     // A line ends at a carriage return, a line feed or the two together, and
     // a zero byte ends the text: the lines the call window loads, whether the
@@ -318,6 +319,7 @@ void CallLogReader::Read(std::string_view text, const CallSink& call, const Unre
     const char* const textEnd = textBegin + text.size();
     const char* pos = textBegin;
     std::size_t lineNumber = 0;
+    std::size_t textSize = text.size();
     std::string reason;
     // A log holds few dates (a call's date is the program's start-up date),
     // so each date text is read once and kept in a small table by a hash of
@@ -379,6 +381,7 @@ void CallLogReader::Read(std::string_view text, const CallSink& call, const Unre
         const std::string_view line(pos, static_cast<std::size_t>(end - pos));
         ++lineNumber;
         if (end == textEnd || *end == '\0') {
+            textSize = static_cast<std::size_t>(end - textBegin);
             pos = textEnd;
         } else {
             pos = end + 1;
@@ -440,6 +443,7 @@ void CallLogReader::Read(std::string_view text, const CallSink& call, const Unre
         }
         unreadable({ lineNumber, line, reason });
     }
+    return { lineNumber, textSize };
 }
 
 std::optional<LoggedCall> CallLogReader::ReadLine(std::string_view line, std::string* reason) const

@@ -85,12 +85,21 @@ public:
     // cannot be read, the system's FileError.
     static AnsiString LoadFile(const std::string& path);
 
+    // How far Read went through a text.
+    struct TextRead
+    {
+        std::size_t lines = 0; // counted as the program loads them
+        std::size_t size = 0; // up to the zero byte that ended the text; the whole view without one
+    };
+
     // Reads a loaded text, or a log file's bytes as they lie (the same lines
     // either way: a carriage return, a line feed or both end a line, a zero
     // byte ends the text): each call in the order of the lines goes to
     // `call`, each line that is not a call, a header or blank goes to
-    // `unreadable`. The views handed over point into `text`.
-    void Read(std::string_view text, const CallSink& call, const UnreadableSink& unreadable) const;
+    // `unreadable`. The views handed over point into `text`. A piece of a
+    // log cut just after a line end reads as those lines of the log would,
+    // their numbers counted from the piece's first line.
+    TextRead Read(std::string_view text, const CallSink& call, const UnreadableSink& unreadable) const;
 
     // LoadFile and Read in one; the views hold while they are handed over.
     void ReadFile(const std::string& path, const CallSink& call, const UnreadableSink& unreadable) const;

@@ -2,13 +2,17 @@
 
 #include "tools/AmountText.h"
 #include "tools/IsoDate.h"
+#include "tools/PieceReader.h"
 #include "tools/TextTable.h"
+#include "tools/ThreadGroup.h"
 
 #include "core/Cp1252.h"
 #include "core/Errors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 
 namespace tellaro::logtool {
 
@@ -59,32 +63,31 @@ std::size_t EstimatedLines(std::string_view log)
 
 } // namespace
 
+// Room for as many numbers as the log holds lines: a log whose first lines
+// are much shorter than the rest only leaves room it never reaches (memory it
+// never touches), one whose first lines are longer grows the table.
 CallLogSummary::CallLogSummary(std::string_view log, std::size_t top)
+    : CallLogSummary(log, top, EstimatedLines(log))
+{ }
+
+CallLogSummary::CallLogSummary(std::string_view log, std::size_t top, std::size_t numbers)
     : m_log(log)
     , m_top(top)
 {
     if (log.size() > 0xFFFFFFFFu)
         throw Error("The log is larger than this tool can read (4 GiB)");
-    // Room for a number on every line (a line is 16 bytes at the least), so
-    // that the array is never copied: the memory is only taken as it is
-    // filled.
-    m_numbers.reserve(log.size() / 16 + 1);
-    // Slots for as many numbers as the log holds lines, at most seven in
-    // ten taken: a log whose first lines are much shorter than the rest
-    // only wastes slots it never reaches, one whose first lines are longer
-    // grows them.
-    const std::size_t lines = EstimatedLines(log);
-    std::size_t slots = 1024;
-    while (slots / 10 * 7 < lines)
-        slots *= 2;
-    m_slots = ZeroedArray<std::uint64_t>(slots);
+    m_table = std::make_unique<NumberTable>(log, numbers);
 }
+
+CallLogSummary::~CallLogSummary() = default;
+CallLogSummary::CallLogSummary(CallLogSummary&&) noexcept = default;
+CallLogSummary& CallLogSummary::operator=(CallLogSummary&&) noexcept = default;
 
 bool CallLogSummary::MoreExpensive(const KeptCall& a, const KeptCall& b)
 {
     if (a.cost != b.cost)
         return a.cost > b.cost;
-    return a.line < b.line;
+    return a.number.data() < b.number.data();
 }
 
 // The numbers with the highest cost first, then the most calls.
@@ -94,94 +97,36 @@ bool CallLogSummary::CostsMore(const NumberTotals& a, const NumberTotals& b) con
         return a.cost > b.cost;
     if (a.calls != b.calls)
         return a.calls > b.calls;
-    return Piece(a.numberAt, a.numberSize) < Piece(b.numberAt, b.numberSize);
+    return m_table->Number(a) < m_table->Number(b);
 }
 
-std::uint32_t CallLogSummary::PlaceOf(std::string_view text) const
+bool CallLogSummary::Waiting::Put(const WaitingCall& call, WaitingCall& oldest)
 {
-    return static_cast<std::uint32_t>(text.data() - m_log.data());
+    if (count < WaitingCalls) {
+        calls[count++] = call;
+        return false;
+    }
+    oldest = calls[next];
+    calls[next] = call;
+    next = (next + 1) % WaitingCalls;
+    return true;
 }
 
-std::uint64_t CallLogSummary::Hash(std::string_view number)
+void CallLogSummary::Keep(std::vector<KeptCall>& kept, std::size_t top, const KeptCall& call)
 {
-    // A number is a dozen or so bytes: taken eight at a time, each part
-    // multiplied in, then mixed so that the upper half (the slot's tag) and
-    // the lower (its place) both depend on every byte.
-    std::uint64_t hash = number.size() * 0x9E3779B97F4A7C15ull;
-    const auto mixIn = [&hash](std::uint64_t part) {
-        hash = (hash ^ part) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 29;
-    };
-    std::uint64_t part = 0;
-    if (number.size() < 8) {
-        for (const char c : number)
-            part = part << 8 | static_cast<unsigned char>(c);
-        mixIn(part);
+    // The heap's front is the least expensive call kept: a call that is
+    // not more expensive than it does not get in.
+    const auto cheaperFirst = [](const KeptCall& a, const KeptCall& b) { return MoreExpensive(a, b); };
+    if (top > 0 && kept.size() == top) {
+        if (!MoreExpensive(call, kept.front()))
+            return;
+        std::pop_heap(kept.begin(), kept.end(), cheaperFirst);
+        kept.back() = call;
     } else {
-        // The last part overlaps the one before it rather than being read
-        // a byte at a time.
-        std::size_t at = 0;
-        for (; at + 8 < number.size(); at += 8) {
-            std::memcpy(&part, number.data() + at, 8);
-            mixIn(part);
-        }
-        std::memcpy(&part, number.data() + number.size() - 8, 8);
-        mixIn(part);
+        kept.push_back(call);
     }
-    hash ^= hash >> 32;
-    hash *= 0xC4CEB9FE1A85EC53ull;
-    hash ^= hash >> 29;
-    return hash;
-}
-
-CallLogSummary::NumberTotals& CallLogSummary::Number(std::string_view number, std::uint64_t hash)
-{
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
-    std::size_t mask = m_slots.size() - 1;
-    std::size_t slot = hash & mask;
-    for (;; slot = (slot + 1) & mask) {
-        const std::uint64_t entry = m_slots[slot];
-        if (entry == 0)
-            break;
-        if (static_cast<std::uint32_t>(entry >> 32) == tag) {
-            NumberTotals& found = m_numbers[static_cast<std::uint32_t>(entry) - 1];
-            if (Piece(found.numberAt, found.numberSize) == number)
-                return found;
-        }
-    }
-    if (m_numbers.size() >= 0xFFFFFFFEu)
-        throw Error("The log holds more numbers than this tool can count");
-
-    // At most seven slots in ten taken, so that searches stay short.
-    if ((m_numbers.size() + 1) * 10 > m_slots.size() * 7) {
-        GrowSlots();
-        mask = m_slots.size() - 1;
-        slot = hash & mask;
-        while (m_slots[slot] != 0)
-            slot = (slot + 1) & mask;
-    }
-    NumberTotals& added = m_numbers.emplace_back();
-    added.numberAt = PlaceOf(number);
-    added.numberSize = static_cast<std::uint32_t>(number.size());
-    m_slots[slot] = (static_cast<std::uint64_t>(tag) << 32) | m_numbers.size();
-    return added;
-}
-
-void CallLogSummary::GrowSlots()
-{
-    ZeroedArray<std::uint64_t> slots(m_slots.size() * 2);
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t i = 0; i < m_slots.size(); ++i) {
-        const std::uint64_t entry = m_slots[i];
-        if (entry == 0)
-            continue;
-        const NumberTotals& number = m_numbers[static_cast<std::uint32_t>(entry) - 1];
-        std::size_t s = Hash(Piece(number.numberAt, number.numberSize)) & mask;
-        while (slots[s] != 0)
-            s = (s + 1) & mask;
-        slots[s] = entry;
-    }
-    m_slots = std::move(slots);
+    if (top > 0)
+        std::push_heap(kept.begin(), kept.end(), cheaperFirst);
 }
 
 void CallLogSummary::Add(const LoggedCall& call)
@@ -198,54 +143,257 @@ void CallLogSummary::Add(const LoggedCall& call)
     // The number's slot is most likely not in the processor's cache: it is
     // asked for now and the call counted for its number a few calls later,
     // when the slot has arrived.
-    const std::uint64_t hash = Hash(call.Number);
-    __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
-    if (m_waitingCount == WaitingCalls) {
-        CountForNumber(m_waiting[m_nextWaiting]);
-        m_waiting[m_nextWaiting] = { call.Number, call.Name, call.Date, call.Cost, hash };
-        m_nextWaiting = (m_nextWaiting + 1) % WaitingCalls;
-    } else {
-        m_waiting[m_waitingCount++] = { call.Number, call.Name, call.Date, call.Cost, hash };
-    }
+    WaitingCall waiting { call.Number, call.Name, call.Date, call.Cost, NumberTable::Hash(call.Number) };
+    m_table->Prefetch(waiting.hash);
+    if (WaitingCall oldest; m_waiting.Put(waiting, oldest))
+        CountForNumber(oldest);
 
-    // The heap's front is the least expensive call kept: a call that is
-    // not more expensive than it does not get in.
-    const auto cheaperFirst = [](const KeptCall& a, const KeptCall& b) { return MoreExpensive(a, b); };
-    const KeptCall kept { call.Cost, call.Line, call.Date, call.Number, call.Name };
-    if (m_top > 0 && m_expensive.size() == m_top) {
-        if (!MoreExpensive(kept, m_expensive.front()))
-            return;
-        std::pop_heap(m_expensive.begin(), m_expensive.end(), cheaperFirst);
-        m_expensive.back() = kept;
-    } else {
-        m_expensive.push_back(kept);
-    }
-    if (m_top > 0)
-        std::push_heap(m_expensive.begin(), m_expensive.end(), cheaperFirst);
+    Keep(m_expensive, m_top, { call.Cost, call.Date, call.Number, call.Name });
 }
 
 void CallLogSummary::CountForNumber(const WaitingCall& call)
 {
-    NumberTotals& number = Number(call.number, call.hash);
-    const std::int32_t day = call.date.Year * 10000 + call.date.Month * 100 + call.date.Day;
+    NumberTotals& number = m_table->InOrder(call.number, call.hash);
+    if (number.calls == 0)
+        ++m_numbers;
+    const std::int32_t day = DayOf(call.date);
     if (number.calls == 0 || day >= number.latestDay) {
-        number.nameAt = PlaceOf(call.name);
+        number.latestAt = m_table->PlaceOf(call.number);
         number.nameSize = static_cast<std::uint32_t>(call.name.size());
         number.latestDay = day;
     }
-    if (number.calls == 0xFFFFFFFFu)
+    if (number.calls == NumberTable::MostCalls)
         throw Error("The log holds more calls of one number than this tool can count");
     ++number.calls;
     AddCost(number.cost, call.cost);
 }
 
+// The totals of the pieces being read, one part per slot, added to the
+// summary's in the order of the log; the numbers are counted at once in the
+// summary's table, which every thread shares. A piece's sums cannot
+// overflow while the sizes of its costs added up stay within 64 bits; once
+// those of all the pieces so far do not, only reading in order tells whether
+// and where the costs overflow (TooLarge). A table that is full, which only
+// a log whose first lines are far longer than the rest fills, needs one with
+// room for a number on every line (Full).
+class CallLogSummary::PieceTotals : public PieceSink
+{
+public:
+    struct TooLarge
+    {
+    };
+    struct Full
+    {
+    };
+
+    PieceTotals(CallLogSummary& summary, std::size_t slots)
+        : m_summary(summary)
+        , m_parts(slots)
+    { }
+
+    void Call(std::size_t slot, const LoggedCall& call) override
+    {
+        Part& part = m_parts[slot];
+        if (!AddSize(part.sizes, call.Cost) || part.full)
+            return;
+        part.total += call.Cost;
+        if (part.calls == 0 || call.Date < part.first)
+            part.first = call.Date;
+        if (part.calls == 0 || call.Date > part.last)
+            part.last = call.Date;
+        ++part.calls;
+        part.months.Add(call.Date, call.Cost);
+
+        WaitingCall waiting { call.Number, call.Name, call.Date, call.Cost, NumberTable::Hash(call.Number) };
+        m_summary.m_table->Prefetch(waiting.hash);
+        if (WaitingCall oldest; part.waiting.Put(waiting, oldest))
+            Count(part, oldest);
+        Keep(part.expensive, m_summary.m_top, { call.Cost, call.Date, call.Number, call.Name });
+    }
+    void Finish(std::size_t slot) override
+    {
+        Part& part = m_parts[slot];
+        for (std::size_t i = 0; i < part.waiting.count; ++i)
+            Count(part, part.waiting.calls[(part.waiting.next + i) % part.waiting.count]);
+        part.waiting = {};
+    }
+    void Take(std::size_t slot) override
+    {
+        Part& part = m_parts[slot];
+        if (part.full)
+            throw Full {};
+        if (part.sizes > MaxSizes || m_sizes + part.sizes > MaxSizes)
+            throw TooLarge {};
+        m_sizes += part.sizes;
+        CallLogSummary& summary = m_summary;
+        if (part.calls > 0) {
+            summary.m_total += part.total;
+            if (summary.m_calls == 0 || part.first < summary.m_first)
+                summary.m_first = part.first;
+            if (summary.m_calls == 0 || part.last > summary.m_last)
+                summary.m_last = part.last;
+            summary.m_calls += part.calls;
+            summary.m_months.AddAll(part.months);
+            summary.m_numbers += part.numbers;
+            for (const KeptCall& call : part.expensive)
+                Keep(summary.m_expensive, summary.m_top, call);
+        }
+        part.Clear();
+    }
+
+private:
+    static constexpr std::uint64_t MaxSizes = INT64_MAX;
+    // Each on cache lines of its own: the threads write their parts at
+    // every call.
+    struct alignas(128) Part
+    {
+        std::uint64_t calls = 0;
+        std::int64_t total = 0;
+        std::uint64_t sizes = 0; // the costs without their signs, added up
+        CallDate first;
+        CallDate last;
+        MonthTotals months;
+        Waiting waiting;
+        std::vector<KeptCall> expensive;
+        std::uint64_t numbers = 0; // new in the table
+        NumberTable::Room room;
+        bool full = false;
+
+        // Ready for the next piece. Its memory is kept (and its room for new
+        // numbers): what a thread's memory pool gets back from another
+        // thread it gives back to the system, which then tells every
+        // processor of the process to forget those pages, a costly wait on
+        // a virtual machine.
+        void Clear()
+        {
+            calls = 0;
+            total = 0;
+            sizes = 0;
+            months.Clear();
+            waiting = {};
+            expensive.clear();
+            numbers = 0;
+        }
+    };
+    // False, and the sizes past the limit, once they no longer fit.
+    static bool AddSize(std::uint64_t& sizes, std::int64_t cost)
+    {
+        const std::uint64_t size
+            = cost < 0 ? 0 - static_cast<std::uint64_t>(cost) : static_cast<std::uint64_t>(cost);
+        sizes = sizes + size > MaxSizes ? MaxSizes + 1 : sizes + size;
+        return sizes <= MaxSizes;
+    }
+    void Count(Part& part, const WaitingCall& call)
+    {
+        if (part.full)
+            return;
+        switch (m_summary.m_table->CountShared(
+            call.number, call.hash, DayOf(call.date), call.name, call.cost, part.room)) {
+        case NumberTable::Counted::New:
+            ++part.numbers;
+            break;
+        case NumberTable::Counted::Again:
+            break;
+        case NumberTable::Counted::Full:
+            part.full = true;
+            break;
+        }
+    }
+
+    CallLogSummary& m_summary;
+    std::vector<Part> m_parts;
+    std::uint64_t m_sizes = 0;
+};
+
+CallLogReader::TextRead CallLogSummary::AddAll(
+    const PieceReader& pieces, const CallLogReader::UnreadableSink& unreadable)
+{
+    std::size_t reported = 0;
+    const auto report = [&](const UnreadableLogLine& line) {
+        if (line.Line > reported) {
+            reported = line.Line;
+            unreadable(line);
+        }
+    };
+    // Each thread takes room for new numbers a few hundred at a time.
+    std::size_t numbers = EstimatedLines(m_log) + pieces.Slots() * 256;
+    std::string_view text = m_log;
+    for (;;) {
+        const std::string_view log = m_log;
+        *this = CallLogSummary(log, m_top, numbers);
+        try {
+            PieceTotals totals(*this, pieces.Slots());
+            const CallLogReader::TextRead read = pieces.Read(text, totals, report);
+            m_threads = pieces.Threads();
+            if (read.size == text.size())
+                return read;
+            // A zero byte ended the text: the threads may have counted
+            // numbers after it. Read again up to it.
+            text = text.substr(0, read.size);
+        } catch (const PieceTotals::Full&) {
+            numbers = m_log.size() / 8 + 1 + pieces.Slots() * 256;
+        } catch (const PieceTotals::TooLarge&) {
+            *this = CallLogSummary(log, m_top);
+            return pieces.Reader().Read(
+                text, [this](const LoggedCall& call) { Add(call); }, report);
+        }
+    }
+}
+
+std::vector<const CallLogSummary::NumberTotals*> CallLogSummary::ShownNumbers(std::size_t shown) const
+{
+    // The numbers shown, found with a heap of those kept so far whose front
+    // costs least among them: a million numbers need no list of their own.
+    const auto costsMore = [this](const NumberTotals* a, const NumberTotals* b) { return CostsMore(*a, *b); };
+    const auto select = [&](const NumberTotals* begin, const NumberTotals* end) {
+        std::vector<const NumberTotals*> numbers;
+        numbers.reserve(shown);
+        for (const NumberTotals* number = begin; number != end; ++number) {
+            if (number->calls == 0)
+                continue; // room handed to a thread and never filled
+            if (numbers.size() < shown) {
+                numbers.push_back(number);
+                std::push_heap(numbers.begin(), numbers.end(), costsMore);
+            } else if (shown > 0 && CostsMore(*number, *numbers.front())) {
+                std::pop_heap(numbers.begin(), numbers.end(), costsMore);
+                numbers.back() = number;
+                std::push_heap(numbers.begin(), numbers.end(), costsMore);
+            }
+        }
+        return numbers;
+    };
+
+    // A table of a million numbers is 32 MB to go through: the threads that
+    // read the log take a part each, and the numbers they found are chosen
+    // from (the order of the numbers is total, so it is the same choice).
+    const std::size_t size = static_cast<std::size_t>(m_table->end() - m_table->begin());
+    const std::size_t parts = shown > 0 && size > 65536 ? m_threads : 1;
+    std::vector<std::vector<const NumberTotals*>> found(parts);
+    {
+        std::atomic<std::size_t> next { 0 };
+        const std::function<void()> selectParts = [&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < parts;)
+                found[i]
+                    = select(m_table->begin() + size * i / parts, m_table->begin() + size * (i + 1) / parts);
+        };
+        ThreadGroup threads;
+        threads.Start(parts - 1, selectParts);
+        selectParts();
+    }
+    std::vector<const NumberTotals*> numbers;
+    for (const std::vector<const NumberTotals*>& some : found)
+        numbers.insert(numbers.end(), some.begin(), some.end());
+    std::sort(numbers.begin(), numbers.end(), costsMore);
+    numbers.resize(std::min(numbers.size(), shown));
+    return numbers;
+}
+
 std::string CallLogSummary::Text(const std::string& decimalSeparator)
 {
     // The calls still waiting, in the order they came.
-    for (std::size_t i = 0; i < m_waitingCount; ++i)
-        CountForNumber(m_waiting[(m_nextWaiting + i) % m_waitingCount]);
-    m_waitingCount = 0;
-    m_nextWaiting = 0;
+    for (std::size_t i = 0; i < m_waiting.count; ++i)
+        CountForNumber(m_waiting.calls[(m_waiting.next + i) % m_waiting.count]);
+    m_waiting = {};
 
     const auto amount = [&](std::int64_t cost) { return AmountText(cost, decimalSeparator); };
     std::string text = "Calls: " + std::to_string(m_calls) + "\n";
@@ -260,35 +408,20 @@ std::string CallLogSummary::Text(const std::string& decimalSeparator)
         months.AddRow({ IsoMonth(month.year, month.month), std::to_string(month.calls), amount(month.cost) });
     text += "\nPer month\n" + months.Text(2);
 
-    const std::size_t shownNumbers = m_top == 0 ? m_numbers.size() : std::min(m_top, m_numbers.size());
-    // The numbers shown, found with a heap of those kept so far whose front
-    // costs least among them: a million numbers need no list of their own.
-    const auto costsMore = [this](const NumberTotals* a, const NumberTotals* b) { return CostsMore(*a, *b); };
-    std::vector<const NumberTotals*> numbers;
-    numbers.reserve(shownNumbers);
-    for (const NumberTotals& number : m_numbers) {
-        if (numbers.size() < shownNumbers) {
-            numbers.push_back(&number);
-            std::push_heap(numbers.begin(), numbers.end(), costsMore);
-        } else if (shownNumbers > 0 && CostsMore(number, *numbers.front())) {
-            std::pop_heap(numbers.begin(), numbers.end(), costsMore);
-            numbers.back() = &number;
-            std::push_heap(numbers.begin(), numbers.end(), costsMore);
-        }
-    }
-    std::sort(numbers.begin(), numbers.end(), costsMore);
+    const std::size_t shownNumbers
+        = m_top == 0 ? static_cast<std::size_t>(m_numbers) : std::min<std::size_t>(m_top, m_numbers);
+    std::vector<const NumberTotals*> numbers = ShownNumbers(shownNumbers);
     TextTable perNumber({ { "Number" }, { "Latest name" }, { "Calls", TextTable::Align::Right },
         { "Cost", TextTable::Align::Right } });
     for (std::size_t i = 0; i < shownNumbers; ++i) {
         const NumberTotals& number = *numbers[i];
-        perNumber.AddRow({ Shown(Piece(number.numberAt, number.numberSize)),
-            Shown(Piece(number.nameAt, number.nameSize), NameWidth), std::to_string(number.calls),
-            amount(number.cost) });
+        perNumber.AddRow({ Shown(m_table->Number(number)), Shown(m_table->Name(number), NameWidth),
+            std::to_string(number.calls), amount(number.cost) });
     }
     text += "\nPer number, by cost";
-    if (shownNumbers < m_numbers.size())
+    if (shownNumbers < m_numbers)
         text += " (the first " + std::to_string(shownNumbers) + " of "
-            + Plural(m_numbers.size(), "number", "numbers") + ")";
+            + Plural(m_numbers, "number", "numbers") + ")";
     text += "\n" + perNumber.Text(2);
 
     std::vector<KeptCall> expensive = m_expensive;

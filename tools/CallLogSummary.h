@@ -1,18 +1,21 @@
 #pragma once
 
-#include "tools/LargeAllocator.h"
 #include "tools/MonthTotals.h"
+#include "tools/NumberTable.h"
 
 #include "core/CallLogReader.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tellaro::logtool {
+
+class PieceReader;
 
 // The totals a user asks of a call log first: calls and cost overall, per
 // month and per number (with the name of its latest call), and the most
@@ -28,42 +31,40 @@ public:
     // longer one). Keeps the `top` most expensive numbers and calls for the
     // text (0: all).
     CallLogSummary(std::string_view log, std::size_t top);
+    ~CallLogSummary();
+    CallLogSummary(CallLogSummary&&) noexcept;
+    CallLogSummary& operator=(CallLogSummary&&) noexcept;
 
-    // Counts one call read from the log. Throws tellaro::Error when the
-    // costs add up beyond what 64 bits of thousandths hold.
+    // Counts one call read from the log, in the order of the log. Throws
+    // tellaro::Error when the costs add up beyond what 64 bits of
+    // thousandths hold.
     void Add(const LoggedCall& call);
+
+    // Counts every call of the log as `pieces` reads it, on its threads, into
+    // a summary that has counted no call yet: the same totals, the same
+    // unreadable lines in the same order and the same error as Add for each
+    // call in order. Returns where the text ended.
+    CallLogReader::TextRead AddAll(
+        const PieceReader& pieces, const CallLogReader::UnreadableSink& unreadable);
 
     // Aligned text for a terminal, amounts with the given decimal separator
     // and three decimals, texts in UTF-8.
     std::string Text(const std::string& decimalSeparator);
 
 private:
-    // A log may hold a million numbers: their totals are small and kept in
-    // one array, found through an open addressing table, rather than a node
-    // and two strings per number.
-    // 32 bytes: a million numbers fill 32 MB, every page of it new memory.
-    struct NumberTotals
-    {
-        std::uint32_t numberAt = 0; // places in the log's text
-        std::uint32_t numberSize = 0;
-        std::uint32_t nameAt = 0; // the latest call's name
-        std::uint32_t nameSize = 0;
-        std::int64_t cost = 0;
-        std::uint32_t calls = 0;
-        std::int32_t latestDay = 0; // year * 10000 + month * 100 + day
-    };
+    // With room in its table for `numbers` numbers.
+    CallLogSummary(std::string_view log, std::size_t top, std::size_t numbers);
+
+    using NumberTotals = NumberTable::Totals;
     struct KeptCall
     {
         std::int64_t cost = 0;
-        std::size_t line = 0;
         CallDate date;
-        std::string_view number;
+        std::string_view number; // its place tells the calls' order
         std::string_view name;
     };
     static bool MoreExpensive(const KeptCall& a, const KeptCall& b);
     bool CostsMore(const NumberTotals& a, const NumberTotals& b) const;
-    std::string_view Piece(std::uint32_t at, std::uint32_t size) const { return m_log.substr(at, size); }
-    std::uint32_t PlaceOf(std::string_view text) const;
 
     // A call whose number is yet to be counted.
     struct WaitingCall
@@ -75,13 +76,28 @@ private:
         std::uint64_t hash = 0;
     };
     static constexpr std::size_t WaitingCalls = 16;
+    // The last calls, whose numbers' slots are on their way from memory; a
+    // ring once full, `next` its oldest.
+    struct Waiting
+    {
+        std::array<WaitingCall, WaitingCalls> calls {};
+        std::size_t count = 0;
+        std::size_t next = 0;
+        // Puts the call in; true, and the oldest in `oldest`, when it had to
+        // make room for it.
+        bool Put(const WaitingCall& call, WaitingCall& oldest);
+    };
+    class PieceTotals;
 
-    // The totals of a number, added when it is new.
-    NumberTotals& Number(std::string_view number, std::uint64_t hash);
-    static std::uint64_t Hash(std::string_view number);
-    // The slots doubled, every number in its new place.
-    void GrowSlots();
     void CountForNumber(const WaitingCall& call);
+    // The `shown` numbers that cost most, in order.
+    std::vector<const NumberTotals*> ShownNumbers(std::size_t shown) const;
+    // The call among the most expensive ones kept, when it is one of them.
+    static void Keep(std::vector<KeptCall>& kept, std::size_t top, const KeptCall& call);
+    static std::int32_t DayOf(const CallDate& date)
+    {
+        return date.Year * 10000 + date.Month * 100 + date.Day;
+    }
 
     std::string_view m_log;
     std::size_t m_top;
@@ -92,19 +108,12 @@ private:
 
     MonthTotals m_months;
 
-    // In the order of their first call.
-    std::vector<NumberTotals, LargeAllocator<NumberTotals>> m_numbers;
-    // A slot holds the upper half of the number's hash in its upper half
-    // and its index in m_numbers plus 1 in its lower half; 0 is free. Sized
-    // from the log before its first line, for as many numbers as it holds
-    // lines, so that it is seldom if ever grown.
-    ZeroedArray<std::uint64_t> m_slots;
-
-    // The last calls, whose numbers' slots are on their way from memory; a
-    // ring once full, m_nextWaiting its oldest.
-    std::array<WaitingCall, WaitingCalls> m_waiting {};
-    std::size_t m_waitingCount = 0;
-    std::size_t m_nextWaiting = 0;
+    // Sized from the log before its first line, for as many numbers as it
+    // holds lines, so that it is seldom if ever grown.
+    std::unique_ptr<NumberTable> m_table;
+    std::uint64_t m_numbers = 0;
+    Waiting m_waiting;
+    unsigned m_threads = 1; // that read the log, to go through the table
 
     // With a limit: a heap whose front is the cheapest call kept.
     std::vector<KeptCall> m_expensive;

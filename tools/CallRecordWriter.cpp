@@ -1,10 +1,12 @@
 #include "tools/CallRecordWriter.h"
 
 #include "tools/IsoDate.h"
+#include "tools/PieceReader.h"
 
 #include "core/Cp1252.h"
 #include "core/SpreadsheetCell.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,7 @@ namespace tellaro::logtool {
 namespace {
 
 constexpr std::size_t FlushSize = 1 << 20;
+constexpr std::size_t DirectSize = 64 << 10;
 
 // What a byte of a log's text needs when written: nothing (ASCII copied as
 // it is), or a look (the upper half becomes two or three bytes of UTF-8;
@@ -95,12 +98,49 @@ std::size_t MostBytesOfField(std::size_t size)
     return 6 * size + 4;
 }
 
+// Whether any of the eight bytes of `word` is one CSV looks at: of the upper
+// half, a comma, a double quote, a carriage return or a line feed.
+bool HasCsvSpecial(std::uint64_t word)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    // A byte of zero in word ^ (ones * c) is a byte c in the word.
+    const auto has = [word](unsigned char c) {
+        const std::uint64_t x = word ^ (ones * c);
+        return (x - ones) & ~x & highs;
+    };
+    return ((word & highs) | has(',') | has('"') | has('\r') | has('\n')) != 0;
+}
+
+// The field copied as it is when no byte of it needs a look, eight bytes at a
+// time (a field is a dozen bytes or so: one call of memcpy per field cost
+// more than the copy); nullptr, and nothing of use written, otherwise.
+char* PutPlainCsvField(char* out, std::string_view bytes)
+{
+    const char* in = bytes.data();
+    std::size_t left = bytes.size();
+    for (; left >= 8; left -= 8, in += 8, out += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in, 8);
+        if (HasCsvSpecial(word))
+            return nullptr;
+        std::memcpy(out, &word, 8);
+    }
+    for (; left > 0; --left)
+        if (ByteClasses[static_cast<unsigned char>(*out++ = *in++)] & (Upper | CsvSpecial))
+            return nullptr;
+    return out;
+}
+
 // A text field of the log (Windows-1252) as UTF-8: guarded against being
 // run as a spreadsheet formula (core/SpreadsheetCell.h), quoted by RFC 4180
 // where it must be. Both depend on ASCII characters alone, which the bytes
 // and their UTF-8 share, so the field is written in one pass.
 char* PutCsvField(char* out, std::string_view bytes)
 {
+    const bool guarded = !bytes.empty() && FormulaStarts[static_cast<unsigned char>(bytes.front())];
+    if (char* const end = guarded ? nullptr : PutPlainCsvField(out, bytes))
+        return end;
     const unsigned classes = ClassesOf(bytes);
     const bool quoted = (classes & CsvSpecial) != 0;
     if (quoted)
@@ -220,35 +260,54 @@ char* PutDate(char* out, const CallDate& date)
     return PutTwoDigits(out, static_cast<unsigned>(date.Day));
 }
 
+// Room for `bytes` more at the end of `buffer`, which grows to hold them.
+char* Room(std::string& buffer, std::size_t used, std::size_t bytes)
+{
+    if (used + bytes > buffer.size())
+        buffer.resize(std::max(2 * buffer.size(), used + bytes));
+    return buffer.data() + used;
+}
+
 } // namespace
+
+// The records of the pieces being read, one buffer per slot, kept from one
+// piece to the next so that their memory is cleared only once.
+class CallRecordWriter::PieceRecords : public PieceSink
+{
+public:
+    PieceRecords(CallRecordWriter& writer, std::size_t slots)
+        : m_writer(writer)
+        , m_buffers(slots)
+    { }
+
+    void Call(std::size_t slot, const LoggedCall& call) override { m_writer.Put(m_buffers[slot], call); }
+    void Take(std::size_t slot) override
+    {
+        Buffer& buffer = m_buffers[slot];
+        m_writer.Write(std::string_view(buffer.bytes.data(), buffer.used));
+        buffer.used = 0;
+    }
+
+private:
+    CallRecordWriter& m_writer;
+    std::vector<Buffer> m_buffers;
+};
 
 CallRecordWriter::CallRecordWriter(std::ostream& out, Format format)
     : m_out(out)
     , m_format(format)
 {
-    m_buffer.resize(FlushSize + 4096);
+    m_buffer.bytes.resize(FlushSize + 4096);
 }
 
-char* CallRecordWriter::Room(std::size_t bytes)
-{
-    if (m_used + bytes > m_buffer.size()) {
-        Flush();
-        // Only a call with a name of megabytes gets here.
-        if (bytes > m_buffer.size())
-            m_buffer.resize(bytes);
-    }
-    return m_buffer.data() + m_used;
-}
-
-void CallRecordWriter::Add(const LoggedCall& call)
+void CallRecordWriter::Put(Buffer& buffer, const LoggedCall& call) const
 {
     // Written straight into the buffer: no text of its own for a call.
-    char* const start = Room(MostBytesOfField(call.Number.size()) + MostBytesOfField(call.Name.size())
-        + MostBytesOfCostAndDate + 64);
+    char* const start = Room(buffer.bytes, buffer.used,
+        MostBytesOfField(call.Number.size()) + MostBytesOfField(call.Name.size()) + MostBytesOfCostAndDate
+            + 64);
     char* out = start;
     if (m_format == Format::Csv) {
-        if (!m_started)
-            out = PutText(out, "Number,Name,Cost,Date\r\n");
         out = PutCsvField(out, call.Number);
         *out++ = ',';
         out = PutCsvField(out, call.Name);
@@ -258,7 +317,7 @@ void CallRecordWriter::Add(const LoggedCall& call)
         out = PutDate(out, call.Date);
         out = PutText(out, "\r\n");
     } else {
-        out = PutText(out, m_started ? ",\n  {\"number\": " : "[\n  {\"number\": ");
+        out = PutText(out, ",\n  {\"number\": ");
         out = PutJsonString(out, call.Number);
         out = PutText(out, ", \"name\": ");
         out = PutJsonString(out, call.Name);
@@ -268,10 +327,56 @@ void CallRecordWriter::Add(const LoggedCall& call)
         out = PutDate(out, call.Date);
         out = PutText(out, "\"}");
     }
-    m_used += static_cast<std::size_t>(out - start);
-    m_started = true;
-    if (m_used >= FlushSize)
+    buffer.used += static_cast<std::size_t>(out - start);
+}
+
+void CallRecordWriter::Add(const LoggedCall& call)
+{
+    if (!m_started) {
+        // The first record: its heading or the array's start comes first.
+        Buffer first;
+        Put(first, call);
+        Write(std::string_view(first.bytes.data(), first.used));
+        return;
+    }
+    Put(m_buffer, call);
+    if (m_buffer.used >= FlushSize)
         Flush();
+}
+
+CallLogReader::TextRead CallRecordWriter::AddAll(
+    std::string_view log, const PieceReader& pieces, const CallLogReader::UnreadableSink& unreadable)
+{
+    PieceRecords records(*this, pieces.Slots());
+    return pieces.Read(log, records, unreadable);
+}
+
+void CallRecordWriter::Write(std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    if (!m_started) {
+        m_started = true;
+        if (m_format == Format::Csv) {
+            Write("Number,Name,Cost,Date\r\n");
+        } else {
+            // "[" in place of the comma before the first record.
+            Write("[");
+            bytes.remove_prefix(1);
+        }
+    }
+    // A piece's records (a quarter of a megabyte) are written as they are:
+    // copied into the buffer first, the whole export would pass through the
+    // one thread that writes it twice.
+    if (bytes.size() >= DirectSize) {
+        Flush();
+        m_out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return;
+    }
+    if (m_buffer.used + bytes.size() > FlushSize)
+        Flush();
+    std::memcpy(Room(m_buffer.bytes, m_buffer.used, bytes.size()), bytes.data(), bytes.size());
+    m_buffer.used += bytes.size();
 }
 
 void CallRecordWriter::Finish()
@@ -281,15 +386,19 @@ void CallRecordWriter::Finish()
     m_finished = true;
     const std::string_view end = m_format == Format::Csv ? (m_started ? "" : "Number,Name,Cost,Date\r\n")
                                                          : (m_started ? "\n]\n" : "[]\n");
-    m_used = static_cast<std::size_t>(PutText(Room(end.size()), end) - m_buffer.data());
+    if (m_started) {
+        Write(end);
+    } else {
+        m_out.write(end.data(), static_cast<std::streamsize>(end.size()));
+    }
     Flush();
     m_out.flush();
 }
 
 void CallRecordWriter::Flush()
 {
-    m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_used));
-    m_used = 0;
+    m_out.write(m_buffer.bytes.data(), static_cast<std::streamsize>(m_buffer.used));
+    m_buffer.used = 0;
 }
 
 } // namespace tellaro::logtool

@@ -2,11 +2,13 @@
 
 #include "tools/AmountText.h"
 #include "tools/IsoDate.h"
+#include "tools/PieceReader.h"
 #include "tools/TextTable.h"
 
 #include "core/Errors.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace tellaro::logtool {
@@ -80,6 +82,100 @@ std::string Plural(std::uint64_t count, const char* one, const char* many)
 }
 
 } // namespace
+
+// The totals of the pieces being read, one per slot, added to the chart's
+// in the order of the log. A piece's sums cannot overflow while the sizes of
+// all its costs added up stay within 64 bits; once those of all the pieces
+// so far do not, only reading in order tells whether and where the costs
+// overflow (TooLarge).
+class CostChart::PieceTotals : public PieceSink
+{
+public:
+    struct TooLarge
+    {
+    };
+
+    PieceTotals(CostChart& chart, std::size_t slots)
+        : m_chart(chart)
+        , m_slots(slots)
+    { }
+
+    void Call(std::size_t slot, const LoggedCall& call) override
+    {
+        Part& part = m_slots[slot];
+        if (!AddSize(part.sizes, call.Cost))
+            return;
+        part.chart.Add(call);
+    }
+    void Take(std::size_t slot) override
+    {
+        Part& part = m_slots[slot];
+        if (part.sizes > MaxSizes || m_sizes + part.sizes > MaxSizes)
+            throw TooLarge {};
+        m_sizes += part.sizes;
+        CostChart& chart = part.chart;
+        if (chart.m_calls > 0) {
+            m_chart.m_months.AddAll(chart.m_months);
+            m_chart.m_total += chart.m_total;
+            if (m_chart.m_calls == 0 || chart.m_first < m_chart.m_first)
+                m_chart.m_first = chart.m_first;
+            if (m_chart.m_calls == 0 || chart.m_last > m_chart.m_last)
+                m_chart.m_last = chart.m_last;
+            m_chart.m_calls += chart.m_calls;
+        }
+        // Its memory is kept, as the summary's parts keep theirs.
+        part.chart.m_months.Clear();
+        part.chart.m_calls = 0;
+        part.chart.m_total = 0;
+        part.sizes = 0;
+    }
+
+private:
+    static constexpr std::uint64_t MaxSizes = INT64_MAX;
+    // Each on cache lines of its own: the threads write their parts at
+    // every call.
+    struct alignas(128) Part
+    {
+        CostChart chart;
+        std::uint64_t sizes = 0; // the costs without their signs, added up
+    };
+    // False, and the sizes past the limit, once they no longer fit.
+    static bool AddSize(std::uint64_t& sizes, std::int64_t cost)
+    {
+        const std::uint64_t size
+            = cost < 0 ? 0 - static_cast<std::uint64_t>(cost) : static_cast<std::uint64_t>(cost);
+        sizes = sizes + size > MaxSizes ? MaxSizes + 1 : sizes + size;
+        return sizes <= MaxSizes;
+    }
+
+    CostChart& m_chart;
+    std::vector<Part> m_slots;
+    std::uint64_t m_sizes = 0;
+};
+
+CallLogReader::TextRead CostChart::AddAll(
+    std::string_view log, const PieceReader& pieces, const CallLogReader::UnreadableSink& unreadable)
+{
+    std::size_t reported = 0;
+    const auto report = [&](const UnreadableLogLine& line) {
+        reported = line.Line;
+        unreadable(line);
+    };
+    try {
+        PieceTotals totals(*this, pieces.Slots());
+        return pieces.Read(log, totals, report);
+    } catch (const PieceTotals::TooLarge&) {
+        // Read again from the start, in order, the lines already named not
+        // named again.
+        *this = CostChart {};
+        return pieces.Reader().Read(
+            log, [this](const LoggedCall& call) { Add(call); },
+            [&](const UnreadableLogLine& line) {
+                if (line.Line > reported)
+                    unreadable(line);
+            });
+    }
+}
 
 void CostChart::Add(const LoggedCall& call)
 {

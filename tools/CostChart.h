@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tellaro::logtool {
+
+class PieceReader;
 
 // A bar chart of the cost per month as an SVG picture that a browser shows
 // as it is: one bar per month from the first call's month to the last one's
@@ -18,12 +21,22 @@ namespace tellaro::logtool {
 class CostChart
 {
 public:
+    // Counts one call. Throws tellaro::Error when the costs add up beyond
+    // what 64 bits of thousandths hold.
     void Add(const LoggedCall& call);
+
+    // Counts every call of `log` as `pieces` reads it, on its threads: the
+    // same chart, the same unreadable lines in the same order and the same
+    // error as Add for each call in order. Returns where the text ended.
+    CallLogReader::TextRead AddAll(
+        std::string_view log, const PieceReader& pieces, const CallLogReader::UnreadableSink& unreadable);
 
     // The whole SVG document (UTF-8).
     std::string Svg(const RegionalSettings& regional) const;
 
 private:
+    class PieceTotals;
+
     MonthTotals m_months;
     std::uint64_t m_calls = 0;
     std::int64_t m_total = 0;

@@ -15,6 +15,7 @@
 #include "tools/CostChart.h"
 #include "tools/MachineRegion.h"
 #include "tools/MappedFile.h"
+#include "tools/PieceReader.h"
 
 #include "core/AtomicFile.h"
 #include "core/CallLogReader.h"
@@ -269,20 +270,20 @@ int Run(const Options& options)
         std::string(Name) + ": " + path + " was cut short while it was read.\n", ExitFailed);
     const MappedFile mapped(path);
     const std::string_view log = mapped.Bytes();
+    // Read on every processor the machine has, the results as reading in
+    // order gives them.
+    const PieceReader pieces = PieceReader::ForThisMachine(reader);
     if (options.command == "summary") {
         CallLogSummary summary(log, options.top);
-        reader.Read(
-            log, [&](const LoggedCall& call) { summary.Add(call); }, unreadable);
+        summary.AddAll(pieces, unreadable);
         std::cout << summary.Text(regional.DecimalSeparator);
     } else if (options.command == "export") {
         CallRecordWriter writer(std::cout, *options.format);
-        reader.Read(
-            log, [&](const LoggedCall& call) { writer.Add(call); }, unreadable);
+        writer.AddAll(log, pieces, unreadable);
         writer.Finish();
     } else {
         CostChart chart;
-        reader.Read(
-            log, [&](const LoggedCall& call) { chart.Add(call); }, unreadable);
+        chart.AddAll(log, pieces, unreadable);
         const std::string svg = chart.Svg(regional);
         if (*options.svg == "-")
             std::cout << svg;

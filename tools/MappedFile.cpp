@@ -45,10 +45,11 @@ MappedFile::MappedFile(const std::string& path)
     m_size = static_cast<std::size_t>(file.Size());
     if (m_size == 0)
         return;
-    // Read once from start to end: the system reads ahead and maps the
-    // pages in as it goes. The mapping outlives the file's handle.
-    void* mapped = ::mmap(
-        nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, static_cast<int>(file.NativeHandle()), 0);
+    // Read once from start to end: the system reads ahead as it goes. The
+    // pages are mapped in by the threads that read them, each its part at
+    // the same time, rather than all of them here by one. The mapping
+    // outlives the file's handle.
+    void* mapped = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, static_cast<int>(file.NativeHandle()), 0);
     if (mapped == MAP_FAILED)
         throw FileErrorFromErrno(errno);
     ::madvise(mapped, m_size, MADV_SEQUENTIAL);

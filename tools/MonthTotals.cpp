@@ -26,6 +26,20 @@ void MonthTotals::AddToNewMonth(const CallDate& date, std::int64_t cost)
         throw Error("The costs add up to more than this tool can count");
 }
 
+void MonthTotals::AddAll(const MonthTotals& other)
+{
+    for (const Month& theirs : other.m_months) {
+        if (theirs.calls == 0)
+            continue;
+        const CallDate date { theirs.year, theirs.month, 1 };
+        // Its first call makes the month; the rest are added to it.
+        AddToNewMonth(date, theirs.cost);
+        Month& month = m_months[static_cast<std::size_t>(
+            static_cast<std::int64_t>(theirs.year) * 12 + theirs.month - 1 - m_firstKey)];
+        month.calls += theirs.calls - 1;
+    }
+}
+
 std::vector<MonthTotals::Month> MonthTotals::InOrder() const
 {
     std::vector<Month> months;

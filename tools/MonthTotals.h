@@ -37,6 +37,13 @@ public:
         AddToNewMonth(date, cost);
     }
 
+    // Adds the months of `other`, as if its calls had been added here.
+    // Throws as Add.
+    void AddAll(const MonthTotals& other);
+
+    // No months, the memory kept.
+    void Clear() { m_months.clear(); }
+
     // The months with calls, the earliest first.
     std::vector<Month> InOrder() const;
 
