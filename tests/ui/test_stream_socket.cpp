@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -154,13 +157,19 @@ TEST(StreamSocket, APeerEndingMidMessageIsReadThenReported)
 }
 
 // Writing to a peer that has gone ends the connection; SIGPIPE would have
-// ended this whole test program.
+// ended this whole test program. (Qt Network, which the peer here is, ignores
+// SIGPIPE for the whole process; the program, without it, does not.)
 TEST(StreamSocket, WritingToAPeerThatHasGoneIsADisconnectionNotASignal)
 {
     for (StreamSocket::Driven driven : { StreamSocket::Driven::ByEvents, StreamSocket::Driven::ByWaits }) {
         TempFolder folder;
         QLocalServer peer;
         ASSERT_TRUE(peer.listen(QString::fromStdString(folder.Path() + "peer")));
+        struct SigPipeAsInTheProgram
+        {
+            void (*before)(int) = ::signal(SIGPIPE, SIG_DFL);
+            ~SigPipeAsInTheProgram() { ::signal(SIGPIPE, before); }
+        } asInTheProgram;
         StreamSocket socket(driven);
         Signals watched(socket);
         socket.ConnectToPath(folder.Path() + "peer");
@@ -191,12 +200,17 @@ TEST(StreamSocket, AReceiverMayEndTheSocketInsideASignal)
                 socket->Abort();
             socket->deleteLater();
         });
+        bool endSignalled = false;
+        QObject::connect(socket, &StreamSocket::Disconnected, [&endSignalled] { endSignalled = true; });
         socket->ConnectToHost("127.0.0.1", peer.serverPort());
         QTcpSocket* client = NextConnection(peer);
         ASSERT_NE(client, nullptr);
         client->write("bye");
         client->disconnectFromHost(); // the close comes with the bytes
         EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 5000)) << "abort: " << abort;
+        if (abort) {
+            EXPECT_FALSE(endSignalled) << "signalled after Abort";
+        }
     }
 }
 
@@ -241,10 +255,14 @@ TEST(StreamSocket, WhatIsQueuedIsSentInFull)
             // Taken without the event loop: the socket is still connecting.
             ASSERT_TRUE(peer.waitForNewConnection(5000)) << c.how;
             const int client = static_cast<int>(peer.nextPendingConnection()->socketDescriptor());
+            // Qt made it non-blocking; this reader waits for each byte.
+            ASSERT_EQ(::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) & ~O_NONBLOCK), 0);
             reading = std::async(std::launch::async, [&got, client] {
                 char buffer[65536];
                 for (;;) {
                     const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                    if (n < 0 && errno == EINTR)
+                        continue;
                     if (n <= 0)
                         return;
                     got.append(buffer, n);
