@@ -2,8 +2,7 @@
 
 #include "dialer/BaresipAddress.h"
 
-#include <QHostAddress>
-#include <QTcpSocket>
+#include "ui/StreamSocket.h"
 
 #include <cstdlib>
 
@@ -35,15 +34,12 @@ BaresipLine::~BaresipLine()
     }
     if (m_socket) {
         m_socket->disconnect(this);
-        if (m_closing) {
-            // Unread input would make the close a reset, which may drop
-            // the hang-up on its way; a loopback write takes no time.
-            m_socket->readAll();
-            if (m_socket->flush() || m_socket->bytesToWrite() > 0)
-                m_socket->waitForBytesWritten(500);
-            m_socket->disconnectFromHost();
-        }
-        m_socket->abort();
+        // Unread input would make the close a reset, which may drop the
+        // hang-up on its way (the socket drops it first); a loopback write
+        // takes no time.
+        if (m_closing)
+            m_socket->FlushAndClose(QDeadlineTimer(500));
+        m_socket->Abort();
         delete m_socket;
     }
 }
@@ -72,22 +68,22 @@ void BaresipLine::Dial(const AnsiString& number, CallProgress& progress)
         return;
 
     m_connected = false;
-    m_socket = new QTcpSocket(this);
-    connect(m_socket, &QTcpSocket::connected, this, [this] {
+    m_socket = new StreamSocket(StreamSocket::Driven::ByEvents, this);
+    connect(m_socket, &StreamSocket::Connected, this, [this] {
         m_connected = true;
         m_connectTimer.stop();
         m_call->Connected();
     });
-    connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+    connect(m_socket, &StreamSocket::ReadyRead, this, [this] {
         // What is there now: the reader refuses a frame over its limit, so
         // a flooding peer ends the call rather than filling memory.
-        QByteArray bytes = m_socket->readAll();
+        QByteArray bytes = m_socket->ReadAll();
         m_call->Received(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     });
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &BaresipLine::SocketError);
-    connect(m_socket, &QTcpSocket::disconnected, this, &BaresipLine::SocketError);
+    connect(m_socket, &StreamSocket::ConnectFailed, this, &BaresipLine::SocketError);
+    connect(m_socket, &StreamSocket::Disconnected, this, &BaresipLine::SocketError);
     m_connectTimer.start(m_limits.connect);
-    m_socket->connectToHost(QHostAddress(QString::fromStdString(address->host)), address->port);
+    m_socket->ConnectToHost(address->host, address->port);
 }
 
 void BaresipLine::SocketError()
@@ -100,8 +96,8 @@ void BaresipLine::SocketError()
     } else {
         // The remote end closed or reset the connection; what it sent
         // before is read first.
-        if (m_socket->bytesAvailable() > 0) {
-            QByteArray bytes = m_socket->readAll();
+        if (m_socket->BytesAvailable() > 0) {
+            QByteArray bytes = m_socket->ReadAll();
             m_call->Received(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         }
         m_call->ConnectionClosed();
@@ -123,7 +119,7 @@ void BaresipLine::HangUp()
 void BaresipLine::Send(const std::string& bytes)
 {
     if (m_socket)
-        m_socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+        m_socket->Write(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 void BaresipLine::WaitForResponse(bool waiting)
@@ -142,7 +138,7 @@ void BaresipLine::Close()
         return;
     // Called from the socket's own signals: it goes once they have returned.
     m_socket->disconnect(this);
-    m_socket->abort();
+    m_socket->Abort();
     m_socket->deleteLater();
     m_socket = nullptr;
 }

@@ -10,9 +10,9 @@
 #include <chrono>
 #include <memory>
 
-class QTcpSocket;
-
 namespace tellaro::ui {
+
+class StreamSocket;
 
 // The SIP account of the baresip running on this computer, as a line: each
 // call connects to baresip's control port (127.0.0.1:4444, or the address in
@@ -56,7 +56,7 @@ private:
 
     Limits m_limits;
     std::unique_ptr<BaresipCall> m_call;
-    QTcpSocket* m_socket = nullptr;
+    StreamSocket* m_socket = nullptr;
     bool m_connected = false;
     bool m_closing = false; // the line is destroyed: the socket is flushed, not aborted
     QTimer m_connectTimer;

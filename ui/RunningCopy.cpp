@@ -1,13 +1,16 @@
 #include "ui/RunningCopy.h"
 
+#include "ui/LocalSocketServer.h"
+#include "ui/StreamSocket.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <memory>
 
 namespace tellaro::ui {
 
@@ -17,11 +20,6 @@ constexpr qint64 MaxLinkBytes = 4096;
 // A client that connects and sends no whole line is dropped after this.
 constexpr int ClientMilliseconds = 2000;
 const QByteArray Taken = QByteArrayLiteral("taken\n");
-
-int Remaining(const QDeadlineTimer& deadline)
-{
-    return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
-}
 
 } // namespace
 
@@ -46,19 +44,20 @@ bool RunningCopy::HandOver(const QString& channel, const QString& link)
     const QByteArray bytes = link.toUtf8();
     if (channel.isEmpty() || bytes.size() >= MaxLinkBytes || bytes.contains('\n'))
         return false;
+    // Nothing else to do before the link is taken: waits, by the deadline.
     const QDeadlineTimer deadline(HandOverMilliseconds);
-    QLocalSocket socket;
-    socket.connectToServer(channel);
-    if (!socket.waitForConnected(Remaining(deadline)))
+    StreamSocket socket(StreamSocket::Driven::ByWaits);
+    socket.ConnectToPath(channel.toStdString());
+    if (!socket.WaitForConnected(deadline))
         return false;
-    socket.write(bytes + '\n');
-    if (!socket.waitForBytesWritten(Remaining(deadline)))
+    socket.Write(bytes + '\n');
+    if (!socket.WaitForBytesWritten(deadline))
         return false;
     QByteArray answer;
-    while (!answer.contains('\n')) {
-        if (!socket.waitForReadyRead(Remaining(deadline)))
+    while (!answer.contains('\n') && answer.size() < Taken.size()) {
+        if (!socket.WaitForReadyRead(deadline))
             return false;
-        answer += socket.read(Taken.size());
+        answer += socket.ReadAll();
     }
     return answer == Taken;
 }
@@ -67,17 +66,16 @@ bool RunningCopy::Listening(const QString& channel)
 {
     if (channel.isEmpty())
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(channel);
-    return socket.waitForConnected(HandOverMilliseconds / 4);
+    StreamSocket socket(StreamSocket::Driven::ByWaits);
+    socket.ConnectToPath(channel.toStdString());
+    return socket.WaitForConnected(QDeadlineTimer(HandOverMilliseconds / 4));
 }
 
 RunningCopy::RunningCopy(QObject* parent)
     : QObject(parent)
-    , m_server(new QLocalServer(this))
+    , m_server(new LocalSocketServer(this))
 {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &RunningCopy::TakeConnection);
+    connect(m_server, &LocalSocketServer::Accepted, this, &RunningCopy::TakeConnection);
 }
 
 RunningCopy::~RunningCopy() = default;
@@ -89,31 +87,40 @@ bool RunningCopy::Listen(const QString& channel)
     // Listening would put a new socket in place of the running copy's.
     if (Listening(channel))
         return false;
-    if (m_server->listen(channel))
+    const std::string path = channel.toStdString();
+    const LocalSocketServer::Outcome outcome = m_server->Listen(path);
+    if (outcome == LocalSocketServer::Outcome::Listening)
         return true;
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError)
+    if (outcome != LocalSocketServer::Outcome::InUse)
         return false;
-    QLocalServer::removeServer(channel);
-    return m_server->listen(channel);
+    LocalSocketServer::Remove(path);
+    return m_server->Listen(path) == LocalSocketServer::Outcome::Listening;
 }
 
-void RunningCopy::TakeConnection()
+void RunningCopy::TakeConnection(StreamSocket* client)
 {
-    while (QLocalSocket* client = m_server->nextPendingConnection()) {
-        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        QTimer::singleShot(ClientMilliseconds, client, [client] { client->abort(); });
-        connect(client, &QLocalSocket::readyRead, this, [this, client] {
-            if (!client->canReadLine()) {
-                if (client->bytesAvailable() >= MaxLinkBytes)
-                    client->abort();
-                return;
+    client->setParent(this);
+    connect(client, &StreamSocket::Disconnected, client, &QObject::deleteLater);
+    QTimer::singleShot(ClientMilliseconds, client, [client] { client->deleteLater(); });
+    // What arrived so far of the client's line.
+    auto line = std::make_shared<QByteArray>();
+    connect(client, &StreamSocket::ReadyRead, this, [this, client, line] {
+        if (line->contains('\n'))
+            return; // answered already: the rest is not read
+        *line += client->ReadAll();
+        const qsizetype end = line->indexOf('\n');
+        if (end < 0 || end >= MaxLinkBytes) {
+            if (line->size() >= MaxLinkBytes) {
+                client->Abort();
+                client->deleteLater();
             }
-            const QByteArray line = client->readLine(MaxLinkBytes);
-            client->write(Taken);
-            client->disconnectFromServer();
-            emit LinkReceived(QString::fromUtf8(line.chopped(line.endsWith('\n') ? 1 : 0)));
-        });
-    }
+            return;
+        }
+        line->truncate(end + 1);
+        client->Write(Taken);
+        client->CloseAfterWriting();
+        emit LinkReceived(QString::fromUtf8(line->left(end)));
+    });
 }
 
 } // namespace tellaro::ui

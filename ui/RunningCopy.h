@@ -5,9 +5,10 @@
 
 #include <string>
 
-class QLocalServer;
-
 namespace tellaro::ui {
+
+class LocalSocketServer;
+class StreamSocket;
 
 // The channel through which a copy of Tellaro started with a phone link hands
 // the link to the copy already running on the same program folder for the
@@ -46,9 +47,9 @@ signals:
     void LinkReceived(const QString& link);
 
 private:
-    void TakeConnection();
+    void TakeConnection(StreamSocket* client);
 
-    QLocalServer* m_server;
+    LocalSocketServer* m_server;
 };
 
 } // namespace tellaro::ui
