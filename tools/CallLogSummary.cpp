@@ -1,6 +1,7 @@
 #include "tools/CallLogSummary.h"
 
 #include "tools/AmountText.h"
+#include "tools/CostSizes.h"
 #include "tools/IsoDate.h"
 #include "tools/PieceReader.h"
 #include "tools/TextTable.h"
@@ -194,7 +195,7 @@ public:
     void Call(std::size_t slot, const LoggedCall& call) override
     {
         Part& part = m_parts[slot];
-        if (!AddSize(part.sizes, call.Cost) || part.full)
+        if (!part.sizes.Add(call.Cost) || part.full)
             return;
         part.total += call.Cost;
         if (part.calls == 0 || call.Date < part.first)
@@ -222,9 +223,8 @@ public:
         Part& part = m_parts[slot];
         if (part.full)
             throw Full {};
-        if (part.sizes > MaxSizes || m_sizes + part.sizes > MaxSizes)
+        if (!m_sizes.Take(part.sizes))
             throw TooLarge {};
-        m_sizes += part.sizes;
         CallLogSummary& summary = m_summary;
         if (part.calls > 0) {
             summary.m_total += part.total;
@@ -242,14 +242,13 @@ public:
     }
 
 private:
-    static constexpr std::uint64_t MaxSizes = INT64_MAX;
     // Each on cache lines of its own: the threads write their parts at
     // every call.
     struct alignas(128) Part
     {
         std::uint64_t calls = 0;
         std::int64_t total = 0;
-        std::uint64_t sizes = 0; // the costs without their signs, added up
+        CostSizes sizes;
         CallDate first;
         CallDate last;
         MonthTotals months;
@@ -268,21 +267,13 @@ private:
         {
             calls = 0;
             total = 0;
-            sizes = 0;
+            sizes.Clear();
             months.Clear();
             waiting = {};
             expensive.clear();
             numbers = 0;
         }
     };
-    // False, and the sizes past the limit, once they no longer fit.
-    static bool AddSize(std::uint64_t& sizes, std::int64_t cost)
-    {
-        const std::uint64_t size
-            = cost < 0 ? 0 - static_cast<std::uint64_t>(cost) : static_cast<std::uint64_t>(cost);
-        sizes = sizes + size > MaxSizes ? MaxSizes + 1 : sizes + size;
-        return sizes <= MaxSizes;
-    }
     void Count(Part& part, const WaitingCall& call)
     {
         if (part.full)
@@ -302,7 +293,7 @@ private:
 
     CallLogSummary& m_summary;
     std::vector<Part> m_parts;
-    std::uint64_t m_sizes = 0;
+    CostSizes m_sizes;
 };
 
 CallLogReader::TextRead CallLogSummary::AddAll(

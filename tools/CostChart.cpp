@@ -1,6 +1,7 @@
 #include "tools/CostChart.h"
 
 #include "tools/AmountText.h"
+#include "tools/CostSizes.h"
 #include "tools/IsoDate.h"
 #include "tools/PieceReader.h"
 #include "tools/TextTable.h"
@@ -103,16 +104,15 @@ public:
     void Call(std::size_t slot, const LoggedCall& call) override
     {
         Part& part = m_slots[slot];
-        if (!AddSize(part.sizes, call.Cost))
+        if (!part.sizes.Add(call.Cost))
             return;
         part.chart.Add(call);
     }
     void Take(std::size_t slot) override
     {
         Part& part = m_slots[slot];
-        if (part.sizes > MaxSizes || m_sizes + part.sizes > MaxSizes)
+        if (!m_sizes.Take(part.sizes))
             throw TooLarge {};
-        m_sizes += part.sizes;
         CostChart& chart = part.chart;
         if (chart.m_calls > 0) {
             m_chart.m_months.AddAll(chart.m_months);
@@ -127,30 +127,21 @@ public:
         part.chart.m_months.Clear();
         part.chart.m_calls = 0;
         part.chart.m_total = 0;
-        part.sizes = 0;
+        part.sizes.Clear();
     }
 
 private:
-    static constexpr std::uint64_t MaxSizes = INT64_MAX;
     // Each on cache lines of its own: the threads write their parts at
     // every call.
     struct alignas(128) Part
     {
         CostChart chart;
-        std::uint64_t sizes = 0; // the costs without their signs, added up
+        CostSizes sizes;
     };
-    // False, and the sizes past the limit, once they no longer fit.
-    static bool AddSize(std::uint64_t& sizes, std::int64_t cost)
-    {
-        const std::uint64_t size
-            = cost < 0 ? 0 - static_cast<std::uint64_t>(cost) : static_cast<std::uint64_t>(cost);
-        sizes = sizes + size > MaxSizes ? MaxSizes + 1 : sizes + size;
-        return sizes <= MaxSizes;
-    }
 
     CostChart& m_chart;
     std::vector<Part> m_slots;
-    std::uint64_t m_sizes = 0;
+    CostSizes m_sizes;
 };
 
 CallLogReader::TextRead CostChart::AddAll(
