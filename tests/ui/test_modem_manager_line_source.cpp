@@ -328,16 +328,46 @@ QDBusMessage OneVoiceModemListed(const QDBusMessage& request)
     return request.createReply(QVariant::fromValue(objects));
 }
 
-// A service under ModemManager's name that lists one voice modem and then
-// answers nothing more.
-class SilentModemManager : public QDBusVirtualObject
+// A stand-in under ModemManager's name on a connection of its own to the
+// bus, for as long as it lives; what it answers is its subclass's
+// handleMessage, sent on that connection (a reply must come from the
+// connection the call went to).
+class ModemManagerStandIn : public QDBusVirtualObject
 {
 public:
-    explicit SilentModemManager(QDBusConnection connection)
-        : m_connection(connection)
+    explicit ModemManagerStandIn(PrivateBus& bus)
+        : m_connection(bus.Connect())
     { }
+    ~ModemManagerStandIn() override
+    {
+        m_connection.unregisterService(QStringLiteral("org.freedesktop.ModemManager1"));
+        m_connection.unregisterObject(
+            QStringLiteral("/org/freedesktop/ModemManager1"), QDBusConnection::UnregisterTree);
+    }
+    ModemManagerStandIn(const ModemManagerStandIn&) = delete;
+    ModemManagerStandIn& operator=(const ModemManagerStandIn&) = delete;
+
+    // Takes ModemManager's name; once the subclass is made, so that no call
+    // reaches half an object.
+    void Serve()
+    {
+        EXPECT_TRUE(m_connection.registerVirtualObject(
+            QStringLiteral("/org/freedesktop/ModemManager1"), this, QDBusConnection::SubPath));
+        EXPECT_TRUE(m_connection.registerService(QStringLiteral("org.freedesktop.ModemManager1")));
+    }
 
     QString introspect(const QString&) const override { return {}; }
+
+protected:
+    QDBusConnection m_connection;
+};
+
+// A service under ModemManager's name that lists one voice modem and then
+// answers nothing more.
+class SilentModemManager : public ModemManagerStandIn
+{
+public:
+    using ModemManagerStandIn::ModemManagerStandIn;
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
     {
@@ -347,10 +377,10 @@ public:
         return true; // handled: no reply, ever
     }
 
-    int swallowed = 0;
+    // Sends as the service.
+    bool Send(const QDBusMessage& message) { return m_connection.send(message); }
 
-private:
-    QDBusConnection m_connection;
+    int swallowed = 0;
 };
 
 // A service under ModemManager's name whose one modem finds its network
@@ -359,14 +389,10 @@ private:
 // registered went out, so that a third reading (the one that signal asks
 // for) is on its way when the second answer arrives. Counts the calls made,
 // started and deleted.
-class RegisteringModemManager : public QDBusVirtualObject
+class RegisteringModemManager : public ModemManagerStandIn
 {
 public:
-    explicit RegisteringModemManager(QDBusConnection connection)
-        : m_connection(connection)
-    { }
-
-    QString introspect(const QString&) const override { return {}; }
+    using ModemManagerStandIn::ModemManagerStandIn;
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
     {
@@ -409,39 +435,13 @@ public:
     int callsStarted = 0;
     int callsMadeAtFirstStart = 0;
     QStringList deleted;
-
-private:
-    QDBusConnection m_connection;
-};
-
-// Serves a stand-in under ModemManager's name on the connection (the one
-// the stand-in answers on) for as long as it lives.
-class StandInService
-{
-public:
-    StandInService(QDBusConnection connection, QDBusVirtualObject& object)
-        : m_connection(connection)
-    {
-        EXPECT_TRUE(m_connection.registerVirtualObject(
-            QStringLiteral("/org/freedesktop/ModemManager1"), &object, QDBusConnection::SubPath));
-        EXPECT_TRUE(m_connection.registerService(QStringLiteral("org.freedesktop.ModemManager1")));
-    }
-    ~StandInService() { m_connection.unregisterService(QStringLiteral("org.freedesktop.ModemManager1")); }
-    StandInService(const StandInService&) = delete;
-    StandInService& operator=(const StandInService&) = delete;
-
-    QDBusConnection& Connection() { return m_connection; }
-
-private:
-    QDBusConnection m_connection;
 };
 
 TEST(ModemManagerRegistering, AModemThatRegistersWhileItsStateIsReadGetsOneCall)
 {
     PrivateBus bus;
-    QDBusConnection connection = bus.Connect();
-    RegisteringModemManager modemManager(connection);
-    StandInService service(connection, modemManager);
+    RegisteringModemManager modemManager(bus);
+    modemManager.Serve();
     ui::ModemManagerLineSource source(bus.Connect(), {});
     ASSERT_TRUE(WaitUntil([&] { return Lists(source, "Acme Voice 4G (7518)"); }, 30000));
     ICallLine* line = source.FindLine("Acme Voice 4G (7518)");
@@ -467,9 +467,8 @@ TEST(ModemManagerRegistering, AModemThatRegistersWhileItsStateIsReadGetsOneCall)
 TEST(ModemManagerSilent, AReplyThatNeverComesTimesOutWithAMessage)
 {
     PrivateBus bus;
-    QDBusConnection connection = bus.Connect();
-    SilentModemManager silent(connection);
-    StandInService service(connection, silent);
+    SilentModemManager silent(bus);
+    silent.Serve();
 
     ui::ModemManagerLineSource::Limits limits;
     limits.reply = 1500;
@@ -488,7 +487,7 @@ TEST(ModemManagerSilent, AReplyThatNeverComesTimesOutWithAMessage)
     removed << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/freedesktop/ModemManager1/Modem/0")))
             << QStringList { QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice"),
                    QStringLiteral("org.freedesktop.ModemManager1.Modem") };
-    ASSERT_TRUE(service.Connection().send(removed));
+    ASSERT_TRUE(silent.Send(removed));
     EXPECT_TRUE(WaitUntil([&] { return source.LineNames().empty(); }, 30000));
 }
 
