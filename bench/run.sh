@@ -55,7 +55,7 @@ log "building in Release ($BUILD)"
 cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTELLARO_BENCH=ON -DTELLARO_BUILD_TESTS=OFF \
     -DTELLARO_BUILD_UI=ON >"$WORK/build.log" 2>&1 ||
     { tail -n 30 "$WORK/build.log" >&2; exit 1; }
-cmake --build "$BUILD" -j2 --target tellaro tellaro-phonebook tellaro-log tellaro_bench bench_bare_window \
+cmake --build "$BUILD" -j"$(nproc)" --target tellaro tellaro-phonebook tellaro-log tellaro_bench bench_bare_window \
     bench_map_timer >>"$WORK/build.log" 2>&1 || { grep -E 'error|Error' "$WORK/build.log" | head -n 30 >&2; exit 1; }
 BIN=$BUILD/bin
 PHONEBOOK=$BUILD/tools/tellaro-phonebook
