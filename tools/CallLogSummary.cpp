@@ -132,14 +132,7 @@ void CallLogSummary::Keep(std::vector<KeptCall>& kept, std::size_t top, const Ke
 
 void CallLogSummary::Add(const LoggedCall& call)
 {
-    AddCost(m_total, call.Cost);
-    if (m_calls == 0 || call.Date < m_first)
-        m_first = call.Date;
-    if (m_calls == 0 || call.Date > m_last)
-        m_last = call.Date;
-    ++m_calls;
-
-    m_months.Add(call.Date, call.Cost);
+    m_totals.Add(call.Date, call.Cost);
 
     // The number's slot is most likely not in the processor's cache: it is
     // asked for now and the call counted for its number a few calls later,
@@ -197,13 +190,7 @@ public:
         Part& part = m_parts[slot];
         if (!part.sizes.Add(call.Cost) || part.full)
             return;
-        part.total += call.Cost;
-        if (part.calls == 0 || call.Date < part.first)
-            part.first = call.Date;
-        if (part.calls == 0 || call.Date > part.last)
-            part.last = call.Date;
-        ++part.calls;
-        part.months.Add(call.Date, call.Cost);
+        part.totals.Add(call.Date, call.Cost);
 
         WaitingCall waiting { call.Number, call.Name, call.Date, call.Cost, NumberTable::Hash(call.Number) };
         m_summary.m_table->Prefetch(waiting.hash);
@@ -226,18 +213,10 @@ public:
         if (!m_sizes.Take(part.sizes))
             throw TooLarge {};
         CallLogSummary& summary = m_summary;
-        if (part.calls > 0) {
-            summary.m_total += part.total;
-            if (summary.m_calls == 0 || part.first < summary.m_first)
-                summary.m_first = part.first;
-            if (summary.m_calls == 0 || part.last > summary.m_last)
-                summary.m_last = part.last;
-            summary.m_calls += part.calls;
-            summary.m_months.AddAll(part.months);
-            summary.m_numbers += part.numbers;
-            for (const KeptCall& call : part.expensive)
-                Keep(summary.m_expensive, summary.m_top, call);
-        }
+        summary.m_totals.AddAll(part.totals);
+        summary.m_numbers += part.numbers;
+        for (const KeptCall& call : part.expensive)
+            Keep(summary.m_expensive, summary.m_top, call);
         part.Clear();
     }
 
@@ -246,12 +225,8 @@ private:
     // every call.
     struct alignas(128) Part
     {
-        std::uint64_t calls = 0;
-        std::int64_t total = 0;
+        CallTotals totals;
         CostSizes sizes;
-        CallDate first;
-        CallDate last;
-        MonthTotals months;
         Waiting waiting;
         std::vector<KeptCall> expensive;
         std::uint64_t numbers = 0; // new in the table
@@ -265,10 +240,8 @@ private:
         // a virtual machine.
         void Clear()
         {
-            calls = 0;
-            total = 0;
+            totals.Clear();
             sizes.Clear();
-            months.Clear();
             waiting = {};
             expensive.clear();
             numbers = 0;
@@ -387,15 +360,15 @@ std::string CallLogSummary::Text(const std::string& decimalSeparator)
     m_waiting = {};
 
     const auto amount = [&](std::int64_t cost) { return AmountText(cost, decimalSeparator); };
-    std::string text = "Calls: " + std::to_string(m_calls) + "\n";
-    text += "Total cost: " + amount(m_total) + "\n";
-    if (m_calls == 0)
+    std::string text = "Calls: " + std::to_string(m_totals.Calls()) + "\n";
+    text += "Total cost: " + amount(m_totals.Total()) + "\n";
+    if (m_totals.Calls() == 0)
         return text;
-    text += "From " + IsoDate(m_first) + " to " + IsoDate(m_last) + "\n";
+    text += "From " + IsoDate(m_totals.First()) + " to " + IsoDate(m_totals.Last()) + "\n";
 
     TextTable months(
         { { "Month" }, { "Calls", TextTable::Align::Right }, { "Cost", TextTable::Align::Right } });
-    for (const MonthTotals::Month& month : m_months.InOrder())
+    for (const MonthTotals::Month& month : m_totals.Months().InOrder())
         months.AddRow({ IsoMonth(month.year, month.month), std::to_string(month.calls), amount(month.cost) });
     text += "\nPer month\n" + months.Text(2);
 
@@ -422,8 +395,8 @@ std::string CallLogSummary::Text(const std::string& decimalSeparator)
         calls.AddRow(
             { IsoDate(call.date), Shown(call.number), Shown(call.name, NameWidth), amount(call.cost) });
     text += "\nMost expensive calls";
-    if (expensive.size() < m_calls)
-        text += " (" + std::to_string(expensive.size()) + " of " + std::to_string(m_calls) + ")";
+    if (expensive.size() < m_totals.Calls())
+        text += " (" + std::to_string(expensive.size()) + " of " + std::to_string(m_totals.Calls()) + ")";
     text += "\n" + calls.Text(2);
     return text;
 }

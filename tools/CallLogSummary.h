@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/MonthTotals.h"
+#include "tools/CallTotals.h"
 #include "tools/NumberTable.h"
 
 #include "core/CallLogReader.h"
@@ -101,12 +101,7 @@ private:
 
     std::string_view m_log;
     std::size_t m_top;
-    std::uint64_t m_calls = 0;
-    std::int64_t m_total = 0;
-    CallDate m_first;
-    CallDate m_last;
-
-    MonthTotals m_months;
+    CallTotals m_totals;
 
     // Sized from the log before its first line, for as many numbers as it
     // holds lines, so that it is seldom if ever grown.

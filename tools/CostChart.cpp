@@ -6,8 +6,6 @@
 #include "tools/PieceReader.h"
 #include "tools/TextTable.h"
 
-#include "core/Errors.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -106,27 +104,16 @@ public:
         Part& part = m_slots[slot];
         if (!part.sizes.Add(call.Cost))
             return;
-        part.chart.Add(call);
+        part.totals.Add(call.Date, call.Cost);
     }
     void Take(std::size_t slot) override
     {
         Part& part = m_slots[slot];
         if (!m_sizes.Take(part.sizes))
             throw TooLarge {};
-        CostChart& chart = part.chart;
-        if (chart.m_calls > 0) {
-            m_chart.m_months.AddAll(chart.m_months);
-            m_chart.m_total += chart.m_total;
-            if (m_chart.m_calls == 0 || chart.m_first < m_chart.m_first)
-                m_chart.m_first = chart.m_first;
-            if (m_chart.m_calls == 0 || chart.m_last > m_chart.m_last)
-                m_chart.m_last = chart.m_last;
-            m_chart.m_calls += chart.m_calls;
-        }
+        m_chart.m_totals.AddAll(part.totals);
         // Its memory is kept, as the summary's parts keep theirs.
-        part.chart.m_months.Clear();
-        part.chart.m_calls = 0;
-        part.chart.m_total = 0;
+        part.totals.Clear();
         part.sizes.Clear();
     }
 
@@ -135,7 +122,7 @@ private:
     // every call.
     struct alignas(128) Part
     {
-        CostChart chart;
+        CallTotals totals;
         CostSizes sizes;
     };
 
@@ -170,23 +157,16 @@ CallLogReader::TextRead CostChart::AddAll(
 
 void CostChart::Add(const LoggedCall& call)
 {
-    m_months.Add(call.Date, call.Cost);
-    if (__builtin_add_overflow(m_total, call.Cost, &m_total))
-        throw Error("The costs add up to more than this tool can count");
-    if (m_calls == 0 || call.Date < m_first)
-        m_first = call.Date;
-    if (m_calls == 0 || call.Date > m_last)
-        m_last = call.Date;
-    ++m_calls;
+    m_totals.Add(call.Date, call.Cost);
 }
 
 std::string CostChart::Svg(const RegionalSettings& regional) const
 {
     const std::string title = "Cost per month";
     std::string subtitle = "No calls";
-    if (m_calls > 0)
-        subtitle = Plural(m_calls, "call", "calls") + ", " + CurrencyText(m_total, regional) + " in total, "
-            + IsoDate(m_first) + " to " + IsoDate(m_last);
+    if (m_totals.Calls() > 0)
+        subtitle = Plural(m_totals.Calls(), "call", "calls") + ", " + CurrencyText(m_totals.Total(), regional)
+            + " in total, " + IsoDate(m_totals.First()) + " to " + IsoDate(m_totals.Last());
 
     // Every month from the first to the last, those without calls empty.
     struct Bar
@@ -196,7 +176,7 @@ std::string CostChart::Svg(const RegionalSettings& regional) const
         std::string amount;
     };
     std::vector<Bar> bars;
-    const std::vector<MonthTotals::Month> months = m_months.InOrder();
+    const std::vector<MonthTotals::Month> months = m_totals.Months().InOrder();
     if (!months.empty()) {
         int year = months.front().year, month = months.front().month;
         for (auto next = months.begin(); next != months.end();) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/MonthTotals.h"
+#include "tools/CallTotals.h"
 
 #include "core/CallLogReader.h"
 #include "core/RegionalSettings.h"
@@ -37,11 +37,7 @@ public:
 private:
     class PieceTotals;
 
-    MonthTotals m_months;
-    std::uint64_t m_calls = 0;
-    std::int64_t m_total = 0;
-    CallDate m_first;
-    CallDate m_last;
+    CallTotals m_totals;
 };
 
 } // namespace tellaro::logtool
