@@ -2,17 +2,17 @@
 #include "core/ProgramFolder.h"
 #include "core/SystemClock.h"
 #include "dialer/PhoneLink.h"
+#include "ipc/BaresipLineSource.h"
+#include "ipc/DesktopTelephony.h"
 #include "ui/Application.h"
-#include "ui/BaresipLineSource.h"
-#include "ui/DesktopTelephony.h"
 #include "ui/FontConfigWarmUp.h"
 #include "ui/ProgramWindows.h"
 #include "ui/QtMessageBoxes.h"
 #include "ui/RegionalSettingsReader.h"
 #ifdef TELLARO_HAVE_MODEMMANAGER
-#include "ui/ModemManagerLineSource.h"
+#include "ipc/ModemManagerLineSource.h"
 #endif
-#include "ui/RunningCopy.h"
+#include "ipc/RunningCopy.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,40 +42,40 @@ int main(int argc, char** argv)
     // already runs on this program folder takes it, and this one ends. A
     // plain start always starts another copy.
     const std::string folder = ProgramFolder();
-    const QString channel = ui::RunningCopy::ChannelName(folder);
+    const QString channel = ipc::RunningCopy::ChannelName(folder);
     QString link = app.arguments().value(1);
     if (!link.isEmpty()) {
         const PhoneLinkReading reading = ReadPhoneLink(link.toStdString());
         if (reading.problem != PhoneLinkProblem::None) {
             boxes.ShowMessage(PhoneLinkProblemText(reading.problem, link.toStdString()));
-            if (ui::RunningCopy::Listening(channel))
+            if (ipc::RunningCopy::Listening(channel))
                 return 0;
             link.clear();
-        } else if (ui::RunningCopy::HandOver(channel, link)) {
+        } else if (ipc::RunningCopy::HandOver(channel, link)) {
             return 0;
         }
     }
 
     RegionalSettings regional = ui::ReadRegionalSettings(QLocale::system());
     SystemClock clock;
-    ui::DesktopTelephony desktop;
+    ipc::DesktopTelephony desktop;
     // The lines after "Phone app" in the port box. They outlive the windows;
     // none opens anything before a call is dialled on it, and ModemManager is
     // asked once the window is up.
-    ui::BaresipLineSource baresip;
+    ipc::BaresipLineSource baresip;
     std::vector<ICallLineSource*> lineSources { &baresip };
 #ifdef TELLARO_HAVE_MODEMMANAGER
-    ui::ModemManagerLineSource modemManager;
+    ipc::ModemManagerLineSource modemManager;
     lineSources.push_back(&modemManager);
 #endif
     ui::ProgramWindows windows({ folder, &boxes, &clock, &regional, &CallData, &desktop, lineSources });
     if (!windows.Start())
         return 0;
 
-    ui::RunningCopy copy;
+    ipc::RunningCopy copy;
     copy.Listen(channel);
     QObject::connect(
-        &copy, &ui::RunningCopy::LinkReceived, &app,
+        &copy, &ipc::RunningCopy::LinkReceived, &app,
         [&windows](const QString& received) { windows.ShowLink(received.toStdString()); },
         Qt::QueuedConnection);
     if (!link.isEmpty())

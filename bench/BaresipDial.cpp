@@ -5,7 +5,7 @@
 // listener then closes, which ends the call before the next.
 #include "bench/BenchSupport.h"
 #include "dialer/CallProgress.h"
-#include "ui/BaresipLine.h"
+#include "ipc/BaresipLine.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -29,7 +29,7 @@ void SipDial_Tellaro(benchmark::State& state)
         return;
     }
     ::setenv("TELLARO_BARESIP", ("127.0.0.1:" + std::to_string(control.serverPort())).c_str(), 1);
-    ui::BaresipLine line;
+    ipc::BaresipLine line;
     QByteArray received;
     std::chrono::steady_clock::time_point arrived {};
     QTcpSocket* peer = nullptr;

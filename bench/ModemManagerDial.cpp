@@ -8,7 +8,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/FakeModemManager.h"
 #include "dialer/CallProgress.h"
-#include "ui/ModemManagerLineSource.h"
+#include "ipc/ModemManagerLineSource.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -61,10 +61,10 @@ void MobileModemDial_Tellaro(benchmark::State& state)
         FakeModemManager modemManager(address);
         const QString connectionName = QStringLiteral("bench-tellaro");
         {
-            std::optional<ui::ModemManagerLineSource> source;
+            std::optional<ipc::ModemManagerLineSource> source;
             if (modemManager.Ready())
                 source.emplace(QDBusConnection::connectToBus(address, connectionName),
-                    ui::ModemManagerLineSource::Limits {});
+                    ipc::ModemManagerLineSource::Limits {});
             ICallLine* line = nullptr;
             if (!source)
                 state.SkipWithError("the stand-in could not take ModemManager's name on the bus");

@@ -6,6 +6,11 @@
 
 namespace tellaro {
 
+// The name of the desktop entry Tellaro is installed with ("tellaro.desktop"
+// without its ending): its windows' application id, and the entry that never
+// counts as a phone app.
+inline constexpr const char* TellaroDesktopEntryName = "tellaro";
+
 // Which application the desktop opens a MIME type with (a URI scheme as
 // "x-scheme-handler/SCHEME"), found the way freedesktop.org's MIME
 // applications associations say, from the files alone: no program is run, so

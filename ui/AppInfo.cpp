@@ -1,5 +1,7 @@
 #include "ui/AppInfo.h"
 
+#include "dialer/MimeAppsLookup.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -13,7 +15,7 @@ QString ApplicationTitle()
 
 QString DesktopEntryName()
 {
-    return QStringLiteral("tellaro");
+    return QString::fromLatin1(TellaroDesktopEntryName);
 }
 
 namespace {

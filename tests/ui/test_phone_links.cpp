@@ -1,6 +1,6 @@
+#include "ipc/RunningCopy.h"
 #include "support/ModemDialFixture.h"
 #include "ui/DBNavigator.h"
-#include "ui/RunningCopy.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -159,7 +159,7 @@ protected:
     bool HandOver(const QString& link)
     {
         auto handed
-            = std::async(std::launch::async, [&] { return ui::RunningCopy::HandOver(Channel(), link); });
+            = std::async(std::launch::async, [&] { return ipc::RunningCopy::HandOver(Channel(), link); });
         while (handed.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
             QCoreApplication::processEvents();
         return handed.get();
@@ -170,9 +170,9 @@ protected:
 
 TEST_F(RunningCopyTest, TheListeningCopyTakesTheLink)
 {
-    ui::RunningCopy copy;
+    ipc::RunningCopy copy;
     ASSERT_TRUE(copy.Listen(Channel()));
-    QSignalSpy received(&copy, &ui::RunningCopy::LinkReceived);
+    QSignalSpy received(&copy, &ipc::RunningCopy::LinkReceived);
     EXPECT_TRUE(HandOver(QStringLiteral("tel:+44-20-7946-0958")));
     ASSERT_TRUE(received.count() == 1 || received.wait(1000));
     EXPECT_EQ(received.at(0).at(0).toString(), QStringLiteral("tel:+44-20-7946-0958"));
@@ -184,16 +184,16 @@ TEST_F(RunningCopyTest, TheListeningCopyTakesTheLink)
         QFile::Permissions());
 
     // A second copy does not take the channel over.
-    ui::RunningCopy second;
+    ipc::RunningCopy second;
     EXPECT_FALSE(second.Listen(Channel()));
-    EXPECT_TRUE(ui::RunningCopy::Listening(Channel()));
+    EXPECT_TRUE(ipc::RunningCopy::Listening(Channel()));
 }
 
 TEST_F(RunningCopyTest, WithNobodyListeningTheLinkIsNotHandedOver)
 {
-    EXPECT_FALSE(ui::RunningCopy::Listening(Channel()));
-    EXPECT_FALSE(ui::RunningCopy::HandOver(Channel(), QStringLiteral("tel:1")));
-    EXPECT_FALSE(ui::RunningCopy::HandOver(QString(), QStringLiteral("tel:1")));
+    EXPECT_FALSE(ipc::RunningCopy::Listening(Channel()));
+    EXPECT_FALSE(ipc::RunningCopy::HandOver(Channel(), QStringLiteral("tel:1")));
+    EXPECT_FALSE(ipc::RunningCopy::HandOver(QString(), QStringLiteral("tel:1")));
 
     // A socket left behind by a copy that ended is replaced.
     const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -203,8 +203,8 @@ TEST_F(RunningCopyTest, WithNobodyListeningTheLinkIsNotHandedOver)
     std::copy(path.begin(), path.end(), address.sun_path);
     ASSERT_EQ(::bind(left, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(left);
-    EXPECT_FALSE(ui::RunningCopy::HandOver(Channel(), QStringLiteral("tel:1")));
-    ui::RunningCopy copy;
+    EXPECT_FALSE(ipc::RunningCopy::HandOver(Channel(), QStringLiteral("tel:1")));
+    ipc::RunningCopy copy;
     EXPECT_TRUE(copy.Listen(Channel()));
     EXPECT_TRUE(HandOver(QStringLiteral("tel:1")));
 }
@@ -213,9 +213,9 @@ TEST_F(RunningCopyTest, WithNobodyListeningTheLinkIsNotHandedOver)
 // never ends is dropped, and the copy goes on taking links.
 TEST_F(RunningCopyTest, GarbageIsDropped)
 {
-    ui::RunningCopy copy;
+    ipc::RunningCopy copy;
     ASSERT_TRUE(copy.Listen(Channel()));
-    QSignalSpy received(&copy, &ui::RunningCopy::LinkReceived);
+    QSignalSpy received(&copy, &ipc::RunningCopy::LinkReceived);
     QLocalSocket flood;
     flood.connectToServer(Channel());
     ASSERT_TRUE(flood.waitForConnected(1000));
@@ -227,7 +227,7 @@ TEST_F(RunningCopyTest, GarbageIsDropped)
     QTRY_COMPARE_WITH_TIMEOUT(flood.state(), QLocalSocket::UnconnectedState, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState, 5000);
     EXPECT_EQ(received.count(), 0);
-    EXPECT_FALSE(ui::RunningCopy::HandOver(Channel(), QString(5000, u'1'))) << "too long to send";
+    EXPECT_FALSE(ipc::RunningCopy::HandOver(Channel(), QString(5000, u'1'))) << "too long to send";
     EXPECT_TRUE(HandOver(QStringLiteral("tel:2")));
     EXPECT_EQ(received.count(), 1);
 }
@@ -236,10 +236,10 @@ TEST(RunningCopyChannel, IsOneForEachProgramFolder)
 {
     TempFolder a;
     TempFolder b;
-    const QString channel = ui::RunningCopy::ChannelName(a.Path());
+    const QString channel = ipc::RunningCopy::ChannelName(a.Path());
     EXPECT_FALSE(channel.isEmpty());
-    EXPECT_EQ(ui::RunningCopy::ChannelName(a.Path()), channel);
-    EXPECT_NE(ui::RunningCopy::ChannelName(b.Path()), channel);
+    EXPECT_EQ(ipc::RunningCopy::ChannelName(a.Path()), channel);
+    EXPECT_NE(ipc::RunningCopy::ChannelName(b.Path()), channel);
     EXPECT_LT(channel.toLocal8Bit().size(), 100) << "fits a socket address";
 }
 

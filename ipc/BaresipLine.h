@@ -10,7 +10,7 @@
 #include <chrono>
 #include <memory>
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 class StreamSocket;
 
@@ -63,4 +63,4 @@ private:
     QTimer m_responseTimer;
 };
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

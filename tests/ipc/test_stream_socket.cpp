@@ -1,7 +1,7 @@
+#include "ipc/LocalSocketServer.h"
+#include "ipc/RunningCopy.h"
+#include "ipc/StreamSocket.h"
 #include "support/TempFolder.h"
-#include "ui/LocalSocketServer.h"
-#include "ui/RunningCopy.h"
-#include "ui/StreamSocket.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -27,9 +27,9 @@
 #include <string>
 
 using namespace tellaro;
+using tellaro::ipc::LocalSocketServer;
+using tellaro::ipc::StreamSocket;
 using tellaro::test::TempFolder;
-using tellaro::ui::LocalSocketServer;
-using tellaro::ui::StreamSocket;
 
 namespace {
 
@@ -305,8 +305,9 @@ TEST(StreamSocket, APeerThatNeverAnswersEndsTheWaitAtItsDeadline)
 
     // A running copy that hangs so: the link is not taken, and the copy
     // started with it goes on by itself.
-    auto handed = std::async(std::launch::async,
-        [&] { return ui::RunningCopy::HandOver(QString::fromStdString(folder.Path() + "silent"), "tel:1"); });
+    auto handed = std::async(std::launch::async, [&] {
+        return ipc::RunningCopy::HandOver(QString::fromStdString(folder.Path() + "silent"), "tel:1");
+    });
     while (handed.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
         QCoreApplication::processEvents();
     EXPECT_FALSE(handed.get());

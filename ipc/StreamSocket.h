@@ -9,7 +9,7 @@
 
 class QSocketNotifier;
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 // One stream connection over a POSIX socket: TCP to a numeric address on
 // this computer (baresip's control port), or a local socket in a folder
@@ -141,4 +141,4 @@ private:
     QSocketNotifier* m_writeNotifier = nullptr;
 };
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

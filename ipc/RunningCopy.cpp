@@ -1,7 +1,7 @@
-#include "ui/RunningCopy.h"
+#include "ipc/RunningCopy.h"
 
-#include "ui/LocalSocketServer.h"
-#include "ui/StreamSocket.h"
+#include "ipc/LocalSocketServer.h"
+#include "ipc/StreamSocket.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 namespace {
 
@@ -123,4 +123,4 @@ void RunningCopy::TakeConnection(StreamSocket* client)
     });
 }
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

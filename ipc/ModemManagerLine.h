@@ -13,7 +13,7 @@
 class QDBusMessage;
 class QTimer;
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 class ModemManagerLineSource;
 
@@ -80,4 +80,4 @@ private:
     unsigned m_attempt = 0;
 };
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

@@ -12,7 +12,7 @@
 class QDBusMessage;
 class QDBusServiceWatcher;
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 class ModemManagerLine;
 
@@ -100,4 +100,4 @@ private:
     unsigned m_generation = 0; // drops answers to an earlier load
 };
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

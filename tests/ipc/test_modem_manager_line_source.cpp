@@ -1,8 +1,8 @@
 #include "dialer/CallProgress.h"
 #include "dialer/ModemManagerMessages.h"
+#include "ipc/ModemManagerLineSource.h"
 #include "support/TempFolder.h"
 #include "support/TestModemManager.h"
-#include "ui/ModemManagerLineSource.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -78,9 +78,9 @@ protected:
         delete s_folder;
     }
 
-    static ui::ModemManagerLineSource::Limits ShortLimits()
+    static ipc::ModemManagerLineSource::Limits ShortLimits()
     {
-        ui::ModemManagerLineSource::Limits limits;
+        ipc::ModemManagerLineSource::Limits limits;
         limits.ready = 8000;
         return limits;
     }
@@ -101,7 +101,7 @@ protected:
     }
 
     // Dials on the modem's line once the source lists it.
-    ICallLine& LineOf(ui::ModemManagerLineSource& source, const AnsiString& name)
+    ICallLine& LineOf(ipc::ModemManagerLineSource& source, const AnsiString& name)
     {
         EXPECT_TRUE(WaitUntil([&] { return Lists(source, name); }, ModemAppears)) << name;
         ICallLine* line = source.FindLine(name);
@@ -145,7 +145,7 @@ TEST_F(ModemManagerLineSourceTest, ListsAVoiceModemByItsName)
     const AnsiString name = AddModem({ QStringLiteral("--scenario"), QStringLiteral("answer") });
     // Made as the program makes it: the bus the environment names, looked
     // at once the event loop runs.
-    ui::ModemManagerLineSource source;
+    ipc::ModemManagerLineSource source;
     int changes = 0;
     source.SetChangedHandler([&] { ++changes; });
     EXPECT_TRUE(source.LineNames().empty()); // nothing asked before the event loop runs
@@ -162,7 +162,7 @@ TEST_F(ModemManagerLineSourceTest, ListsAVoiceModemByItsName)
 TEST_F(ModemManagerLineSourceTest, CountsFromTheAnswerToTheFarEndHangingUp)
 {
     // Looking before the modem comes: its InterfacesAdded lists it.
-    ui::ModemManagerLineSource source(s_bus->Connect(), ShortLimits());
+    ipc::ModemManagerLineSource source(s_bus->Connect(), ShortLimits());
     ASSERT_TRUE(WaitUntil([&] { return source.Loaded(); }, 30000));
     const AnsiString name
         = AddModem({ QStringLiteral("--scenario"), QStringLiteral("answer"), QStringLiteral("--answer-after"),
@@ -186,7 +186,7 @@ TEST_F(ModemManagerLineSourceTest, CountsFromTheAnswerToTheFarEndHangingUp)
 TEST_F(ModemManagerLineSourceTest, EndsABusyCallUnansweredAsBusy)
 {
     const AnsiString name = AddModem({ QStringLiteral("--scenario"), QStringLiteral("busy") });
-    ui::ModemManagerLineSource source(s_bus->Connect(), ShortLimits());
+    ipc::ModemManagerLineSource source(s_bus->Connect(), ShortLimits());
     ProgressRecord call;
     LineOf(source, name).Dial("0123", call.progress);
     ASSERT_TRUE(WaitUntil([&] { return call.Ended(); }, CallEnds));
@@ -200,7 +200,7 @@ TEST_F(ModemManagerLineSourceTest, HangsUpFromThisSideAndDeletesTheCall)
     const AnsiString name
         = AddModem({ QStringLiteral("--scenario"), QStringLiteral("answer"), QStringLiteral("--answer-after"),
             QStringLiteral("2"), QStringLiteral("--hang-up-after"), QStringLiteral("0") });
-    ui::ModemManagerLineSource source(s_bus->Connect(), ShortLimits());
+    ipc::ModemManagerLineSource source(s_bus->Connect(), ShortLimits());
     ICallLine& line = LineOf(source, name);
     ProgressRecord call;
     line.Dial("0123", call.progress);
@@ -234,7 +234,7 @@ TEST_F(ModemManagerLineSourceTest, SaysWhyALockedOrUnregisteredModemCannotCall)
     };
     for (const Case& c : cases) {
         const AnsiString name = AddModem({ QStringLiteral("--scenario"), c.scenario });
-        ui::ModemManagerLineSource source(s_bus->Connect(), ShortLimits());
+        ipc::ModemManagerLineSource source(s_bus->Connect(), ShortLimits());
         ProgressRecord call;
         LineOf(source, name).Dial("0123", call.progress);
         ASSERT_TRUE(WaitUntil([&] { return call.Ended(); }, CallEnds)) << c.scenario.toStdString();
@@ -260,7 +260,7 @@ TEST(ModemManagerLeaving, EndsTheCallAsTheLineGoneAndEmptiesTheList)
         { QStringLiteral("--scenario"), QStringLiteral("answer"), QStringLiteral("--answer-after"),
             QStringLiteral("2"), QStringLiteral("--hang-up-after"), QStringLiteral("0") });
     modemManager->AddModem(QStringLiteral("tellaro-leaving"), port);
-    ui::ModemManagerLineSource source(bus.Connect(), {});
+    ipc::ModemManagerLineSource source(bus.Connect(), {});
     int changes = 0;
     source.SetChangedHandler([&] { ++changes; });
     const AnsiString name = "Acme Voice 4G (7518)";
@@ -297,7 +297,7 @@ TEST(ModemManagerLeaving, EndsTheCallAsTheLineGoneAndEmptiesTheList)
 TEST(ModemManagerAbsent, SaysModemManagerIsNotRunning)
 {
     PrivateBus bus;
-    ui::ModemManagerLineSource source(bus.Connect(), {});
+    ipc::ModemManagerLineSource source(bus.Connect(), {});
     ICallLine* line = source.FindLine("Acme Voice 4G (7518)");
     ASSERT_NE(line, nullptr);
     ProgressRecord call;
@@ -442,7 +442,7 @@ TEST(ModemManagerRegistering, AModemThatRegistersWhileItsStateIsReadGetsOneCall)
     PrivateBus bus;
     RegisteringModemManager modemManager(bus);
     modemManager.Serve();
-    ui::ModemManagerLineSource source(bus.Connect(), {});
+    ipc::ModemManagerLineSource source(bus.Connect(), {});
     ASSERT_TRUE(WaitUntil([&] { return Lists(source, "Acme Voice 4G (7518)"); }, 30000));
     ICallLine* line = source.FindLine("Acme Voice 4G (7518)");
     ProgressRecord call;
@@ -470,9 +470,9 @@ TEST(ModemManagerSilent, AReplyThatNeverComesTimesOutWithAMessage)
     SilentModemManager silent(bus);
     silent.Serve();
 
-    ui::ModemManagerLineSource::Limits limits;
+    ipc::ModemManagerLineSource::Limits limits;
     limits.reply = 1500;
-    ui::ModemManagerLineSource source(bus.Connect(), limits);
+    ipc::ModemManagerLineSource source(bus.Connect(), limits);
     ASSERT_TRUE(WaitUntil([&] { return Lists(source, "Acme Voice 4G (7518)"); }, 30000));
     ProgressRecord call;
     source.FindLine("Acme Voice 4G (7518)")->Dial("0123", call.progress);

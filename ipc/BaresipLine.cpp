@@ -1,12 +1,12 @@
-#include "ui/BaresipLine.h"
+#include "ipc/BaresipLine.h"
 
 #include "dialer/BaresipAddress.h"
 
-#include "ui/StreamSocket.h"
+#include "ipc/StreamSocket.h"
 
 #include <cstdlib>
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 BaresipLine::BaresipLine(Limits limits, QObject* parent)
     : QObject(parent)
@@ -143,4 +143,4 @@ void BaresipLine::Close()
     m_socket = nullptr;
 }
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

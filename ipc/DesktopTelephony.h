@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 // Hands tel: URIs to the desktop's phone app through QDesktopServices. On a
 // freedesktop.org desktop the launcher hands any link on and says yes even
@@ -29,4 +29,4 @@ private:
     std::optional<MimeAppsLookup> m_lookup;
 };
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

@@ -7,7 +7,7 @@
 
 class QObject;
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 // Sends message without waiting and hands the reply (a method return or an
 // error) to done on the window's thread. A reply that does not come within
@@ -20,4 +20,4 @@ void AsyncDBusCall(QDBusConnection connection, const QDBusMessage& message, int 
 // True when the reply is the time-out AsyncDBusCall ends a call with.
 bool IsDBusTimeout(const QDBusMessage& reply);
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 class LocalSocketServer;
 class StreamSocket;
@@ -52,4 +52,4 @@ private:
     LocalSocketServer* m_server;
 };
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

@@ -1,6 +1,4 @@
-#include "ui/DesktopTelephony.h"
-
-#include "ui/AppInfo.h"
+#include "ipc/DesktopTelephony.h"
 
 #include <QDesktopServices>
 #include <QString>
@@ -8,7 +6,7 @@
 
 #include <utility>
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 DesktopTelephony::DesktopTelephony()
 {
@@ -32,10 +30,10 @@ bool DesktopTelephony::OpenTelUri(const std::string& uri)
         // Tellaro itself taking tel: links is no phone app: the link would
         // only come back to it as a new number to dial.
         const auto handler = m_lookup->DefaultApplication("x-scheme-handler/tel");
-        if (!handler || *handler == DesktopEntryName().toStdString() + ".desktop")
+        if (!handler || *handler == std::string(TellaroDesktopEntryName) + ".desktop")
             return false;
     }
     return QDesktopServices::openUrl(url);
 }
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

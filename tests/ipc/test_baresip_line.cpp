@@ -1,6 +1,6 @@
+#include "ipc/BaresipLine.h"
+#include "ipc/BaresipLineSource.h"
 #include "support/BaresipProcess.h"
-#include "ui/BaresipLine.h"
-#include "ui/BaresipLineSource.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -84,7 +84,7 @@ protected:
     std::unique_ptr<BaresipProcess> m_callee, m_caller;
     std::unique_ptr<BaresipAt> m_at;
     BaresipControl m_calleeControl;
-    ui::BaresipLine m_line;
+    ipc::BaresipLine m_line;
     WatchedProgress m_call;
 };
 
@@ -152,7 +152,7 @@ TEST_F(BaresipPair, BaresipEndingDuringACallEndsItAsTheLineGone)
 
 TEST_F(BaresipPair, ACallStillUpWhenTheProgramEndsIsHungUp)
 {
-    auto line = std::make_unique<ui::BaresipLine>();
+    auto line = std::make_unique<ipc::BaresipLine>();
     WatchedProgress call;
     line->Dial("200", call.progress);
     ASSERT_TRUE(m_calleeControl.WaitForEvent("CALL_INCOMING")) << m_callee->Log();
@@ -169,7 +169,7 @@ TEST(BaresipLine, NothingListeningSaysBaresipIsNotRunningAndHowToSetItUp)
 {
     quint16 port = FreeLoopbackPort();
     BaresipAt at(Loopback(port));
-    ui::BaresipLine line;
+    ipc::BaresipLine line;
     WatchedProgress call;
     line.Dial("200", call.progress);
     ASSERT_TRUE(call.WaitForEnd());
@@ -184,7 +184,7 @@ TEST(BaresipLine, AnAddressOffThisComputerIsRefusedWithoutConnecting)
     QTcpServer elsewhere; // would take the connection, were the host not refused
     ASSERT_TRUE(elsewhere.listen(QHostAddress::Any, 0));
     BaresipAt at("192.0.2.1:" + std::to_string(elsewhere.serverPort()));
-    ui::BaresipLine line;
+    ipc::BaresipLine line;
     WatchedProgress call;
     line.Dial("200", call.progress);
     EXPECT_EQ(call.progress.EndedHow(), CallEnd::NotPlaced) << "refused at once";
@@ -226,7 +226,7 @@ TEST(BaresipLine, APeerSendingGarbageEndsTheCallWithAMessage)
              Case { QByteArray(200000, '7'), "longer than" } }) {
         FakeControlPort fake(c.sent);
         BaresipAt at(Loopback(fake.Port()));
-        ui::BaresipLine line;
+        ipc::BaresipLine line;
         WatchedProgress call;
         line.Dial("200", call.progress);
         ASSERT_TRUE(call.WaitForEnd()) << c.said;
@@ -239,8 +239,8 @@ TEST(BaresipLine, APeerThatNeverAnswersTimesOutWithAMessage)
 {
     FakeControlPort silent({});
     BaresipAt at(Loopback(silent.Port()));
-    ui::BaresipLine line(
-        ui::BaresipLine::Limits { std::chrono::milliseconds(2000), std::chrono::milliseconds(1000) });
+    ipc::BaresipLine line(
+        ipc::BaresipLine::Limits { std::chrono::milliseconds(2000), std::chrono::milliseconds(1000) });
     WatchedProgress call;
     line.Dial("200", call.progress);
     ASSERT_TRUE(call.WaitForEnd(10000));
@@ -250,7 +250,7 @@ TEST(BaresipLine, APeerThatNeverAnswersTimesOutWithAMessage)
 
 TEST(BaresipLineSource, HoldsTheOneLineSipBaresip)
 {
-    ui::BaresipLineSource source;
+    ipc::BaresipLineSource source;
     EXPECT_EQ(source.LineNames(), std::vector<AnsiString> { "SIP (baresip)" });
     EXPECT_NE(source.FindLine("SIP (baresip)"), nullptr);
     EXPECT_EQ(source.FindLine("sip (baresip)"), nullptr);

@@ -1,6 +1,6 @@
-#include "ui/LocalSocketServer.h"
+#include "ipc/LocalSocketServer.h"
 
-#include "ui/StreamSocket.h"
+#include "ipc/StreamSocket.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 LocalSocketServer::LocalSocketServer(QObject* parent)
     : QObject(parent)
@@ -106,4 +106,4 @@ void LocalSocketServer::Close()
     m_inode = 0;
 }
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

@@ -1,8 +1,8 @@
-#include "ui/ModemManagerLineSource.h"
+#include "ipc/ModemManagerLineSource.h"
 
 #include "dialer/ModemManagerTypes.h"
-#include "ui/AsyncDBusCall.h"
-#include "ui/ModemManagerLine.h"
+#include "ipc/AsyncDBusCall.h"
+#include "ipc/ModemManagerLine.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 namespace {
 
@@ -272,4 +272,4 @@ AnsiString ModemManagerLineSource::LineHoldingDevice(const std::string& devicePa
     return m_modems.LineHoldingDevice(devicePath);
 }
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

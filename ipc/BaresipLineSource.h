@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dialer/ICallLineSource.h"
-#include "ui/BaresipLine.h"
+#include "ipc/BaresipLine.h"
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 // The port-box item of the SIP account of the baresip on this computer.
 inline constexpr const char* BaresipLineText = "SIP (baresip)";
@@ -24,4 +24,4 @@ private:
     BaresipLine m_line;
 };
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

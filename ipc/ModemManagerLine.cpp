@@ -1,18 +1,18 @@
-#include "ui/ModemManagerLine.h"
+#include "ipc/ModemManagerLine.h"
 
 #include "dialer/MobileModem.h"
 #include "dialer/ModemManagerCallState.h"
 #include "dialer/ModemManagerMessages.h"
 #include "dialer/ModemManagerTypes.h"
-#include "ui/AsyncDBusCall.h"
-#include "ui/ModemManagerLineSource.h"
+#include "ipc/AsyncDBusCall.h"
+#include "ipc/ModemManagerLineSource.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QTimer>
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 namespace {
 
@@ -370,4 +370,4 @@ void ModemManagerLine::DeleteCallObject(const QString& modemPath, const QString&
         m_source.Connection(), remove, m_source.TimeLimits().reply, this, [](const QDBusMessage&) {});
 }
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

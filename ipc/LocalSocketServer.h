@@ -6,7 +6,7 @@
 
 class QSocketNotifier;
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 class StreamSocket;
 
@@ -38,7 +38,7 @@ public:
 signals:
     // A connection came; the receiver owns it (its parent is this server
     // until the receiver gives it another).
-    void Accepted(tellaro::ui::StreamSocket* connection);
+    void Accepted(tellaro::ipc::StreamSocket* connection);
 
 private:
     void Accept();
@@ -52,4 +52,4 @@ private:
     QSocketNotifier* m_notifier = nullptr;
 };
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

@@ -1,6 +1,6 @@
-#include "ui/BaresipLineSource.h"
+#include "ipc/BaresipLineSource.h"
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 BaresipLineSource::BaresipLineSource(BaresipLine::Limits limits)
     : m_line(limits)
@@ -21,4 +21,4 @@ void BaresipLineSource::SetChangedHandler(std::function<void()> changed)
     (void)changed;
 }
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

@@ -1,5 +1,5 @@
+#include "ipc/DesktopTelephony.h"
 #include "support/TempFolder.h"
-#include "ui/DesktopTelephony.h"
 
 #include <QDesktopServices>
 #include <QObject>
@@ -38,9 +38,9 @@ protected:
     DesktopTelephonyTest() { QDesktopServices::setUrlHandler(QStringLiteral("tel"), &catcher, "Open"); }
     ~DesktopTelephonyTest() override { QDesktopServices::unsetUrlHandler(QStringLiteral("tel")); }
 
-    ui::DesktopTelephony Desktop()
+    ipc::DesktopTelephony Desktop()
     {
-        return ui::DesktopTelephony(
+        return ipc::DesktopTelephony(
             MimeAppsLookup({ { folder.File("config") }, { folder.File("data") }, {}, {} }));
     }
 
@@ -71,7 +71,7 @@ protected:
 TEST_F(DesktopTelephonyTest, HandsTheLinkOverAsItIsWhenAProgramTakesTelLinks)
 {
     RegisterPhoneApp();
-    ui::DesktopTelephony desktop = Desktop();
+    ipc::DesktopTelephony desktop = Desktop();
     for (const char* uri :
         { "tel:0190%205678", "tel:+49(0)30-1234*5%23%2C%2C9", "tel:0800FLOWERS", "tel:%C3%A9%3B%25" }) {
         SCOPED_TRACE(uri);
@@ -83,7 +83,7 @@ TEST_F(DesktopTelephonyTest, HandsTheLinkOverAsItIsWhenAProgramTakesTelLinks)
 
 TEST_F(DesktopTelephonyTest, LaunchesNothingWhenNoProgramTakesTelLinks)
 {
-    ui::DesktopTelephony desktop = Desktop();
+    ipc::DesktopTelephony desktop = Desktop();
     EXPECT_FALSE(desktop.OpenTelUri("tel:0190%205678"));
     EXPECT_TRUE(catcher.links.empty());
 }
@@ -111,7 +111,7 @@ TEST_F(DesktopTelephonyTest, NeverHandsTheCallBackToTellaroItself)
 TEST_F(DesktopTelephonyTest, RefusesWhatIsNotATelLink)
 {
     RegisterPhoneApp();
-    ui::DesktopTelephony desktop = Desktop();
+    ipc::DesktopTelephony desktop = Desktop();
     for (const char* uri : { "http://example.com/", "tel:0190 5678", "tel:50%", "" }) {
         SCOPED_TRACE(uri);
         EXPECT_FALSE(desktop.OpenTelUri(uri));

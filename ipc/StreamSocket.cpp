@@ -1,4 +1,4 @@
-#include "ui/StreamSocket.h"
+#include "ipc/StreamSocket.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 namespace {
 
@@ -359,4 +359,4 @@ bool StreamSocket::Poll(Wanted wanted, QDeadlineTimer deadline)
     }
 }
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc

@@ -1,9 +1,9 @@
-#include "ui/AsyncDBusCall.h"
+#include "ipc/AsyncDBusCall.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
-namespace tellaro::ui {
+namespace tellaro::ipc {
 
 void AsyncDBusCall(QDBusConnection connection, const QDBusMessage& message, int timeoutMs, QObject* context,
     std::function<void(const QDBusMessage& reply)> done)
@@ -22,4 +22,4 @@ bool IsDBusTimeout(const QDBusMessage& reply)
         && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply");
 }
 
-} // namespace tellaro::ui
+} // namespace tellaro::ipc
