@@ -36,6 +36,7 @@ std::optional<HolidayRule> HolidayRule::Read(std::string_view text, std::string*
     HolidayRule rule;
     if (text.size() >= 6 && EqualsIgnoringCase(text.substr(0, 6), "easter")) {
         rule.m_kind = Kind::Easter;
+        rule.m_day = 0;
         const std::string_view rest = text.substr(6);
         if (rest.empty())
             return rule;

@@ -132,6 +132,7 @@ std::optional<int> TimeOfDay(std::string_view text)
 enum class Section
 {
     None,
+    Unknown, // after a line that names no section: its lines are not read
     Tariff,
     Holidays,
     Zones,
@@ -192,7 +193,13 @@ private:
     PrefixTable m_prefixes;
     std::vector<TariffRow> m_rows;
     std::vector<std::string> m_rowZones; // each row's zone name, lower case
-    std::vector<std::pair<int, std::string>> m_refusedRowZones; // line, lower-case zone name
+    struct RefusedRow
+    {
+        int line;
+        std::string zone; // lower case
+        bool nameChecked; // its zone is named when no zone has that name
+    };
+    std::vector<RefusedRow> m_refusedRowZones;
 };
 
 TariffReading Parser::Read(std::string_view bytes)
@@ -258,6 +265,8 @@ void Parser::Line(int line, std::string_view text)
         return;
     }
     switch (m_section) {
+    case Section::Unknown:
+        break;
     case Section::None:
         Fail(line,
             Quoted(text) + " comes before the first section ([tariff], [holidays], [zones] or [rates])");
@@ -295,7 +304,7 @@ void Parser::SectionLine(int line, std::string_view text)
         }
     }
     // The lines up to the next section are not read as any section's.
-    m_section = Section::None;
+    m_section = Section::Unknown;
     Fail(line, Quoted(text) + " is not a section ([tariff], [holidays], [zones] or [rates])");
 }
 
@@ -559,6 +568,7 @@ void Parser::RateLine(int line, std::string_view text)
     const std::string zone = LowerCase(words[0]);
     if (words.size() < 4) {
         Fail(line, "a rate needs a zone, days, hours and a rate per minute: " + Quoted(text));
+        m_refusedRowZones.push_back({ line, zone, false });
         return;
     }
     TariffRow row;
@@ -585,7 +595,7 @@ void Parser::RateLine(int line, std::string_view text)
         read = false;
     }
     if (!read) {
-        m_refusedRowZones.push_back({ line, zone });
+        m_refusedRowZones.push_back({ line, zone, true });
         return;
     }
     m_rows.push_back(row);
@@ -604,12 +614,12 @@ TariffReading Parser::Finish()
         m_rows[r].Zone = zone->second;
         m_zones[zone->second].rows.push_back(static_cast<std::uint32_t>(r));
     }
-    for (const auto& [line, name] : m_refusedRowZones) {
-        const auto zone = m_zoneByName.find(name);
+    for (const RefusedRow& refused : m_refusedRowZones) {
+        const auto zone = m_zoneByName.find(refused.zone);
         if (zone != m_zoneByName.end())
             m_zones[zone->second].refusedRow = true;
-        else if (!name.empty())
-            Fail(line, Quoted(name) + " is not a zone of [zones]");
+        else if (refused.nameChecked)
+            Fail(refused.line, Quoted(refused.zone) + " is not a zone of [zones]");
     }
     if (m_zones.empty())
         Fail(0, "the tariff has no zones: [zones] lists none");
