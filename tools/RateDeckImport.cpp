@@ -220,14 +220,16 @@ RateDeckImport::RateDeckImport(std::string_view csv, const std::string& deckName
         = Column(keys, { "prefix", "prefixes", "code", "dial code", "destination prefixes" });
     const auto destinationColumn = Column(keys, { "destination", "description", "name" });
     const auto rateColumn = Column(keys,
-        { "rate", "price", "per minute", "cost", "rate per minute", "price per minute", "cost per minute" });
+        { "rate", "price", "per minute", "cost", "rate per minute", "price per minute", "cost per minute",
+            "price min", "rate min", "rate cost" });
     const auto intervalColumn = Column(keys,
-        { "increment", "increments", "billing", "interval", "billing increment", "billing increments" });
+        { "increment", "increments", "billing", "interval", "billing increment", "billing increments",
+            "rate increment" });
     const auto firstColumn = Column(keys, { "first increment", "initial increment" });
     const auto nextColumn = Column(keys, { "next increment", "subsequent increment" });
-    const auto minimumColumn = Column(keys, { "minimum duration", "min duration" });
-    const auto feeColumn
-        = Column(keys, { "connection", "connection fee", "connect fee", "setup fee", "surcharge" });
+    const auto minimumColumn = Column(keys, { "minimum duration", "min duration", "rate minimum" });
+    const auto feeColumn = Column(
+        keys, { "connection", "connection fee", "connect fee", "setup fee", "surcharge", "rate surcharge" });
     if (!prefixColumn)
         throw Error(deckName + " has no prefix column (prefix, code or dial code)");
     if (!rateColumn)
@@ -336,17 +338,31 @@ RateDeckImport::RateDeckImport(std::string_view csv, const std::string& deckName
             skip(record.line, "it has no prefix");
             continue;
         }
+        // A deck's prefix is a country code and what follows it ("44",
+        // "+44"), written as the phone book has international numbers: "+44"
+        // and "0044". One that starts with 0 is taken as it is written.
+        std::vector<std::string> spellings;
         std::string refused;
         for (const std::string& prefix : prefixes) {
             const std::string_view digits = std::string_view(prefix).substr(prefix.front() == '+' ? 1 : 0);
             if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
                 refused = Quoted(prefix) + " is not a prefix (digits after an optional \"+\")";
-            else if (digits.size() > TariffReader::LongestPrefix)
-                refused = Quoted(prefix) + " is longer than a prefix may be (30 digits)";
-            else if (const auto seen = prefixLine.find(prefix); seen != prefixLine.end())
-                refused = "prefix " + prefix + " is on line " + std::to_string(seen->second) + " already";
+            else if (digits.size() + 2 > TariffReader::LongestPrefix)
+                refused = Quoted(prefix) + " is longer than a prefix may be (28 digits)";
             if (!refused.empty())
                 break;
+            if (prefix.front() != '+' && digits.front() == '0') {
+                spellings.push_back(prefix);
+            } else {
+                spellings.push_back("+" + std::string(digits));
+                spellings.push_back("00" + std::string(digits));
+            }
+        }
+        for (const std::string& spelling : spellings) {
+            if (!refused.empty())
+                break;
+            if (const auto seen = prefixLine.find(spelling); seen != prefixLine.end())
+                refused = "prefix " + spelling + " is on line " + std::to_string(seen->second) + " already";
         }
         if (!refused.empty()) {
             skip(record.line, refused);
@@ -367,9 +383,9 @@ RateDeckImport::RateDeckImport(std::string_view csv, const std::string& deckName
             at = zoneOf.emplace(key, zones.size()).first;
             zones.push_back({ unique, price, {} });
         }
-        for (const std::string& prefix : prefixes) {
-            prefixLine.emplace(prefix, record.line);
-            zones[at->second].prefixes.push_back(prefix);
+        for (const std::string& spelling : spellings) {
+            if (prefixLine.emplace(spelling, record.line).second)
+                zones[at->second].prefixes.push_back(spelling);
         }
     }
 
@@ -378,6 +394,7 @@ RateDeckImport::RateDeckImport(std::string_view csv, const std::string& deckName
         tariffName.resize(tariffName.size() - 4);
     std::string text = "; made by tellaro-tariff import from " + deckName
         + "\n"
+          "; a deck's prefix 44 is written +44 0044: add the prefixes you dial within your country\n"
           "; the cost of a call is rounded half-up to 2 decimals unless [tariff] says otherwise\n"
           "[tariff]\n"
           "name = "

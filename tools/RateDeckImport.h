@@ -20,13 +20,17 @@ namespace tellaro::tarifftool {
 //                (several prefixes in a cell, between commas or blanks)
 //   destination  destination, description, name
 //   rate         rate, price, per minute, cost, rate per minute, price per
-//                minute, cost per minute
-//   blocks       increment, increments, billing, interval, billing increment:
-//                "A/B", or one number N for N/N; or first increment with next
-//                increment; or minimum duration with increment (A/B)
+//                minute, cost per minute, price / min, rate_cost
+//   blocks       increment, increments, billing, interval, billing increment,
+//                rate_increment: "A/B", or one number N for N/N; or first
+//                increment with next increment; or minimum duration (or
+//                rate_minimum) with increment (A/B)
 //   fee          connection, connection fee, connect fee, setup fee,
-//                surcharge
-// A prefix and a rate column are needed. Each destination becomes a zone
+//                surcharge, rate_surcharge
+// A prefix and a rate column are needed. A deck's prefix is a country code
+// and what follows it ("44" or "+44"): it is written as international numbers
+// are dialled, "+44" and "0044"; a prefix that starts with 0 is taken as it
+// is written. Each destination becomes a zone
 // (its name made of the destination's letters and digits, the prefix when
 // there is no destination column), with one row "* *": a destination whose
 // prices differ between its lines becomes a zone per price.

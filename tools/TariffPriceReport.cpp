@@ -76,7 +76,7 @@ std::string PriceReport(const TariffPrice& price, const ITimeZone& zone)
     else
         text += "no prefix matches the number\n";
 
-    const std::string unit = UnitName(price.Unit);
+    const std::string unit = price.Unit == TariffUnit::Hundredths ? "hundredths" : "currency units";
     if (price.Length == 0) {
         text += "no cost: a call of 0 seconds\n";
         return text;

@@ -92,12 +92,14 @@ std::string CommandHelp(const std::string& command)
            "name in any case:\n"
            "  prefix        prefix, prefixes, code, dial code\n"
            "  destination   destination, description, name\n"
-           "  rate          rate, price, per minute, cost (per minute)\n"
+           "  rate          rate, price, per minute, cost (per minute), price / min\n"
            "  blocks        increment(s), billing or interval as A/B (or N for N/N);\n"
            "                first and next increment; or minimum duration and increment\n"
            "  fee           connection, connect fee, setup fee, surcharge\n"
-           "Each destination becomes a zone with one row for every day and hour. Lines\n"
-           "that cannot be read are named on standard error and skipped.\n\n"
+           "Each destination becomes a zone with one row for every day and hour. A\n"
+           "prefix such as 44 or +44 is written +44 and 0044, as international numbers\n"
+           "are dialled; one that starts with 0 as it is. Lines that cannot be read are\n"
+           "named on standard error and skipped.\n\n"
            "  --unit U   the unit of the deck's amounts, currency (the default) or\n"
            "             hundredths\n"
         + std::string(ExitHelp);
@@ -302,12 +304,10 @@ int Import(const Arguments& args)
 
 int Run(const Arguments& args)
 {
-    if (args.help) {
-        std::cout << (args.command.empty() ? GeneralHelp() : CommandHelp(args.command));
-        return ExitDone;
-    }
     int status = ExitDone;
-    if (args.command == "check")
+    if (args.help)
+        std::cout << (args.command.empty() ? GeneralHelp() : CommandHelp(args.command));
+    else if (args.command == "check")
         status = Check(args.operands[0]);
     else if (args.command == "price")
         status = Price(args);
