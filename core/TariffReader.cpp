@@ -38,10 +38,10 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
-// The words of a text between blanks.
-std::vector<std::string_view> Words(std::string_view text)
+// The words of a text between blanks, into `words` (reused from line to line).
+void Words(std::string_view text, std::vector<std::string_view>& words)
 {
-    std::vector<std::string_view> words;
+    words.clear();
     std::size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && IsBlank(text[i]))
@@ -52,7 +52,6 @@ std::vector<std::string_view> Words(std::string_view text)
         if (i > start)
             words.push_back(text.substr(start, i - start));
     }
-    return words;
 }
 
 // The length of the valid UTF-8 sequence at text[i], or 0.
@@ -139,13 +138,71 @@ enum class Section
     Rates,
 };
 
-// A zone as [zones] lists it, while the file is read.
-struct ZoneDraft
+// The zones' names as [rates] finds them, in any case: an open table of the
+// zones' indexes, hashed by the names in small letters.
+class ZoneNames
 {
-    std::string name;
-    int line = 0;
-    std::vector<std::uint32_t> rows;
-    bool refusedRow = false; // a row of it was refused: its coverage is not checked
+public:
+    explicit ZoneNames(const std::vector<TariffZone>& zones)
+        : m_zones(zones)
+    { }
+
+    std::optional<std::uint32_t> Find(std::string_view name) const
+    {
+        if (m_slots.empty())
+            return std::nullopt;
+        const std::uint32_t slot = m_slots[SlotOf(name, Hash(name))];
+        if (slot == 0)
+            return std::nullopt;
+        return slot - 1;
+    }
+
+    // Adds a zone under its name; false, with the zone of that name, when
+    // there is one.
+    bool Add(std::uint32_t zone, std::uint32_t& existing)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            Grow();
+        const std::string_view name = m_zones[zone].Name;
+        const std::size_t at = SlotOf(name, Hash(name));
+        if (m_slots[at] != 0) {
+            existing = m_slots[at] - 1;
+            return false;
+        }
+        m_slots[at] = zone + 1;
+        ++m_count;
+        return true;
+    }
+
+private:
+    static std::uint64_t Hash(std::string_view name)
+    {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (const char c : name)
+            hash = (hash ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c))
+                * 1099511628211ull;
+        return hash ^ (hash >> 29);
+    }
+    std::size_t SlotOf(std::string_view name, std::uint64_t hash) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = static_cast<std::size_t>(hash) & mask;
+        while (m_slots[at] != 0 && !EqualsIgnoringCase(m_zones[m_slots[at] - 1].Name, name))
+            at = (at + 1) & mask;
+        return at;
+    }
+    void Grow()
+    {
+        const std::vector<std::uint32_t> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 64 : old.size() * 2, 0);
+        for (const std::uint32_t slot : old)
+            if (slot != 0)
+                m_slots[SlotOf(m_zones[slot - 1].Name, Hash(m_zones[slot - 1].Name))] = slot;
+    }
+
+    const std::vector<TariffZone>& m_zones;
+    std::vector<std::uint32_t> m_slots; // a zone's index + 1; 0: empty
+    std::size_t m_count = 0;
 };
 
 class Parser
@@ -167,7 +224,9 @@ private:
     }
 
     void Line(int line, std::string_view text);
-    bool CheckCharacters(int line, std::string_view text);
+    // Where the line's comment begins (its end when it has none); none, the
+    // error named, when the line is not text.
+    std::optional<std::size_t> CheckCharacters(int line, std::string_view text);
     void SectionLine(int line, std::string_view text);
     void SettingLine(int line, std::string_view text);
     void HolidayLine(int line, std::string_view text);
@@ -188,24 +247,38 @@ private:
     std::array<int, 6> m_settingLines {}; // the line each key was set on
     std::vector<HolidayRule> m_holidays;
     bool m_holidayLines = false; // [holidays] has a rule line, read or refused
-    std::vector<ZoneDraft> m_zones;
-    std::unordered_map<std::string, std::uint32_t> m_zoneByName; // lower case
+    std::vector<TariffZone> m_zones; // their schedules made when the whole file is read
+    std::vector<bool> m_refusedRow; // of each zone: a row of it was refused, its gaps are not named
+    ZoneNames m_zoneByName { m_zones };
     PrefixTable m_prefixes;
     std::vector<TariffRow> m_rows;
-    std::vector<std::string> m_rowZones; // each row's zone name, lower case
+    std::vector<std::string_view> m_rowZones; // each row's zone name, as written
     struct RefusedRow
     {
         int line;
-        std::string zone; // lower case
+        std::string_view zone; // as written
         bool nameChecked; // its zone is named when no zone has that name
     };
     std::vector<RefusedRow> m_refusedRowZones;
+    std::vector<std::string_view> m_words; // of the line being read
 };
 
 TariffReading Parser::Read(std::string_view bytes)
 {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
+    // Room for as many rows and zones as the file has lines, and prefixes as
+    // it has words, so that no list is copied as it grows (room is only
+    // address space until it is used; a file of millions of lines gets a
+    // million and grows from there).
+    constexpr std::size_t MostReserved = 1 << 20;
+    const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    const auto blanks = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), ' '))
+        + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\t'));
+    m_rows.reserve(std::min(lines, MostReserved));
+    m_rowZones.reserve(std::min(lines, MostReserved));
+    m_zones.reserve(std::min(lines, MostReserved));
+    m_prefixes.Reserve(std::min(blanks + lines, MostReserved), bytes.size());
     int line = 0;
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -222,8 +295,9 @@ TariffReading Parser::Read(std::string_view bytes)
     return Finish();
 }
 
-bool Parser::CheckCharacters(int line, std::string_view text)
+std::optional<std::size_t> Parser::CheckCharacters(int line, std::string_view text)
 {
+    std::size_t comment = text.size();
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
@@ -231,32 +305,30 @@ bool Parser::CheckCharacters(int line, std::string_view text)
                 char code[8];
                 std::snprintf(code, sizeof code, "0x%02X", byte);
                 Fail(line, std::string("a control character (") + code + ") is not text");
-                return false;
+                return std::nullopt;
             }
+            // A '#' or ';' first or after a blank starts a comment.
+            if ((byte == '#' || byte == ';') && comment == text.size() && (i == 0 || IsBlank(text[i - 1])))
+                comment = i;
             ++i;
             continue;
         }
         const std::size_t length = Utf8Length(text, i);
         if (length == 0) {
             Fail(line, "the text is not UTF-8");
-            return false;
+            return std::nullopt;
         }
         i += length;
     }
-    return true;
+    return comment;
 }
 
 void Parser::Line(int line, std::string_view text)
 {
-    if (!CheckCharacters(line, text))
+    const auto comment = CheckCharacters(line, text);
+    if (!comment)
         return;
-    // A '#' or ';' first or after a blank starts a comment.
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((text[i] == '#' || text[i] == ';') && (i == 0 || IsBlank(text[i - 1]))) {
-            text = text.substr(0, i);
-            break;
-        }
-    }
+    text = text.substr(0, *comment);
     text = Trim(text);
     if (text.empty())
         return;
@@ -421,17 +493,18 @@ void Parser::ZoneLine(int line, std::string_view text)
         Fail(line, Quoted(name) + " is not a zone name (letters, digits, \"_\", \"-\" and \".\", no blanks)");
         return;
     }
-    const auto [known, added]
-        = m_zoneByName.try_emplace(LowerCase(name), static_cast<std::uint32_t>(m_zones.size()));
-    if (!added) {
+    const auto zone = static_cast<std::uint32_t>(m_zones.size());
+    m_zones.push_back({ std::string(name), line, {} });
+    std::uint32_t known = 0;
+    if (!m_zoneByName.Add(zone, known)) {
+        m_zones.pop_back();
         Fail(line,
-            "zone " + Quoted(name) + " is listed on line " + std::to_string(m_zones[known->second].line)
+            "zone " + Quoted(name) + " is listed on line " + std::to_string(m_zones[known].Line)
                 + " already");
         return;
     }
-    const auto zone = static_cast<std::uint32_t>(m_zones.size());
-    m_zones.push_back({ std::string(name), line, {}, false });
-    for (const std::string_view prefix : Words(text.substr(equals + 1))) {
+    Words(text.substr(equals + 1), m_words);
+    for (const std::string_view prefix : m_words) {
         const std::string_view digits = prefix.substr(prefix.front() == '+' ? 1 : 0);
         if (!std::all_of(digits.begin(), digits.end(), IsDigit)) {
             Fail(line, Quoted(prefix) + " is not a prefix (digits after an optional \"+\", or a lone \"+\")");
@@ -441,10 +514,7 @@ void Parser::ZoneLine(int line, std::string_view text)
             Fail(line, Quoted(prefix) + " is longer than a prefix may be (30 digits)");
             continue;
         }
-        int first = 0;
-        if (!m_prefixes.Add(prefix, zone, line, &first))
-            Fail(line,
-                "prefix " + Quoted(prefix) + " is listed on line " + std::to_string(first) + " already");
+        m_prefixes.Add(prefix, zone, line);
     }
 }
 
@@ -564,8 +634,9 @@ bool Parser::Option(int line, std::string_view text, TariffRow& row, std::array<
 
 void Parser::RateLine(int line, std::string_view text)
 {
-    const std::vector<std::string_view> words = Words(text);
-    const std::string zone = LowerCase(words[0]);
+    Words(text, m_words);
+    const std::vector<std::string_view>& words = m_words;
+    const std::string_view zone = words[0];
     if (words.size() < 4) {
         Fail(line, "a rate needs a zone, days, hours and a rate per minute: " + Quoted(text));
         m_refusedRowZones.push_back({ line, zone, false });
@@ -605,38 +676,57 @@ void Parser::RateLine(int line, std::string_view text)
 TariffReading Parser::Finish()
 {
     // Rows name their zones by name: [zones] may come after [rates].
+    std::vector<bool> known(m_rows.size(), false);
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
-        const auto zone = m_zoneByName.find(m_rowZones[r]);
-        if (zone == m_zoneByName.end()) {
+        const auto zone = m_zoneByName.Find(m_rowZones[r]);
+        if (!zone) {
             Fail(m_rows[r].Line, Quoted(m_rowZones[r]) + " is not a zone of [zones]");
             continue;
         }
-        m_rows[r].Zone = zone->second;
-        m_zones[zone->second].rows.push_back(static_cast<std::uint32_t>(r));
+        m_rows[r].Zone = *zone;
+        known[r] = true;
     }
+    m_refusedRow.assign(m_zones.size(), false);
     for (const RefusedRow& refused : m_refusedRowZones) {
-        const auto zone = m_zoneByName.find(refused.zone);
-        if (zone != m_zoneByName.end())
-            m_zones[zone->second].refusedRow = true;
+        const auto zone = m_zoneByName.Find(refused.zone);
+        if (zone)
+            m_refusedRow[*zone] = true;
         else if (refused.nameChecked)
             Fail(refused.line, Quoted(refused.zone) + " is not a zone of [zones]");
     }
     if (m_zones.empty())
         Fail(0, "the tariff has no zones: [zones] lists none");
+    m_prefixes.Seal([&](std::string_view prefix, int line, int first) {
+        Fail(line, "prefix " + Quoted(prefix) + " is listed on line " + std::to_string(first) + " already");
+    });
+
+    // The rows of each zone, in the file's order: zone z's are
+    // byZone[start[z] .. start[z + 1]).
+    std::vector<std::uint32_t> start(m_zones.size() + 1, 0);
+    for (std::size_t r = 0; r < m_rows.size(); ++r)
+        if (known[r])
+            ++start[m_rows[r].Zone + 1];
+    for (std::size_t z = 0; z < m_zones.size(); ++z)
+        start[z + 1] += start[z];
+    std::vector<std::uint32_t> byZone(start.back());
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (std::size_t r = 0; r < m_rows.size(); ++r)
+        if (known[r])
+            byZone[next[m_rows[r].Zone]++] = static_cast<std::uint32_t>(r);
 
     // Holidays are a kind of day of their own once there is a rule.
     const std::uint8_t checked = m_holidayLines ? EveryDayKind : EveryWeekday;
-    std::vector<TariffZone> zones;
-    zones.reserve(m_zones.size());
-    for (const ZoneDraft& draft : m_zones) {
-        std::vector<TariffLoadError> coverage;
-        ZoneSchedule schedule
-            = ZoneSchedule::Build(draft.name, draft.line, m_rows, draft.rows, checked, coverage);
+    std::vector<TariffLoadError> coverage;
+    for (std::size_t z = 0; z < m_zones.size(); ++z) {
+        TariffZone& zone = m_zones[z];
+        coverage.clear();
+        zone.Schedule = ZoneSchedule::Build(zone.Name, zone.Line, m_rows,
+            std::span<const std::uint32_t>(byZone.data() + start[z], start[z + 1] - start[z]), checked,
+            coverage);
         // A zone with a refused row would show gaps the refused row may fill.
         for (TariffLoadError& error : coverage)
-            if (!draft.refusedRow || error.Line != draft.line)
+            if (!m_refusedRow[z] || error.Line != zone.Line)
                 Fail(error.Line, std::move(error.Text));
-        zones.push_back({ draft.name, draft.line, std::move(schedule) });
     }
 
     TariffReading reading;
@@ -647,7 +737,7 @@ TariffReading Parser::Finish()
     if (reading.Errors.empty() && reading.MoreErrors == 0) {
         if (m_settings.Name.empty())
             m_settings.Name = m_label;
-        reading.Loaded.emplace(m_label, std::move(m_settings), std::move(m_holidays), std::move(zones),
+        reading.Loaded.emplace(m_label, std::move(m_settings), std::move(m_holidays), std::move(m_zones),
             std::move(m_rows), std::move(m_prefixes));
     }
     return reading;

@@ -3,9 +3,12 @@
 #include "core/TariffLoadError.h"
 #include "core/TariffRow.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,7 @@ public:
     // rows of one level, on the later row's line, and every gap of level 0 on
     // the day kinds of `checkedKinds` (a bit per kind), on the zone's line.
     static ZoneSchedule Build(const std::string& zoneName, int zoneLine, const std::vector<TariffRow>& rows,
-        const std::vector<std::uint32_t>& zoneRows, std::uint8_t checkedKinds,
+        std::span<const std::uint32_t> zoneRows, std::uint8_t checkedKinds,
         std::vector<TariffLoadError>& errors);
 
     // The row in force for a block that begins `offset` seconds after the
@@ -48,13 +51,23 @@ private:
         int to;
         std::uint32_t row;
     };
-    // Level l, kind k: m_intervals[m_slices[l * 8 + k] .. m_slices[l * 8 + k + 1]), by from.
-    std::vector<std::int64_t> m_levels;
-    std::vector<Interval> m_intervals;
-    std::vector<std::uint32_t> m_slices;
-    // Kind k: m_edges[m_edgeSlices[k] .. m_edgeSlices[k + 1]), ascending, 86400 last.
-    std::vector<int> m_edges;
-    std::vector<std::uint32_t> m_edgeSlices;
+    // The schedule of a zone of several rows.
+    struct Bands
+    {
+        std::vector<std::int64_t> levels;
+        // Level l, kind k: intervals[slices[l * 8 + k] .. slices[l * 8 + k + 1]), by from.
+        std::vector<Interval> intervals;
+        std::vector<std::uint32_t> slices;
+        // Kind k: edges[edgeSlices[k] .. edgeSlices[k + 1]), ascending, 86400 last.
+        std::vector<int> edges;
+        std::array<std::uint32_t, 9> edgeSlices {};
+    };
+
+    // The one row of a zone that has one for every moment (most zones of a
+    // provider's deck) while there are no bands: a deck's zones cost a few
+    // bytes each.
+    std::uint32_t m_always = 0;
+    std::shared_ptr<const Bands> m_bands;
 };
 
 } // namespace tellaro

@@ -151,7 +151,8 @@ TEST_F(TariffTool, WithoutACommandSaysHowToUseIt)
     const tellaro::test::ToolRun run = tellaro::test::RunTool(TELLARO_TARIFF_TOOL, {});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(run.err.starts_with("tellaro-tariff: no command given\nusage: tellaro-tariff check FILE\n")) << run.err;
+    EXPECT_TRUE(run.err.starts_with("tellaro-tariff: no command given\nusage: tellaro-tariff check FILE\n"))
+        << run.err;
 }
 
 TEST_F(TariffTool, OutputThatCannotBeWrittenIsAnError)
