@@ -297,21 +297,34 @@ TariffReading Parser::Read(std::string_view bytes)
 
 std::optional<std::size_t> Parser::CheckCharacters(int line, std::string_view text)
 {
+    // The bytes that need a look: controls but the tab, DEL, every non-ASCII
+    // byte, and the comment signs; a line of others is passed over in one
+    // tight loop.
+    static constexpr auto special = [] {
+        std::array<bool, 256> table {};
+        for (int c = 0; c < 256; ++c)
+            table[static_cast<std::size_t>(c)] = (c < 0x20 && c != '\t') || c >= 0x7F || c == '#' || c == ';';
+        return table;
+    }();
     std::size_t comment = text.size();
     for (std::size_t i = 0; i < text.size();) {
+        while (i < text.size() && !special[static_cast<unsigned char>(text[i])])
+            ++i;
+        if (i == text.size())
+            break;
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
-                char code[8];
-                std::snprintf(code, sizeof code, "0x%02X", byte);
-                Fail(line, std::string("a control character (") + code + ") is not text");
-                return std::nullopt;
-            }
+        if (byte == '#' || byte == ';') {
             // A '#' or ';' first or after a blank starts a comment.
-            if ((byte == '#' || byte == ';') && comment == text.size() && (i == 0 || IsBlank(text[i - 1])))
+            if (comment == text.size() && (i == 0 || IsBlank(text[i - 1])))
                 comment = i;
             ++i;
             continue;
+        }
+        if (byte < 0x80) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", byte);
+            Fail(line, std::string("a control character (") + code + ") is not text");
+            return std::nullopt;
         }
         const std::size_t length = Utf8Length(text, i);
         if (length == 0) {
@@ -503,14 +516,25 @@ void Parser::ZoneLine(int line, std::string_view text)
                 + " already");
         return;
     }
-    Words(text.substr(equals + 1), m_words);
-    for (const std::string_view prefix : m_words) {
-        const std::string_view digits = prefix.substr(prefix.front() == '+' ? 1 : 0);
-        if (!std::all_of(digits.begin(), digits.end(), IsDigit)) {
+    // The prefixes, between blanks, each read in the one pass that finds it.
+    const std::string_view list = text.substr(equals + 1);
+    for (std::size_t i = 0; i < list.size();) {
+        while (i < list.size() && IsBlank(list[i]))
+            ++i;
+        if (i == list.size())
+            break;
+        const std::size_t start = i;
+        if (list[i] == '+')
+            ++i;
+        bool digits = true;
+        for (; i < list.size() && !IsBlank(list[i]); ++i)
+            digits = digits && IsDigit(list[i]);
+        const std::string_view prefix = list.substr(start, i - start);
+        if (!digits) {
             Fail(line, Quoted(prefix) + " is not a prefix (digits after an optional \"+\", or a lone \"+\")");
             continue;
         }
-        if (digits.size() > TariffReader::LongestPrefix) {
+        if (prefix.size() - (prefix.front() == '+' ? 1 : 0) > TariffReader::LongestPrefix) {
             Fail(line, Quoted(prefix) + " is longer than a prefix may be (30 digits)");
             continue;
         }
