@@ -217,6 +217,51 @@ TEST_F(LineCallTest, ReturnHangsUpACallStillUp)
     EXPECT_TRUE(BackInMain());
 }
 
+// Stop on a line that reports the end of the call from inside its hang-up
+// (as ModemManager's line does): the hang-up and the finish each run once,
+// and never inside the handler that asked for them. A log that cannot be
+// written shows that: the button keeps the call window for a retry, which
+// logs the call once; the close box shows the error once and still leads
+// back to the main window.
+TEST_F(LineCallTest, StopOnALineThatEndsTheCallAtOnceHangsUpAndFinishesOnce)
+{
+    StartWithLines();
+    ASSERT_TRUE(line->confirmsHangUp);
+    for (const bool closeBox : { false, true }) {
+        SCOPED_TRACE(closeBox ? "the close box" : "Stop Timer & Return");
+        boxes.shown.clear();
+        boxes.errors.clear();
+        const int hangUpsBefore = line->hangUps;
+        Dial();
+        line->Dialling();
+        line->Answered();
+        Tick(9);
+        // A folder in the log's place: the log cannot be written.
+        std::filesystem::create_directory(folder.File("Log.txt"));
+        if (closeBox)
+            response->close();
+        else
+            Call<QPushButton>("ReturnBtn")->click();
+        EXPECT_EQ(line->hangUps, hangUpsBefore + 1);
+        ASSERT_EQ(boxes.errors.size(), 1u) << "the failed write is shown once";
+        EXPECT_EQ(boxes.shown.size(), 1u) << "and nothing else";
+        std::filesystem::remove(folder.File("Log.txt"));
+        if (closeBox) {
+            EXPECT_TRUE(BackInMain()) << "the close box always leads back";
+            EXPECT_FALSE(folder.Exists("Log.txt"));
+            continue;
+        }
+        ASSERT_TRUE(response->isVisible()) << "the call window stays for a retry";
+        EXPECT_FALSE(response->Counting());
+        Call<QPushButton>("ReturnBtn")->click();
+        EXPECT_EQ(line->hangUps, hangUpsBefore + 1) << "the call is over: no second hang-up";
+        EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.010,12/15/26\r\n");
+        EXPECT_EQ(boxes.Texts().back(), "The Call Cost 0.010");
+        EXPECT_TRUE(BackInMain());
+        std::filesystem::remove(folder.File("Log.txt"));
+    }
+}
+
 TEST_F(LineCallTest, HangingUpBeforeTheAnswerLogsNothingAndSaysNothing)
 {
     StartWithLines();
