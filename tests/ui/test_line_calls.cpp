@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -57,10 +58,13 @@ protected:
 
     std::string PortBoxText() const { return Main<QComboBox>("MyComPortCb")->currentText().toStdString(); }
 
+    // Seconds pass on the steady clock, the count's timer ticking each one.
     void Tick(int times)
     {
-        for (int i = 0; i < times; ++i)
+        for (int i = 0; i < times; ++i) {
+            clock.Advance(std::chrono::seconds(1));
             response->TimerTimer();
+        }
     }
 
     bool DialEnabled() const { return Main<QPushButton>("Dial")->isEnabled(); }
@@ -93,8 +97,8 @@ TEST_F(LineCallTest, AnAnsweredCallIsCountedFromTheAnswerToTheEndAndLogged)
 
     line->Answered();
     EXPECT_TRUE(response->Counting());
-    EXPECT_EQ(data.Secs, 1) << "from one second, as Start Timer";
-    Tick(119);
+    EXPECT_EQ(data.Secs, 1) << "the first second has begun";
+    Tick(120);
     line->Ended(CallEnd::HungUpThere);
     EXPECT_FALSE(response->Counting());
     EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.120,12/15/26\r\n");
@@ -108,6 +112,7 @@ TEST_F(LineCallTest, AnAnsweredCallIsCountedFromTheAnswerToTheEndAndLogged)
     Dial();
     line->Answered();
     EXPECT_EQ(data.Secs, 1);
+    Tick(1);
     line->Ended(CallEnd::HungUpThere);
     EXPECT_EQ(folder.Read("Log.txt"),
         "Number,Name,Cost,Date\r\n555,Alice,0.120,12/15/26\r\n555,Alice,0.001,12/15/26\r\n");
@@ -120,7 +125,7 @@ TEST_F(LineCallTest, TheCarrierPrefixGoesToTheLineAndTheLog)
     Dial();
     EXPECT_EQ(line->dialled, std::vector<AnsiString> { "9090555" });
     line->Answered();
-    Tick(59);
+    Tick(60);
     line->Ended(CallEnd::HungUpThere);
     EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n9090555,Alice,0.040,12/15/26\r\n");
 }
@@ -193,12 +198,13 @@ TEST_F(LineCallTest, ReturnHangsUpACallStillUp)
     Dial();
     line->Dialling();
     line->Answered();
-    Tick(59);
+    Tick(60);
     Call<QPushButton>("ReturnBtn")->click();
     EXPECT_EQ(line->hangUps, 1);
     EXPECT_FALSE(response->Counting()) << "the count stops at the press";
     EXPECT_FALSE(folder.Exists("Log.txt")) << "not before the line confirms";
     EXPECT_TRUE(response->isVisible());
+    clock.Advance(std::chrono::seconds(3)); // the hang-up takes its time: not counted
     line->Ended(CallEnd::HungUpHere);
     EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.060,12/15/26\r\n");
     EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "The Call Cost 0.060" });
@@ -209,7 +215,7 @@ TEST_F(LineCallTest, ReturnHangsUpACallStillUp)
     boxes.shown.clear();
     Dial();
     line->Answered();
-    Tick(4);
+    Tick(5);
     response->close();
     EXPECT_EQ(line->hangUps, 2);
     EXPECT_EQ(folder.Read("Log.txt"),
@@ -235,7 +241,7 @@ TEST_F(LineCallTest, StopOnALineThatEndsTheCallAtOnceHangsUpAndFinishesOnce)
         Dial();
         line->Dialling();
         line->Answered();
-        Tick(9);
+        Tick(10);
         // A folder in the log's place: the log cannot be written.
         std::filesystem::create_directory(folder.File("Log.txt"));
         if (closeBox)
@@ -283,7 +289,7 @@ TEST_F(LineCallTest, ALineThatVanishesMidCallStopsTheCountAndLogs)
     StartWithLines();
     Dial();
     line->Answered();
-    Tick(29);
+    Tick(30);
     modems.Remove(Modem);
     EXPECT_FALSE(response->Counting());
     EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.030,12/15/26\r\n");

@@ -1,5 +1,5 @@
+#include "dialer/PhoneAppMessages.h"
 #include "support/ModemDialFixture.h"
-#include "ui/PhoneAppMessages.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -80,6 +80,7 @@ TEST_F(PhoneAppTest, TheCarrierPrefixGoesInFrontOfTheHandedAndTheLoggedNumber)
     EXPECT_EQ(data.CurrentRate, 2.0) << "the carrier's evening rate";
     EXPECT_EQ(data.LogNumber, "90905678");
     ASSERT_TRUE(Switched());
+    Call<QPushButton>("StartBtn")->click();
     Call<QPushButton>("ReturnBtn")->click();
     EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n90905678,Alice,0.000,12/15/26\r\n");
     EXPECT_EQ(modem.Received(), "");
@@ -121,7 +122,7 @@ TEST_F(PhoneAppTest, WithoutAHandOverTheMainWindowStaysAndNothingIsLogged)
         Dial();
         EXPECT_EQ(desktop.uris, c.handed);
         EXPECT_EQ(data.DialResult, c.result);
-        ASSERT_EQ(boxes.Texts(), std::vector<std::string> { ui::PhoneAppRefusalText(c.result) });
+        ASSERT_EQ(boxes.Texts(), std::vector<std::string> { PhoneAppRefusalText(c.result) });
         EXPECT_NE(boxes.shown[0].text.find(c.mentions), std::string::npos) << boxes.shown[0].text;
         EXPECT_TRUE(main->isVisible());
         EXPECT_FALSE(response->isVisible());
@@ -134,13 +135,12 @@ TEST_F(PhoneAppTest, WithoutAHandOverTheMainWindowStaysAndNothingIsLogged)
 // The messages say what went wrong, each its own.
 TEST(PhoneAppRefusalText, EachRefusalHasItsOwnMessage)
 {
-    const std::vector<std::string> texts
-        = { ui::PhoneAppRefusalText("TapiNotAvailable"), ui::PhoneAppRefusalText("TapiInvalidAddress"),
-              ui::PhoneAppRefusalText("TapiFull"), ui::PhoneAppRefusalText("") };
+    const std::vector<std::string> texts = { PhoneAppRefusalText("TapiNotAvailable"),
+        PhoneAppRefusalText("TapiInvalidAddress"), PhoneAppRefusalText("TapiFull"), PhoneAppRefusalText("") };
     for (std::size_t i = 0; i < texts.size(); ++i)
         for (std::size_t j = i + 1; j < texts.size(); ++j)
             EXPECT_NE(texts[i], texts[j]);
-    EXPECT_EQ(ui::PhoneAppRefusalText("SomethingElse"), ui::PhoneAppRefusalText(""))
+    EXPECT_EQ(PhoneAppRefusalText("SomethingElse"), PhoneAppRefusalText(""))
         << "a word the window does not know reads as no hand-over";
 }
 
