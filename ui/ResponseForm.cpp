@@ -87,6 +87,10 @@ TResponseForm::TResponseForm(const Services& services, QWidget* parent)
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(1000);
+    // Never early: on a line that reports its progress each tick shows the
+    // seconds begun since the answer, which a tick a little before the whole
+    // second would show one short.
+    Timer->setTimerType(Qt::PreciseTimer);
     connect(Timer, &QTimer::timeout, this, [this] { Guard([this] { TimerTimer(); }); });
 }
 

@@ -2,6 +2,7 @@
 #include "support/ModemDialFixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -128,6 +129,135 @@ TEST_F(LineCallTest, TheCarrierPrefixGoesToTheLineAndTheLog)
     Tick(60);
     line->Ended(CallEnd::HungUpThere);
     EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n9090555,Alice,0.040,12/15/26\r\n");
+}
+
+// The length of a call on a line that reports its progress is measured on
+// the steady clock from the answer to the end, every second begun billed;
+// the count shows the seconds begun at each tick, and the billed length at
+// the end.
+TEST_F(LineCallTest, TheLengthIsFromTheAnswerToTheEndEverySecondBegun)
+{
+    struct Case
+    {
+        const char* what;
+        int ticks; // whole seconds with a tick each
+        std::chrono::milliseconds more; // then this much without one
+        bool stopHere; // Stop Timer & Return ends it (else the far end)
+        const char* cost;
+        QString shownAtEnd;
+    };
+    const Case cases[] = {
+        { "15.0 s", 14, std::chrono::milliseconds(1000), false, "0.015", QStringLiteral("15") },
+        { "15.2 s", 15, std::chrono::milliseconds(200), false, "0.016", QStringLiteral("16") },
+        { "a moment", 0, std::chrono::milliseconds(1), false, "0.001", QStringLiteral("1") },
+        { "15.0 s, stopped here", 15, std::chrono::milliseconds(0), true, "0.015", QStringLiteral("15") },
+    };
+    StartWithLines();
+    line->confirmsHangUp = false; // the hang-up takes its time, not billed
+    std::string log = "Number,Name,Cost,Date\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.shown.clear();
+        Dial();
+        line->Ringing();
+        clock.Advance(std::chrono::seconds(4)); // ringing is not billed
+        line->Answered();
+        EXPECT_EQ(Call<QLabel>("SecsLbl")->text(), QStringLiteral("1"));
+        Tick(c.ticks);
+        if (c.ticks > 0) {
+            EXPECT_EQ(Call<QLabel>("SecsLbl")->text(), QString::number(c.ticks + 1)) << "the seconds begun";
+        }
+        clock.Advance(c.more);
+        if (c.stopHere) {
+            Call<QPushButton>("ReturnBtn")->click();
+            clock.Advance(std::chrono::milliseconds(2500));
+            EXPECT_TRUE(response->isVisible());
+            line->Ended(CallEnd::HungUpHere);
+        } else {
+            line->Ended(CallEnd::HungUpThere);
+        }
+        log += std::string("555,Alice,") + c.cost + ",12/15/26\r\n";
+        EXPECT_EQ(folder.Read("Log.txt"), log);
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string> { std::string("The Call Cost ") + c.cost });
+        EXPECT_EQ(Call<QLabel>("SecsLbl")->text(), c.shownAtEnd) << "the billed length";
+        EXPECT_TRUE(BackInMain());
+    }
+}
+
+// On a line that reports its progress the call window says who is called
+// and how the call stands, in its caption and to screen readers; on COM it
+// is "Response", as ever.
+TEST_F(LineCallTest, TheCallWindowSaysWhoIsCalledAndHowTheCallStands)
+{
+    StartWithLines();
+    line->confirmsHangUp = false;
+    const auto says = [this](const char* state) {
+        const QString caption = QStringLiteral("Alice (555) - ") + QString::fromLatin1(state);
+        EXPECT_EQ(response->windowTitle(), caption);
+        EXPECT_EQ(response->accessibleName(), caption);
+        EXPECT_EQ(response->accessibleDescription(), QString::fromLatin1(state));
+    };
+    Dial();
+    line->Dialling();
+    ASSERT_TRUE(Switched());
+    says("Calling");
+    line->Ringing();
+    says("Ringing");
+    line->Answered();
+    says("Connected");
+    Call<QPushButton>("ReturnBtn")->click();
+    says("Hanging up");
+    // The cost box is shown while the call window says how the call ended.
+    boxes.onShow = [&](const auto&) { says("Ended: Hung up"); };
+    line->Ended(CallEnd::HungUpHere);
+    boxes.onShow = {};
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(BackInMain());
+
+    // A name with a line break (a table made elsewhere) is shown on one line.
+    Main<QLineEdit>("DBName")->setText(QStringLiteral("Bob\nSmith"));
+    Dial();
+    line->Dialling();
+    EXPECT_EQ(response->windowTitle(), QStringLiteral("Bob Smith (555) - Calling"));
+    line->Ended(CallEnd::NoAnswer);
+    ASSERT_TRUE(BackInMain());
+
+    // The modem on COM3.
+    Main<QComboBox>("MyComPortCb")->setCurrentText(QStringLiteral("COM3"));
+    Dial();
+    ASSERT_TRUE(Switched());
+    EXPECT_EQ(response->windowTitle(), QStringLiteral("Response"));
+    EXPECT_EQ(response->accessibleName(), QString());
+    EXPECT_EQ(response->accessibleDescription(), QString());
+}
+
+// What the line said of how the call ended is shown also for an answered
+// call (after the cost box) and for one hung up here: a hang-up that the
+// line could not confirm may have left the call up.
+TEST_F(LineCallTest, TheLinesWordsAboutTheEndAreAlwaysShown)
+{
+    const std::string stillUp
+        = "baresip did not answer the hangup command within 5 seconds: the call may still be "
+          "up in baresip.";
+    StartWithLines();
+    line->confirmsHangUp = false;
+    Dial();
+    line->Answered();
+    Tick(3);
+    Call<QPushButton>("ReturnBtn")->click();
+    line->Ended(CallEnd::HungUpHere, stillUp);
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string> { "The Call Cost 0.003", stillUp }));
+    EXPECT_TRUE(BackInMain());
+    EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.003,12/15/26\r\n");
+
+    boxes.shown.clear();
+    Dial();
+    line->Ringing();
+    Call<QPushButton>("ReturnBtn")->click();
+    line->Ended(CallEnd::HungUpHere, stillUp);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { stillUp });
+    EXPECT_TRUE(BackInMain());
+    EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.003,12/15/26\r\n");
 }
 
 // A call nobody answered costs nothing: no log line, no cost box; the main

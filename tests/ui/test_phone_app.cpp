@@ -86,6 +86,39 @@ TEST_F(PhoneAppTest, TheCarrierPrefixGoesInFrontOfTheHandedAndTheLoggedNumber)
     EXPECT_EQ(modem.Received(), "");
 }
 
+// Stop Timer & Return before Start Timer: no call was counted, so none is
+// logged and no cost is shown; the call window says so where the cost would
+// be, then the main window comes back. The close box does the same.
+TEST_F(PhoneAppTest, StoppedBeforeStartTimerNoCallIsLogged)
+{
+    const std::string log = "Number,Name,Cost,Date\r\n555,Bob,0.060,12/14/26\r\n";
+    folder.Write("Log.txt", log);
+    folder.Write("rates.dat", "6\r\n3\r\n2\r\n12\r\n20\r\n"); // a minimum charge that would show
+    main->LoadRates();
+    ChoosePhoneApp();
+    for (const bool closeBox : { false, true }) {
+        SCOPED_TRACE(closeBox ? "the close box" : "Stop Timer & Return");
+        boxes.shown.clear();
+        Dial();
+        ASSERT_TRUE(Switched());
+        for (int i = 0; i < 5; ++i)
+            response->TimerTimer();
+        bool windowShown = false;
+        boxes.onShow = [&](const auto&) { windowShown = response->isVisible(); };
+        if (closeBox)
+            response->close();
+        else
+            Call<QPushButton>("ReturnBtn")->click();
+        boxes.onShow = {};
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string> { CallSession::NotCountedMessage });
+        EXPECT_TRUE(windowShown) << "said by the call window, in the cost box's place";
+        EXPECT_EQ(folder.Read("Log.txt"), log);
+        EXPECT_FALSE(response->isVisible());
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_TRUE(main->StatusText().isEmpty());
+    }
+}
+
 // No hand-over, no call: the main window stays and says what is missing,
 // and the log is not touched.
 TEST_F(PhoneAppTest, WithoutAHandOverTheMainWindowStaysAndNothingIsLogged)
