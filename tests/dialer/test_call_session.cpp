@@ -342,6 +342,11 @@ TEST(CallSession, EventSequences)
             { "status Dialing... 555", "Dial off", "status -", "Dial on",
                 "caption Alice (555) - Ended: Not placed", "record failed 0 s", "box No SIM card" },
             CallSessionState::Unanswered, "" },
+        { "SIP: busy before the line said the call started: the call window never shows", Sip, {},
+            { "dial", "busy", "stop" },
+            { "status Dialing... 555", "Dial off", "status -", "Dial on", "caption Alice (555) - Ended: Busy",
+                "record busy 0 s", "box Busy" },
+            CallSessionState::Unanswered, "" },
         { "SIP: a second Dial while the line places the call does nothing", Sip, {}, { "dial", "dial" },
             { "status Dialing... 555", "Dial off" }, CallSessionState::Placing, "" },
         { "SIP: the program ends during the call: hung up, not logged", Sip, {},
@@ -502,7 +507,7 @@ TEST(CallSession, ALogThatCannotBeReadStopsTheShowingOnly)
     t.folder.Write("Log.txt", "Number,Name,Cost,Date\r\n");
     {
         // The log is there but cannot be opened.
-        const std::string log = t.folder.File("Log.txt");
+        const std::string log = t.folder.Path() + "Log.txt"; // as the session names it
         const FaultyFiles unreadable([log](FilePrimitives& p) {
             p.open = [log, open = p.open](const std::string& path, OpenFor how, int& code) {
                 if (path != log)
