@@ -205,6 +205,10 @@ void CallSession::Post(std::function<void()> event)
     if (m_handling)
         return; // handled once the event being handled is over
     m_handling = true;
+    // Abandoned calls whose line has said they are over are freed here,
+    // never inside the line's own report.
+    std::erase_if(m_abandoned,
+        [](const std::unique_ptr<Call>& call) { return call->progress.State() == CallState::Ended; });
     struct Handled
     {
         bool& handling;
@@ -597,9 +601,9 @@ void CallSession::Abandon()
         c.line->HangUp();
     }
     // A line that confirms the hang-up later still needs the call's progress
-    // to report to: the call is let go rather than freed.
+    // to report to: the call is kept until it is over.
     if (c.progress.State() != CallState::Ended)
-        static_cast<void>(m_call.release());
+        m_abandoned.push_back(std::move(m_call));
     m_call.reset();
 }
 

@@ -103,7 +103,10 @@ public:
 
     // The services must outlive the session.
     explicit CallSession(const Services& services);
-    // A call still going is hung up, unlogged, and no observer is told.
+    // A call still going is hung up, unlogged, and no observer is told. The
+    // lines must report nothing to its calls afterwards: the program lets the
+    // session go first, then the lines, with no event handled in between
+    // (a line's destructor reports nothing).
     ~CallSession();
     CallSession(const CallSession&) = delete;
     CallSession& operator=(const CallSession&) = delete;
@@ -200,6 +203,7 @@ private:
     CallLog m_log;
     std::unique_ptr<Call> m_call; // the call going
     std::unique_ptr<Call> m_lastCall; // the last one that ended
+    std::vector<std::unique_ptr<Call>> m_abandoned; // hung up as the program ended, not yet over
     unsigned m_lastCallId = 0;
     // What the last Dial was pressed on and when (for the record).
     AnsiString m_entryNumber;

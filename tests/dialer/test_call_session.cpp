@@ -531,30 +531,30 @@ TEST(CallSession, ALogThatCannotBeReadStopsTheShowingOnly)
     EXPECT_EQ(t.boxes.errors.size(), 1u);
 }
 
-// The program ends while a line still hangs up the call: the line may
-// report the end after the session has gone, and nothing is told.
-TEST(CallSession, ALineMayReportAfterTheSessionWent)
+// The program ends while a line still hangs up the call: the line may report
+// the end while the program finishes, and nothing more is done or told.
+TEST(CallSession, AnAbandonedCallsLateEndDoesNothing)
 {
-    FakeCallLineSource sip;
-    FakeCallLine& line = sip.Add(Sip);
-    line.confirmsHangUp = false;
-    std::vector<std::string> events;
-    {
-        SessionWorld t;
-        t.options.portText = Sip;
-        Recorder late(events);
-        CallSession::Services services = t.Services();
-        services.lineSources = { &sip };
-        auto session = std::make_unique<CallSession>(services);
-        session->AddObserver(&late);
-        session->Dial("Alice", "555");
-        line.Answered();
-        events.clear();
-        session.reset();
-        EXPECT_EQ(line.hangUps, 1);
-    }
-    line.Ended(CallEnd::HungUpHere);
-    EXPECT_TRUE(events.empty());
+    SessionWorld t;
+    t.options.portText = Sip;
+    t.sipLine->confirmsHangUp = false;
+    t.Play("dial");
+    t.Play("answered");
+    t.Play("program ends");
+    EXPECT_EQ(t.sipLine->hangUps, 1);
+    EXPECT_EQ(t.session.State(), CallSessionState::Abandoned);
+    t.events.clear();
+    t.Play("hung up here");
+    t.Play("tick");
+    t.Play("stop");
+    EXPECT_TRUE(t.events.empty());
+    EXPECT_EQ(t.LogLines(), "");
+    // The next call on the line is a call as any other.
+    t.Play("dial");
+    EXPECT_EQ(t.sipLine->dialled.size(), 2u);
+    t.Play("answered");
+    t.Play("hung up there");
+    EXPECT_EQ(t.LogLines(), "555,Alice,0.000,12/15/26\r\n");
 }
 
 } // namespace
