@@ -519,7 +519,7 @@ TEST(CallSession, ALogThatCannotBeReadStopsTheShowingOnly)
         t.Play("dial");
     }
     ASSERT_EQ(
-        t.boxes.errors, std::vector<std::string> { "Cannot open file " + t.folder.File("Log.txt") + "." });
+        t.boxes.errors, std::vector<std::string> { "Cannot open file " + t.folder.Path() + "Log.txt." });
     EXPECT_TRUE(t.session.View().callWindow);
     EXPECT_FALSE(t.session.View().counting);
     EXPECT_EQ(t.data.Secs, 42);
