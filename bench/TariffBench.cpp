@@ -58,7 +58,7 @@ std::vector<std::string> Numbers()
     return numbers;
 }
 
-const LocalDateTime Wednesday { 2027, 1, 6, 17, 30, 0, 0 };
+const LocalDateTime Wednesday { 2027, 1, 6, 17, 30, 0, 0, 60 };
 
 void Tariff_ZoneAndRate(benchmark::State& state)
 {

@@ -36,6 +36,19 @@ LocalDateTime LocalDateTimeOf(std::int64_t localSeconds)
     return time;
 }
 
+std::int64_t InstantOf(const LocalDateTime& time)
+{
+    return LocalSeconds(time) - static_cast<std::int64_t>(time.UtcOffsetMinutes) * 60;
+}
+
+LocalDateTime LocalDateTimeAt(const ITimeZone& zone, std::int64_t instant)
+{
+    const std::int64_t offset = zone.UtcOffset(instant);
+    LocalDateTime time = LocalDateTimeOf(instant + offset);
+    time.UtcOffsetMinutes = static_cast<int>(offset / 60);
+    return time;
+}
+
 std::int64_t InstantOfLocalTime(const ITimeZone& zone, std::int64_t localSeconds)
 {
     // The offsets a day before and a day after hold on either side of any

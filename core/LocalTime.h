@@ -19,7 +19,14 @@ std::int64_t LocalSeconds(const LocalDateTime& time);
 // The wall-clock time of local seconds.
 LocalDateTime LocalDateTimeOf(std::int64_t localSeconds);
 
-// The instant a wall-clock time names. On the night the clocks go back a time
+// The instant a wall-clock time names by the UTC offset it carries, as the
+// clock gives it: exact on the nights the clocks change too.
+std::int64_t InstantOf(const LocalDateTime& time);
+
+// The wall-clock time of an instant in a zone, with its UTC offset.
+LocalDateTime LocalDateTimeAt(const ITimeZone& zone, std::int64_t instant);
+
+// The instant a wall-clock time without its offset names. On the night the clocks go back a time
 // of the repeated hour names two instants: the first is taken. On the night
 // they go forward a time of the skipped hour names none: it is read with the
 // offset before the change, so that 02:30 on a night that jumps from 02:00 to

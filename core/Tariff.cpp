@@ -78,14 +78,14 @@ TariffPrice Tariff::Price(std::string_view number, std::int64_t answered, std::i
 TariffPrice Tariff::Price(std::string_view number, const LocalDateTime& answered, std::int64_t seconds,
     TariffBoxes boxes, const ITimeZone& zone) const
 {
-    return Price(number, InstantOfLocalTime(zone, LocalSeconds(answered)), seconds, boxes, zone);
+    return Price(number, InstantOf(answered), seconds, boxes, zone);
 }
 
 TariffQuote Tariff::Quote(
     std::string_view number, const LocalDateTime& begins, TariffBoxes boxes, const ITimeZone& zone) const
 {
     const ZoneMatch match = ZoneOf(number, boxes.Mobile);
-    const std::int64_t instant = InstantOfLocalTime(zone, LocalSeconds(begins));
+    const std::int64_t instant = InstantOf(begins);
     TariffPricer pricer(*this, zone, boxes);
     TariffQuote quote;
     quote.ThreeMinutes = pricer.Price(match, instant, ThreeMinutes);

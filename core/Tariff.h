@@ -75,13 +75,14 @@ public:
     // its cost is too large to work out; never a wrong cost.
     TariffPrice Price(std::string_view number, std::int64_t answered, std::int64_t seconds, TariffBoxes boxes,
         const ITimeZone& zone) const;
-    // The same for an answer at a wall-clock time (LocalTime.h says which
-    // instant a time the clocks go through twice or skip names).
+    // The same for an answer at a wall-clock time as the clock gives it: its
+    // UTC offset names the instant (LocalTime.h, InstantOf).
     TariffPrice Price(std::string_view number, const LocalDateTime& answered, std::int64_t seconds,
         TariffBoxes boxes, const ITimeZone& zone) const;
 
-    // What a call to `number` would cost if it began at `begins`: the row in
-    // force then (rate, blocks, fee) and a three-minute call's price.
+    // What a call to `number` would cost if it began at `begins` (a
+    // wall-clock time with its UTC offset, as the clock gives "now"): the row
+    // in force then (rate, blocks, fee) and a three-minute call's price.
     // Throws as Price does.
     TariffQuote Quote(
         std::string_view number, const LocalDateTime& begins, TariffBoxes boxes, const ITimeZone& zone) const;

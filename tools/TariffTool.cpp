@@ -281,7 +281,9 @@ int Price(const Arguments& args)
     TariffBoxes boxes;
     boxes.Weekend = args.weekend;
     boxes.Mobile = args.mobile;
-    const TariffPrice price = reading.Loaded->Price(number, *start, std::stoll(secondsText), boxes, zone);
+    // START has no offset: the zone's rules say which instant it names.
+    const std::int64_t answered = InstantOfLocalTime(zone, LocalSeconds(*start));
+    const TariffPrice price = reading.Loaded->Price(number, answered, std::stoll(secondsText), boxes, zone);
     std::cout << tarifftool::PriceReport(price, zone);
     return ExitDone;
 }

@@ -23,7 +23,7 @@ namespace {
 const char* const Sound = "[zones]\ndefault =\n[rates]\ndefault * * 6 blocks=60/60\n";
 const char* const Broken = "[zones]\ndefault =\n[rates]\ndefault Mon-Fry * 6\ndefault Sat * x\n";
 
-const LocalDateTime Noon { 2027, 1, 6, 12, 0, 0, 0 };
+const LocalDateTime Noon { 2027, 1, 6, 12, 0, 0, 0, 60 };
 const FakeTimeZone CentralEurope;
 
 std::string Refusal(const TariffChoice& choice)

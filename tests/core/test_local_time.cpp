@@ -65,6 +65,29 @@ TEST(LocalTime, InstantOfAWallClockTime)
     EXPECT_EQ(InstantOfLocalTime(cet, Local(2027, 10, 31, 1, 59, 59)), Utc(2027, 10, 30, 23, 59, 59));
 }
 
+// A time the clock gives carries its offset: it names one instant, on the
+// night the clocks go back too.
+TEST(LocalTime, AClocksTimeWithItsOffset)
+{
+    const FakeTimeZone cet;
+    const std::int64_t first = Utc(2027, 10, 31, 0, 30);
+    const LocalDateTime a = LocalDateTimeAt(cet, first);
+    const LocalDateTime b = LocalDateTimeAt(cet, first + 3600);
+    EXPECT_EQ(a.Hour, 2);
+    EXPECT_EQ(a.Minute, 30);
+    EXPECT_EQ(a.UtcOffsetMinutes, 120);
+    EXPECT_EQ(b.Hour, 2);
+    EXPECT_EQ(b.Minute, 30);
+    EXPECT_EQ(b.UtcOffsetMinutes, 60);
+    for (std::int64_t t = Utc(2027, 3, 27, 0, 0); t < Utc(2027, 3, 29, 0, 0); t += 600)
+        ASSERT_EQ(InstantOf(LocalDateTimeAt(cet, t)), t);
+    for (std::int64_t t = Utc(2027, 10, 30, 0, 0); t < Utc(2027, 11, 1, 0, 0); t += 600)
+        ASSERT_EQ(InstantOf(LocalDateTimeAt(cet, t)), t);
+    const FakeTimeZone newYork(-5 * 3600, false);
+    EXPECT_EQ(LocalDateTimeAt(newYork, Utc(2027, 1, 1, 3, 0)).Day, 31);
+    EXPECT_EQ(LocalDateTimeAt(newYork, Utc(2027, 1, 1, 3, 0)).UtcOffsetMinutes, -300);
+}
+
 TEST(LocalTime, FirstOffsetChangeToTheSecond)
 {
     const FakeTimeZone cet;

@@ -163,12 +163,16 @@ const Tariff& Read(const std::string& text)
     return at->second;
 }
 
+const FakeTimeZone CentralEurope;
+
+// A wall-clock time in Central Europe with its offset, as the clock gives it:
+// of a time the clocks go through twice the first, of one they skip the
+// instant the clock shows an hour later.
 LocalDateTime At(int year, int month, int day, int hour, int minute, int second = 0)
 {
-    return { year, month, day, hour, minute, second, 0 };
+    return LocalDateTimeAt(CentralEurope,
+        InstantOfLocalTime(CentralEurope, LocalSeconds({ year, month, day, hour, minute, second })));
 }
-
-const FakeTimeZone CentralEurope;
 
 // The message of the TariffError a call throws; empty when it throws none.
 template <typename Call>
@@ -339,6 +343,10 @@ INSTANTIATE_TEST_SUITE_P(ClocksChange, TariffCost,
         CostCase { "ForwardFrom0130", Night, "1", At(2027, 3, 28, 1, 30), 3600, "0.90" },
         // From the first 02:30 an hour passes to the second: all of it night.
         CostCase { "BackFromTheFirst0230", Night, "1", At(2027, 10, 31, 2, 30), 3600, "0.60" },
+        // The clock gives the second 02:30 with its winter offset: the hour
+        // then runs to 03:30, half night, half day.
+        CostCase { "BackFromTheSecond0230", Night, "1", LocalDateTime { 2027, 10, 31, 2, 30, 0, 0, 60 }, 3600,
+            "0.90" },
         // 01:30 to 03:30 in winter time: 150 minutes of night, 30 of day.
         CostCase { "BackFrom0130ForThreeHours", Night, "1", At(2027, 10, 31, 1, 30), 10800, "2.10" },
         // 02:30 never shows on the clock: the call begins at 03:30.
