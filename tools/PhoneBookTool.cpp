@@ -1,12 +1,13 @@
 // tellaro-phonebook: what the program's window cannot do with the phone book.
 //
 //   tellaro-phonebook create FOLDER         a new, empty VQ.DB / VQ.PX (the folder made when it is not there)
-//   tellaro-phonebook import FOLDER FILE    add the entries of a .csv or .vcf file (all or none)
+//   tellaro-phonebook import FOLDER FILE    add the entries of a .csv or .vcf file
 //   tellaro-phonebook export FOLDER FILE    write the phone book to a .csv or .vcf file
 //   tellaro-phonebook list FOLDER           print the phone book, one record a line
 //   tellaro-phonebook reindex FOLDER        make VQ.PX again from VQ.DB
 //
-// Exit status: 0 done, 1 the work failed (the message says why), 2 wrong use.
+// Exit status: 0 done, 1 the work failed or an import left entries out (the
+// messages say why), 2 wrong use.
 
 #include "core/ControlCharacters.h"
 #include "core/Errors.h"
@@ -116,8 +117,20 @@ int Run(const std::vector<std::string>& args)
         auto table = PhoneBookTable::Open(folder);
         if (table->IsReadOnly())
             throw tellaro::Error("The phone book in " + folder + " is read-only");
-        const int added = ImportContacts(*table, args[2]);
-        std::cout << "Added " << added << (added == 1 ? " entry" : " entries") << " from " << args[2] << "\n";
+        const ImportResult result = ImportContacts(*table, args[2]);
+        std::cout << "Added " << result.added << (result.added == 1 ? " entry" : " entries") << " from "
+                  << args[2];
+        if (result.withoutNumber > 0)
+            std::cout << "; " << result.withoutNumber
+                      << (result.withoutNumber == 1 ? " contact without a phone number was"
+                                                    : " contacts without a phone number were")
+                      << " left out";
+        std::cout << "\n";
+        for (const std::string& skipped : result.skipped)
+            std::cerr << "tellaro-phonebook: " << tellaro::WithFullStop(skipped + "; the entry is left out")
+                      << "\n";
+        if (!result.skipped.empty())
+            return ExitFailed;
     } else if (command == "export") {
         auto table = PhoneBookTable::Open(folder);
         NoteMissingIndex(*table);

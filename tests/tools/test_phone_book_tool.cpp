@@ -6,7 +6,7 @@
 // a new phone book, after "before.csv" when there is one, and "list.txt",
 // the book listed afterwards. "out.txt", "stderr.txt" and "exit" are what
 // the import must print and end with (nothing and 0 without them); an
-// import that fails leaves the book's files as they were. "export.csv" and
+// import that fails, printing nothing, leaves the book's files as they were. "export.csv" and
 // "export.vcf" are the book exported in that form, which imports again into
 // the same list. Run with TELLARO_UPDATE_PHONE_BOOK_CASES=1 to write the
 // outputs as they are now into the case folders, and read the differences
@@ -108,7 +108,9 @@ TEST_P(PhoneBookToolCase, GivesItsExpectedOutputs)
         EXPECT_EQ(run.status, fs::exists(folder / "exit") ? std::stoi(ReadFile(folder / "exit")) : 0);
         EXPECT_EQ(listed, ReadFile(folder / "list.txt"));
     }
-    if (run.status != 0) {
+    // An import that failed added nothing (one that left entries out says
+    // what it added, and ends with 1 too).
+    if (run.status != 0 && run.out.empty()) {
         EXPECT_EQ(m_book.Read("VQ.DB"), data) << "a failed import changed the table";
         EXPECT_EQ(m_book.Read("VQ.PX"), index) << "a failed import changed the index";
     }
