@@ -14,6 +14,7 @@
 #include "ui/Fonts.h"
 #include "ui/FormScale.h"
 #include "ui/PhoneAppMessages.h"
+#include "ui/PortComboBox.h"
 #include "ui/PushButton.h"
 #include "ui/RegionalSettingsReader.h"
 #include "ui/ResponseForm.h"
@@ -155,11 +156,9 @@ void TMainForm::CreateControls()
     DBNavigator = Place(new TDBNavigator(this), "DBNavigator", 104, 16, 500, 25);
     DBGrid = Place(new TDBGrid(this), "DBGrid", 8, 48, 697, 353);
 
-    MyComPortCb = Place(new QComboBox(this), "MyComPortCb", 600, 472, 105, 21);
-    MyComPortCb->setEditable(true);
+    MyComPortCb = Place(new PortComboBox(this), "MyComPortCb", 600, 472, 105, 21);
     for (const PortBoxItem& item : FixedPortBoxItems())
         MyComPortCb->addItem(QString::fromLatin1(item.text));
-    MyComPortCb->setInsertPolicy(QComboBox::NoInsert);
     // The box keeps exactly what is typed: the port is matched exactly later
     // ("com3" is refused), so nothing may complete or case-fold it. A
     // completer that offers nothing replaces the usual case-insensitive
