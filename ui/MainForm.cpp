@@ -19,6 +19,7 @@
 #include "ui/RegionalSettingsReader.h"
 #include "ui/ResponseForm.h"
 #include "ui/RunHandler.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCheckBox>
 
@@ -100,10 +101,8 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
     // area is 714 x 549. The frame is the desktop's and does not grow with
     // the font.
     resize(FormScale::Current().Size(714, 549));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint((width() + 722 - 714) / 2, (height() + 576 - 549) / 2));
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(CentredWindowPosition(screen->availableGeometry(), size() + QSize(722 - 714, 576 - 549)));
     CreateControls();
     for (ICallLineSource* source : m_services.lineSources)
         if (source)
