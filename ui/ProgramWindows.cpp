@@ -13,6 +13,22 @@ namespace tellaro::ui {
 
 namespace {
 
+CallSession::Services SessionServices(const TMainForm::Services& services, TMainForm& main)
+{
+    CallSession::Services session;
+    session.programFolder = services.programFolder;
+    session.data = services.callData;
+    session.boxes = services.boxes;
+    session.clock = services.clock;
+    session.regional = services.regional;
+    session.options = &main;
+    session.desktop = services.desktop;
+    session.lineSources = services.lineSources;
+    IMessageBoxes* boxes = services.boxes;
+    session.runStep = [boxes](const std::function<void()>& step) { return RunHandler(*boxes, step); };
+    return session;
+}
+
 // Every field of the current record as the book shows it.
 std::vector<std::string> CurrentFields(const db::Dataset& book)
 {
@@ -45,10 +61,13 @@ ProgramWindows::ProgramWindows(const TMainForm::Services& services)
     : m_boxes(*services.boxes)
     , m_data(*services.callData)
     , m_main(services)
-    , m_response({ services.programFolder, services.boxes, services.regional, services.callData })
+    , m_response({ services.boxes })
+    , m_session(SessionServices(services, m_main))
 {
-    m_main.SetResponseForm(&m_response);
-    m_response.SetMainForm(&m_main);
+    m_main.SetSession(&m_session);
+    m_response.SetSession(&m_session);
+    m_session.AddObserver(&m_response);
+    m_session.AddObserver(&m_main);
     m_pendingTimer.setInterval(PendingLinkMilliseconds);
     QObject::connect(&m_pendingTimer, &QTimer::timeout, [this] { ShowPendingLink(); });
     // The record a link made is the link's only while it stays open.
@@ -76,8 +95,8 @@ bool ProgramWindows::Busy() const
 {
     // Moving the phone book under a call or an open box would change what it
     // is about; a box opened now would open inside the box that waits.
-    return m_presenting || m_response.isVisible() || QApplication::activeModalWidget()
-        || QApplication::activePopupWidget();
+    return m_presenting || m_response.isVisible() || m_session.CallGoing()
+        || QApplication::activeModalWidget() || QApplication::activePopupWidget();
 }
 
 void ProgramWindows::ShowLink(const std::string& link)

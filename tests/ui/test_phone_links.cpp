@@ -192,6 +192,7 @@ TEST_F(PhoneLinkTest, LinksDuringACallOrABoxWaitAndOnlyTheLatestIsShown)
     // 200 links while a box is open (a page firing links): none opens a box
     // inside it; afterwards the latest, a link that cannot be called, gets
     // its one box.
+    boxes.shown.clear(); // the call's own
     int shownInside = 0;
     boxes.onShow = [&](const test::FakeMessageBoxes::Shown&) {
         if (shownInside++ > 0)
