@@ -1,6 +1,6 @@
 #include "tools/CallLogSummary.h"
 
-#include "tools/AmountText.h"
+#include "core/CostText.h"
 #include "tools/CostSizes.h"
 #include "tools/IsoDate.h"
 #include "tools/PieceReader.h"

@@ -1,6 +1,6 @@
 #include "tools/CostChart.h"
 
-#include "tools/AmountText.h"
+#include "core/CostText.h"
 #include "tools/CostSizes.h"
 #include "tools/IsoDate.h"
 #include "tools/PieceReader.h"
@@ -165,8 +165,9 @@ std::string CostChart::Svg(const RegionalSettings& regional) const
     const std::string title = "Cost per month";
     std::string subtitle = "No calls";
     if (m_totals.Calls() > 0)
-        subtitle = Plural(m_totals.Calls(), "call", "calls") + ", " + CurrencyText(m_totals.Total(), regional)
-            + " in total, " + IsoDate(m_totals.First()) + " to " + IsoDate(m_totals.Last());
+        subtitle = Plural(m_totals.Calls(), "call", "calls") + ", "
+            + CurrencyAmountText(m_totals.Total(), regional) + " in total, " + IsoDate(m_totals.First())
+            + " to " + IsoDate(m_totals.Last());
 
     // Every month from the first to the last, those without calls empty.
     struct Bar
@@ -183,7 +184,7 @@ std::string CostChart::Svg(const RegionalSettings& regional) const
             Bar bar { IsoMonth(year, month), {}, {} };
             if (next->year == year && next->month == month) {
                 bar.totals = *next++;
-                bar.amount = CurrencyText(bar.totals.cost, regional);
+                bar.amount = CurrencyAmountText(bar.totals.cost, regional);
             }
             bars.push_back(bar);
             if (++month > 12) {
@@ -206,7 +207,7 @@ std::string CostChart::Svg(const RegionalSettings& regional) const
 
     int labelWidth = 0;
     for (const std::int64_t tick : ticks)
-        labelWidth = std::max(labelWidth, TextWidth(CurrencyText(tick, regional)));
+        labelWidth = std::max(labelWidth, TextWidth(CurrencyAmountText(tick, regional)));
     int slot = MinSlot;
     for (const Bar& bar : bars)
         slot = std::max(slot, TextWidth(bar.amount) + 12);
@@ -239,7 +240,7 @@ std::string CostChart::Svg(const RegionalSettings& regional) const
             + std::to_string(left + plotWidth) + "\" y2=\"" + std::to_string(y) + "\" stroke=\""
             + (tick == 0 ? "#222222" : "#dddddd") + "\" stroke-width=\"1\"/>\n";
         svg += Text(
-            left - 8, y + 4, "end", "font-size=\"11\" fill=\"#333333\"", CurrencyText(tick, regional));
+            left - 8, y + 4, "end", "font-size=\"11\" fill=\"#333333\"", CurrencyAmountText(tick, regional));
     }
     svg += "  <line x1=\"" + std::to_string(left) + "\" y1=\"" + std::to_string(Top - 8) + "\" x2=\""
         + std::to_string(left) + "\" y2=\"" + std::to_string(baseline)
