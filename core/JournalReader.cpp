@@ -257,8 +257,8 @@ CallLogReader::TextRead JournalReader::Read(
             for (std::size_t c = 0; c < ColumnCount; ++c)
                 if (Required[c] && at[c] == Missing)
                     throw Error("line " + std::to_string(record.line) + ": " + Quoted(record.text)
-                        + " is not a journal's header: it names no column \"" + std::string(JournalColumns[c])
-                        + "\"");
+                        + " is not a journal's header: the column \"" + std::string(JournalColumns[c])
+                        + "\" is missing");
             header.assign(record.fields.begin(), record.fields.end());
             haveHeader = true;
             continue;

@@ -249,10 +249,10 @@ TEST(JournalReader, AFirstLineThatIsNoJournalHeaderIsAnError)
     };
     const Case cases[] = {
         { "Number,Name,Cost,Date\r\n0123,Ann,0.150,1/4/27\r\n",
-            "line 1: \"Number,Name,Cost,Date\" is not a journal's header: it names no column \"Start\"" },
+            "line 1: \"Number,Name,Cost,Date\" is not a journal's header: the column \"Start\" is missing" },
         { "\r\nStart,Seconds,Name,Number,Outcome\r\n",
-            "line 2: \"Start,Seconds,Name,Number,Outcome\" is not a journal's header: it names no column "
-            "\"Cost\"" },
+            "line 2: \"Start,Seconds,Name,Number,Outcome\" is not a journal's header: the column "
+            "\"Cost\" is missing" },
         { "\"Start,Seconds\r\n", "line 1: a quoted field is never closed" },
     };
     for (const Case& c : cases) {
