@@ -133,6 +133,12 @@ std::string FormatCostFixed(double cost, const RegionalSettings& regional)
     return AmountText(Thousandths(r), regional.DecimalSeparator);
 }
 
+bool HasFixedForm(double cost)
+{
+    const RoundedCost r = Round(cost);
+    return !r.special && r.place < ScientificPlace;
+}
+
 std::string FormatCostCurrency(double cost, const RegionalSettings& regional)
 {
     const RoundedCost r = Round(cost);

@@ -21,6 +21,11 @@ namespace tellaro {
 // zero. 0.0625 gives 0.063, 12345.678 gives 12345.680.
 std::string FormatCostFixed(double cost, const RegionalSettings& regional);
 
+// True when FormatCostFixed writes the cost with its three decimals: a
+// number whose magnitude rounds below 10,000,000 (from there on the log
+// gets the scientific form).
+bool HasFixedForm(double cost);
+
 // The message's form: as the log's form, with the regional thousands
 // separator between groups of three integer digits and the currency symbol
 // placed as RegionalSettings::CurrencyFormat says (£0.150, £1,234.500,

@@ -301,7 +301,9 @@ CallLogReader::TextRead JournalReader::Read(
         read.Seconds = *seconds;
         const std::optional<std::int64_t> cost = m_costs.ReadCost(field(Cost));
         if (!cost) {
-            fail(Quoted(field(Cost)) + " is not a cost with the decimal separator \".\"");
+            fail(Quoted(field(Cost))
+                + (m_costs.IsCostTooLarge(field(Cost)) ? " is too large a cost to count"
+                                                       : " is not a cost with the decimal separator \".\""));
             continue;
         }
         read.Cost = *cost;

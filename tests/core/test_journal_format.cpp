@@ -217,7 +217,8 @@ TEST(JournalReader, NamesEachRecordItCannotReadWithItsLine)
                                                                                                         // 13
         + good // 14
         + "2027-01-04T17:59:30+01:00,95,\"never closed,0123,0123,COM3,,,rates.dat,0.150,answered\r\n" // 15
-        + good; // 16
+        + good // 16
+        + "2027-01-04T17:59:30+01:00,95,Ann,0123,0123,COM3,,,rates.dat,6.666667E304,answered\r\n"; // 17
     const Read read = ReadJournal(text);
     EXPECT_EQ(read.unreadable,
         (std::vector<std::string> {
@@ -231,6 +232,7 @@ TEST(JournalReader, NamesEachRecordItCannotReadWithItsLine)
             "10: a quoted field must be followed by a comma or the end of the line",
             "11: a quote inside a field that does not start with a quote",
             "15: a quoted field is never closed",
+            "17: \"6.666667E304\" is too large a cost to count",
         }));
     ASSERT_EQ(read.calls.size(), 4u);
     EXPECT_EQ(read.calls[0].LineNumber, 2u);
