@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,8 +178,9 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_line = 1;
     bool m_endedWithLineEnd = false;
-    // The fields with doubled quotes of the current record, undone.
-    std::vector<std::string> m_unquoted;
+    // The fields with doubled quotes of the current record, undone; where
+    // they stay while more are added, as the record's views point into them.
+    std::deque<std::string> m_unquoted;
 };
 
 std::string_view Unguarded(std::string_view cell)

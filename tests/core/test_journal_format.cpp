@@ -179,6 +179,13 @@ TEST(JournalReader, TakesTheFileAsSpreadsheetsSaveIt)
                   "rates.dat,\"0.150\",\"answered\"\r\n",
             1, expected, 2 },
         { "two journals put together", H + call + "\r\n" + H + call + "\r\n", 2, expected, 2 },
+        // Each undone in a place of its own, the first kept while the next is undone.
+        { "doubled quotes in several fields",
+            H
+                + "2027-01-04T17:59:30+01:00,95,\"A "
+                  "\"\"b\"\"\",\"\"\"0\"\"\",\"\"\"1\"\"\",\"\"\"2\"\"\",\"\"\"3\"\"\","
+                  "\"\"\"4\"\"\",\"\"\"5\"\"\",0.150,answered\r\n",
+            1, "2027-01-04T17:59:30+01:00|A \"b\"|\"0\"|\"1\"|\"2\"|\"3\"|\"4\"|\"5\"", 2 },
         { "columns in another order, one more",
             "Outcome,Cost,Note,Number,Name,Seconds,Start\r\nanswered,0.150,hello,0123,Ann,95,"
             "2027-01-04T17:59:30+01:00\r\n",
