@@ -12,6 +12,7 @@
 // the case folders, and read the differences before committing them.
 
 #include "support/GoldenFolders.h"
+#include "support/MemoryLimit.h"
 #include "support/TempFolder.h"
 #include "support/ToolRunner.h"
 
@@ -44,20 +45,10 @@ using tellaro::test::WriteFile;
 
 const fs::path Cases = fs::path(TELLARO_SOURCE_DIR) / "tests" / "data" / "call-log";
 
-// Every run is held to this much address space (not under AddressSanitizer,
+// Every run is held to this much address space (not under a sanitizer,
 // which reserves far more for itself): a tool that reads without end fails
 // its test at once instead of taking the machine's memory.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint64_t AddressSpaceLimit = 0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr std::uint64_t AddressSpaceLimit = 0;
-#else
-constexpr std::uint64_t AddressSpaceLimit = std::uint64_t(1) << 30;
-#endif
-#else
-constexpr std::uint64_t AddressSpaceLimit = std::uint64_t(1) << 30;
-#endif
+constexpr std::uint64_t AddressSpaceLimit = tellaro::test::MemoryLimitWorks ? std::uint64_t(1) << 30 : 0;
 
 ToolRun Tool(const std::vector<std::string>& args, const fs::path& folder = fs::temp_directory_path(),
     std::vector<std::string> environment = {})
