@@ -152,15 +152,20 @@ std::string FormatCostCurrency(double cost, const RegionalSettings& regional)
 std::string AmountText(
     std::int64_t thousandths, std::string_view decimalSeparator, std::string_view thousandsSeparator)
 {
-    return (thousandths < 0 ? "-" : "")
-        + Unsigned(Magnitude(thousandths), decimalSeparator, thousandsSeparator);
+    // Appended, not "x" + a temporary: GCC 12 at -O3 takes that insert for an
+    // overlapping copy (-Wrestrict), wrongly.
+    std::string text = thousandths < 0 ? "-" : "";
+    text += Unsigned(Magnitude(thousandths), decimalSeparator, thousandsSeparator);
+    return text;
 }
 
 std::string CurrencyAmountText(std::int64_t thousandths, const RegionalSettings& regional)
 {
     const std::string amount
         = Unsigned(Magnitude(thousandths), regional.DecimalSeparator, regional.ThousandSeparator);
-    return (thousandths < 0 ? "-" : "") + PlaceCurrencySymbol(amount, regional);
+    std::string text = thousandths < 0 ? "-" : "";
+    text += PlaceCurrencySymbol(amount, regional);
+    return text;
 }
 
 std::string PlaceCurrencySymbol(const std::string& amount, const RegionalSettings& regional)

@@ -118,8 +118,7 @@ std::string JournalCell(std::string_view utf8)
 
 std::string JournalRecord(const JournalEntry& entry)
 {
-    RegionalSettings point;
-    point.DecimalSeparator = ".";
+    const RegionalSettings point; // the defaults: a point before the decimals
     const std::string fields[] = {
         StartText(entry.Start),
         std::to_string(entry.Seconds),

@@ -38,7 +38,12 @@ constexpr std::size_t Missing = static_cast<std::size_t>(-1);
 
 std::string Quoted(std::string_view text)
 {
-    return "\"" + std::string(text) + "\"";
+    // Appended, not "x" + a temporary: GCC 12 at -O3 takes that insert for an
+    // overlapping copy (-Wrestrict), wrongly.
+    std::string quoted = "\"";
+    quoted += text;
+    quoted += '"';
+    return quoted;
 }
 
 // The records of a CSV text, one at a time, with the lines they start on.
@@ -225,17 +230,10 @@ std::string OutcomeWords()
     return words;
 }
 
-RegionalSettings WithAPoint()
-{
-    RegionalSettings point;
-    point.DecimalSeparator = ".";
-    return point;
-}
-
 } // namespace
 
 JournalReader::JournalReader()
-    : m_costs(WithAPoint())
+    : m_costs(RegionalSettings {}) // the defaults: a point before the decimals
 { }
 
 CallLogReader::TextRead JournalReader::Read(

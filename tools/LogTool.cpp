@@ -13,6 +13,7 @@
 // cannot be read or the command is wrong.
 
 #include "tools/MachineRegion.h"
+#include "tools/StandardOutput.h"
 
 #include "report/CallRecordWriter.h"
 #include "report/CallSummary.h"
@@ -67,11 +68,17 @@ const char* const ReadingHelp
       "                         year, quoted text and other characters as they are\n"
       "                         (\"/\" a slash); e.g. dd.MM.yy, M/d/yy, yyyy-MM-dd\n"
       "\n"
+#ifdef _WIN32
+      "Without them, costs and dates are read in this machine's regional form,\n"
+      "taken from the user's regional settings of Windows: the decimal\n"
+      "separator and the short date form. A day or a\n"
+#else
       "Without them, costs and dates are read in this machine's regional form,\n"
       "taken from the C library's locale (LC_ALL, LC_NUMERIC, LC_TIME, LANG): the\n"
       "decimal separator from localeconv(), the short date form from\n"
       "nl_langinfo(D_FMT). In the C or POSIX locale, or when the locale named is\n"
       "not installed, the program's own defaults: \".\" and \"m/d/yy\". A day or a\n"
+#endif
       "month reads as one or two digits and a year as two or four (yy: 19yy from\n"
       "69 on, 20yy below). The program takes its form from the desktop's\n"
       "settings; when the two differ, give the options. The journal's costs and\n"
@@ -333,6 +340,7 @@ int Run(const Options& options)
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
+    UseBinaryStandardOutput();
     try {
         return Run(ParseArguments(std::vector<std::string>(argv + 1, argv + argc)));
     } catch (const UsageError& e) {

@@ -454,14 +454,16 @@ INSTANTIATE_TEST_SUITE_P(Kinds, JournalWriteFailures, ::testing::ValuesIn(WriteF
 // record, and the call's line goes into "Log.txt" all the same.
 TEST(CallJournal, AJournalThatCannotBeWrittenKeepsNoCallFromTheLog)
 {
-    const std::vector<std::pair<const char*, std::function<void(const test::TempFolder&)>>> blocks {
+    std::vector<std::pair<const char*, std::function<void(const test::TempFolder&)>>> blocks {
         { "a folder named calls.csv",
             [](const test::TempFolder& f) { std::filesystem::create_directory(f.File("calls.csv")); } },
-        { "a folder named like its lock file",
-            [](const test::TempFolder& f) {
-                std::filesystem::create_directory(f.File(CallJournal::LockFileName));
-            } },
     };
+#ifndef _WIN32
+    // (Windows takes a folder for a lock file it can hold.)
+    blocks.push_back({ "a folder named like its lock file", [](const test::TempFolder& f) {
+                          std::filesystem::create_directory(f.File(CallJournal::LockFileName));
+                      } });
+#endif
     for (const auto& [what, block] : blocks) {
         SCOPED_TRACE(what);
         test::TempFolder folder;
