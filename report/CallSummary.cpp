@@ -68,9 +68,11 @@ std::string StartShown(std::string_view startText)
 
 } // namespace
 
-CallSummary::CallSummary(std::size_t top)
+CallSummary::CallSummary(std::size_t top, std::size_t mostNumbers)
     : m_top(top)
-{ }
+{
+    m_numbers.Reserve(mostNumbers);
+}
 
 bool CallSummary::MoreExpensive(const KeptCall& a, const KeptCall& b)
 {

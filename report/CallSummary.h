@@ -23,7 +23,9 @@ class CallSummary
 {
 public:
     // Keeps the `top` most expensive numbers and calls for the text (0: all).
-    explicit CallSummary(std::size_t top);
+    // `mostNumbers`, when known (a file's calls, told from its size), makes
+    // room for that many numbers at once.
+    explicit CallSummary(std::size_t top, std::size_t mostNumbers = 0);
 
     // Counts one call, in the order of its file. Throws tellaro::Error when
     // the costs or the lengths add up beyond what 64 bits hold.

@@ -4,8 +4,17 @@ namespace tellaro::report {
 
 void CallTotals::Add(const ReportCall& call)
 {
-    Tally& month = m_months[call.Date.Year * 12 + call.Date.Month - 1];
-    month.Add(call);
+    const int key = call.Date.Year * 12 + call.Date.Month - 1;
+    if (m_months.empty()) {
+        m_firstMonth = key;
+        m_months.resize(1);
+    } else if (key < m_firstMonth) {
+        m_months.insert(m_months.begin(), static_cast<std::size_t>(m_firstMonth - key), Tally {});
+        m_firstMonth = key;
+    } else if (key - m_firstMonth >= static_cast<int>(m_months.size())) {
+        m_months.resize(static_cast<std::size_t>(key - m_firstMonth) + 1);
+    }
+    m_months[static_cast<std::size_t>(key - m_firstMonth)].Add(call);
     if (m_all.calls == 0 || call.Date < m_first)
         m_first = call.Date;
     if (m_all.calls == 0 || call.Date > m_last)
@@ -16,8 +25,11 @@ void CallTotals::Add(const ReportCall& call)
 std::vector<CallTotals::Month> CallTotals::Months() const
 {
     std::vector<Month> months;
-    for (const auto& [key, tally] : m_months)
-        months.push_back({ key / 12, key % 12 + 1, tally });
+    for (std::size_t i = 0; i < m_months.size(); ++i) {
+        const int key = m_firstMonth + static_cast<int>(i);
+        if (m_months[i].calls > 0)
+            months.push_back({ key / 12, key % 12 + 1, m_months[i] });
+    }
     return months;
 }
 

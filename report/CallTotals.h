@@ -3,7 +3,6 @@
 #include "report/ReportCall.h"
 #include "report/Tally.h"
 
-#include <map>
 #include <vector>
 
 namespace tellaro::report {
@@ -35,7 +34,10 @@ private:
     Tally m_all;
     CallDate m_first;
     CallDate m_last;
-    std::map<int, Tally> m_months; // by year * 12 + month - 1
+    // From the first month with calls to the last, by year * 12 + month - 1
+    // less m_firstMonth: a log's months lie close together.
+    std::vector<Tally> m_months;
+    int m_firstMonth = 0;
 };
 
 } // namespace tellaro::report

@@ -28,6 +28,11 @@ public:
         std::size_t hash = 0;
     };
 
+    // Room for `count` numbers at once: memory the system gives only as it
+    // is used, so room that stays unused costs nothing, and the array is not
+    // copied as it grows.
+    void Reserve(std::size_t count) { m_numbers.reserve(count); }
+
     // The number's totals; new ones (no calls yet) when it has none.
     Number& Of(std::string_view number);
 

@@ -303,7 +303,9 @@ int Run(const Options& options)
         }
     };
     if (options.command == "summary") {
-        CallSummary summary(options.top);
+        // A call takes at least 16 bytes of the file ("1,A,0.000,1/1/24"
+        // and its line end): room for as many numbers as it can hold calls.
+        CallSummary summary(options.top, bytes.size() / 16);
         read([&](const ReportCall& call) { summary.Add(call); });
         std::cout << summary.Text(regional.DecimalSeparator);
     } else if (options.command == "export") {
