@@ -11,14 +11,37 @@
 
 namespace tellaro::ui {
 
+namespace {
+
+CallSession::Services SessionServices(const TMainForm::Services& services, TMainForm& main)
+{
+    CallSession::Services session;
+    session.programFolder = services.programFolder;
+    session.data = services.callData;
+    session.boxes = services.boxes;
+    session.clock = services.clock;
+    session.regional = services.regional;
+    session.options = &main;
+    session.desktop = services.desktop;
+    session.lineSources = services.lineSources;
+    IMessageBoxes* boxes = services.boxes;
+    session.runStep = [boxes](const std::function<void()>& step) { return RunHandler(*boxes, step); };
+    return session;
+}
+
+} // namespace
+
 ProgramWindows::ProgramWindows(const TMainForm::Services& services)
     : m_boxes(*services.boxes)
     , m_data(*services.callData)
     , m_main(services)
-    , m_response({ services.programFolder, services.boxes, services.regional, services.callData })
+    , m_response({ services.boxes })
+    , m_session(SessionServices(services, m_main))
 {
-    m_main.SetResponseForm(&m_response);
-    m_response.SetMainForm(&m_main);
+    m_main.SetSession(&m_session);
+    m_response.SetSession(&m_session);
+    m_session.AddObserver(&m_response);
+    m_session.AddObserver(&m_main);
 }
 
 bool ProgramWindows::Start()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialer/CallSession.h"
 #include "ui/MainForm.h"
 #include "ui/ResponseForm.h"
 
@@ -7,14 +8,16 @@
 
 namespace tellaro::ui {
 
-// The program's two windows, made and wired in the one place: the main
-// window and the call window on the same services, each knowing the other,
-// so that a dial hands over to the call window and the end of a call hands
-// back. The program, its tests, its benchmarks and its screenshots all make
-// their windows here.
+// The program's two windows and the owner of their calls, made and wired in
+// the one place: the main window and the call window on the same services,
+// both showing what the call's session says (the call window first, so that
+// it shows before the main window hides and hides before it comes back). The
+// windows do not know each other. The program, its tests, its benchmarks and
+// its screenshots all make their windows here.
 //
-// Both windows live as long as this object (the call window goes first).
-// Quitting when the main window closes is the caller's choice.
+// Both windows live as long as this object (the session goes first, a call
+// still going hung up unlogged, then the call window). Quitting when the
+// main window closes is the caller's choice.
 class ProgramWindows
 {
 public:
@@ -44,12 +47,14 @@ public:
 
     TMainForm& Main() { return m_main; }
     TResponseForm& Response() { return m_response; }
+    CallSession& Session() { return m_session; }
 
 private:
     IMessageBoxes& m_boxes;
     TCallData& m_data;
     TMainForm m_main;
     TResponseForm m_response;
+    CallSession m_session;
 };
 
 } // namespace tellaro::ui

@@ -5,6 +5,7 @@
 #include "core/CallData.h"
 #include "core/SystemClock.h"
 #include "db/PhoneBookTable.h"
+#include "support/FakeCallLine.h"
 #include "support/FakeMessageBoxes.h"
 #include "ui/Application.h"
 #include "ui/FormScale.h"
@@ -90,13 +91,16 @@ int main(int argc, char** argv)
     }
     bool ok = Save(&windows.Main(), out + QStringLiteral("/main-window") + suffix + QStringLiteral(".png"));
 
-    data.DialResult = "OK";
-    windows.Response().show();
+    // A call on the modem, the handset picked up: counted as a stopwatch.
+    test::FakeCallLine modem;
+    modem.timing = LineTiming::UserStopwatch;
+    windows.Session().DialOnLine(modem);
+    modem.Answered();
     for (int i = 0; i < 83; ++i)
         windows.Response().TimerTimer();
     ok = Save(&windows.Response(), out + QStringLiteral("/call-window") + suffix + QStringLiteral(".png"))
         && ok;
-    windows.Response().hide();
+    windows.Session().ProgramEnds();
 
     ui::TypedMessageBox box(QMessageBox::Information, QStringLiteral("Information"),
         QStringLiteral("Pick up phone and click OK"), mbOK);
