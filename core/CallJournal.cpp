@@ -22,9 +22,9 @@ bool EndsWithLineEnd(const std::string& path, std::uint64_t size)
 
 } // namespace
 
-void CallJournal::Append(const std::string& path, const JournalEntry& entry)
+void CallJournal::Append(const std::string& path, const CallRecord& call)
 {
-    m_unsaved.push_back(JournalRecord(entry));
+    m_unsaved.push_back(JournalRecord(call));
     try {
         Save(path);
     } catch (const FileError& e) {

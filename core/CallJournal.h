@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/JournalEntry.h"
+#include "core/CallRecord.h"
 
 #include <string>
 #include <string_view>
@@ -33,11 +33,11 @@ public:
     static constexpr std::string_view LockFileName = "calls.tellaro.lock";
 
     // Adds the call's record to the journal at `path`, after every record
-    // not written yet. When the write fails it throws FileError whose
-    // message names the journal ("The call could not be added to the journal
-    // calls.csv: " and why), the file keeps its old content and the records
-    // stay unsaved.
-    void Append(const std::string& path, const JournalEntry& entry);
+    // not written yet: what a call's owner calls when a call ends, with the
+    // record it was given (CallSession's observers get it in CallEnded). When the write fails it throws
+    // FileError whose message names the journal ("The call could not be added to the journal calls.csv: " and
+    // why), the file keeps its old content and the records stay unsaved.
+    void Append(const std::string& path, const CallRecord& call);
 
     // The records not written yet, each with its line end.
     const std::vector<std::string>& UnsavedRecords() const { return m_unsaved; }

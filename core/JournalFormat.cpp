@@ -2,6 +2,7 @@
 
 #include "core/CostText.h"
 #include "core/Cp1252.h"
+#include "core/Rates.h"
 #include "core/RegionalSettings.h"
 #include "core/SpreadsheetCell.h"
 
@@ -64,10 +65,9 @@ bool NeedsQuotes(std::string_view cell)
 
 } // namespace
 
-std::string StartText(const ZonedDateTime& start)
+std::string StartText(const LocalDateTime& t)
 {
-    const LocalDateTime& t = start.Local;
-    const int offset = start.UtcOffsetMinutes;
+    const int offset = t.UtcOffsetMinutes;
     const int magnitude = std::abs(offset);
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.Year, t.Month, t.Day,
@@ -75,14 +75,13 @@ std::string StartText(const ZonedDateTime& start)
     return text;
 }
 
-std::optional<ZonedDateTime> ReadStartText(std::string_view text)
+std::optional<LocalDateTime> ReadStartText(std::string_view text)
 {
     // 2027-01-04T17:59:30+01:00
     if (text.size() != 25 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':'
         || text[16] != ':' || (text[19] != '+' && text[19] != '-') || text[22] != ':')
         return std::nullopt;
-    ZonedDateTime start;
-    LocalDateTime& t = start.Local;
+    LocalDateTime t;
     t.Year = Digits(text, 0, 4);
     t.Month = Digits(text, 5, 2);
     t.Day = Digits(text, 8, 2);
@@ -98,8 +97,8 @@ std::optional<ZonedDateTime> ReadStartText(std::string_view text)
     const int offset = hours * 60 + minutes;
     if (offset > MostOffsetMinutes)
         return std::nullopt;
-    start.UtcOffsetMinutes = text[19] == '-' ? -offset : offset;
-    return start;
+    t.UtcOffsetMinutes = text[19] == '-' ? -offset : offset;
+    return t;
 }
 
 std::string JournalCell(std::string_view utf8)
@@ -116,21 +115,21 @@ std::string JournalCell(std::string_view utf8)
     return quoted + "\"";
 }
 
-std::string JournalRecord(const JournalEntry& entry)
+std::string JournalRecord(const CallRecord& call)
 {
     const RegionalSettings point; // the defaults: a point before the decimals
     const std::string fields[] = {
-        StartText(entry.Start),
-        std::to_string(entry.Seconds),
-        Cp1252ToUtf8(entry.Name),
-        Cp1252ToUtf8(entry.Number),
-        Cp1252ToUtf8(entry.Dialled),
-        entry.Line,
-        Cp1252ToUtf8(entry.Carrier),
-        entry.Zone,
-        entry.Tariff,
-        FormatCostFixed(entry.Cost, point),
-        std::string(OutcomeWord(entry.Outcome)),
+        StartText(call.start),
+        std::to_string(call.seconds),
+        Cp1252ToUtf8(call.name),
+        Cp1252ToUtf8(call.number),
+        Cp1252ToUtf8(call.dialled),
+        Cp1252ToUtf8(call.line),
+        call.carrier ? Cp1252ToUtf8(call.carrierCaption) : std::string(),
+        Cp1252ToUtf8(call.zone),
+        call.tariff.empty() ? RateFileName(call.carrier) : Cp1252ToUtf8(call.tariff),
+        FormatCostFixed(call.cost, point),
+        CallOutcomeText(call.outcome),
     };
     std::string record;
     for (std::size_t i = 0; i < std::size(fields); ++i) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/JournalEntry.h"
-#include "core/ZonedDateTime.h"
+#include "core/CallRecord.h"
+#include "core/LocalDateTime.h"
 
 #include <array>
 #include <optional>
@@ -24,12 +24,12 @@ inline constexpr std::array<std::string_view, 11> JournalColumns { "Start", "Sec
 
 // "2027-01-04T17:59:30+01:00": the date, the time to the second and the
 // offset from UTC (+00:00 for none), each part zero-padded.
-std::string StartText(const ZonedDateTime& start);
+std::string StartText(const LocalDateTime& start);
 
 // A Start text read back: exactly the form StartText writes, a date that
 // exists, a time of day (the second 60 of a leap second included), an offset
 // of at most 18 hours. Nothing for any other text.
-std::optional<ZonedDateTime> ReadStartText(std::string_view text);
+std::optional<LocalDateTime> ReadStartText(std::string_view text);
 
 // A cell of the journal from UTF-8 text: with an apostrophe in front when it
 // starts like a spreadsheet formula (core/SpreadsheetCell.h), then in double
@@ -40,9 +40,11 @@ std::optional<ZonedDateTime> ReadStartText(std::string_view text);
 std::string JournalCell(std::string_view utf8);
 
 // A call's record, its line end included: the fields in the header's order,
-// Name, Number, Dialled and Carrier from Windows-1252 to UTF-8, Seconds as
-// a whole number, Cost as "Log.txt" gets it but with a point (0.150),
-// Outcome its word (OutcomeWord).
-std::string JournalRecord(const JournalEntry& entry);
+// its texts from Windows-1252 to UTF-8; Carrier the carrier box's caption
+// when the box was set, else empty; Tariff the carrier box's rate file when
+// the call's record names no tariff; Seconds a whole number; Cost as
+// "Log.txt" gets it but with a point (0.150); Outcome its word
+// (CallOutcomeText).
+std::string JournalRecord(const CallRecord& call);
 
 } // namespace tellaro

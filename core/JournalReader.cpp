@@ -225,7 +225,7 @@ std::string OutcomeWords()
              CallOutcome::Rejected, CallOutcome::Failed, CallOutcome::Cancelled }) {
         if (!words.empty())
             words += ", ";
-        words += OutcomeWord(outcome);
+        words += CallOutcomeText(outcome);
     }
     return words;
 }
@@ -287,7 +287,7 @@ CallLogReader::TextRead JournalReader::Read(
         JournalCall read;
         read.LineNumber = record.line;
         read.StartText = field(Start);
-        const std::optional<ZonedDateTime> start = ReadStartText(read.StartText);
+        const std::optional<LocalDateTime> start = ReadStartText(read.StartText);
         if (!start) {
             fail(Quoted(read.StartText) + " is not a start of the form 2027-01-04T17:59:30+01:00");
             continue;
@@ -307,7 +307,7 @@ CallLogReader::TextRead JournalReader::Read(
             continue;
         }
         read.Cost = *cost;
-        const std::optional<CallOutcome> outcome = OutcomeOfWord(field(Outcome));
+        const std::optional<CallOutcome> outcome = CallOutcomeOfText(field(Outcome));
         if (!outcome) {
             fail(Quoted(field(Outcome)) + " is not an outcome (" + OutcomeWords() + ")");
             continue;

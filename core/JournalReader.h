@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/CallLogReader.h"
-#include "core/CallOutcome.h"
-#include "core/ZonedDateTime.h"
+#include "core/CallRecord.h"
+#include "core/LocalDateTime.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace tellaro {
 struct JournalCall
 {
     std::size_t LineNumber = 0; // 1-based: the line the call's record starts on
-    ZonedDateTime Start;
+    LocalDateTime Start; // with its UTC offset
     std::string_view StartText; // as the journal holds it
     std::int64_t Seconds = 0;
     std::string_view Name;

@@ -31,7 +31,7 @@ std::string Texts(const JournalCall& c)
     return std::string(c.StartText) + "|" + std::to_string(c.Seconds) + "|" + std::string(c.Name) + "|"
         + std::string(c.Number) + "|" + std::string(c.Dialled) + "|" + std::string(c.Line) + "|"
         + std::string(c.Carrier) + "|" + std::string(c.Zone) + "|" + std::string(c.Tariff) + "|"
-        + std::to_string(c.Cost) + "|" + std::string(OutcomeWord(c.Outcome));
+        + std::to_string(c.Cost) + "|" + CallOutcomeText(c.Outcome);
 }
 
 } // namespace
@@ -55,29 +55,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const auto start = ReadStartText(c.StartText);
                 FUZZ_CHECK(start && StartText(*start) == c.StartText);
                 read.push_back(Texts(c));
-                // Only the calls whose texts Windows-1252 holds can be an
-                // entry again; the cost as its thousandths.
-                JournalEntry e;
-                e.Start = c.Start;
-                e.Seconds = c.Seconds;
+                // Only the calls whose texts Windows-1252 holds can be a
+                // record again, with a tariff named (an empty one is the
+                // carrier box's rate file), the cost as its thousandths.
                 const auto name = Utf8ToCp1252(c.Name);
                 const auto number = Utf8ToCp1252(c.Number);
                 const auto dialled = Utf8ToCp1252(c.Dialled);
+                const auto line = Utf8ToCp1252(c.Line);
                 const auto carrier = Utf8ToCp1252(c.Carrier);
-                if (!name || !number || !dialled || !carrier || c.Cost % 1000 != 0
-                    || c.Cost / 1000 > 1'000'000 || c.Cost / 1000 < -1'000'000) {
+                const auto zone = Utf8ToCp1252(c.Zone);
+                const auto tariff = Utf8ToCp1252(c.Tariff);
+                if (!name || !number || !dialled || !line || !carrier || !zone || !tariff || tariff->empty()
+                    || c.Cost % 1000 != 0 || c.Cost / 1000 > 1'000'000 || c.Cost / 1000 < -1'000'000) {
                     read.pop_back();
                     return;
                 }
-                e.Name = *name;
-                e.Number = *number;
-                e.Dialled = *dialled;
-                e.Line = std::string(c.Line);
-                e.Carrier = *carrier;
-                e.Zone = std::string(c.Zone);
-                e.Tariff = std::string(c.Tariff);
-                e.Cost = static_cast<double>(c.Cost / 1000);
-                e.Outcome = c.Outcome;
+                CallRecord e;
+                e.start = c.Start;
+                e.seconds = c.Seconds;
+                e.name = *name;
+                e.number = *number;
+                e.dialled = *dialled;
+                e.line = *line;
+                e.carrier = !carrier->empty();
+                e.carrierCaption = *carrier;
+                e.zone = *zone;
+                e.tariff = *tariff;
+                e.cost = static_cast<double>(c.Cost / 1000);
+                e.outcome = c.Outcome;
                 again += JournalRecord(e);
             },
             [&](const UnreadableLogLine& line) {

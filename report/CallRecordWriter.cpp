@@ -86,7 +86,7 @@ void CallRecordWriter::Add(const ReportCall& call)
         if (m_details) {
             out += ',' + std::string(call.StartText) + ',' + std::to_string(call.Seconds) + ',';
             AddCsvField(out, call.Line);
-            out += ',' + std::string(OutcomeWord(call.Outcome));
+            out += ',' + std::string(CallOutcomeText(call.Outcome));
         }
         out += "\r\n";
     } else {
@@ -99,7 +99,7 @@ void CallRecordWriter::Add(const ReportCall& call)
             out += ", \"start\": \"" + std::string(call.StartText)
                 + "\", \"seconds\": " + std::to_string(call.Seconds) + ", \"line\": ";
             AddJsonString(out, call.Line);
-            out += ", \"outcome\": \"" + std::string(OutcomeWord(call.Outcome)) + "\"";
+            out += ", \"outcome\": \"" + std::string(CallOutcomeText(call.Outcome)) + "\"";
         }
         out += "}";
     }

@@ -56,7 +56,7 @@ std::string Plural(std::uint64_t count, const char* one, const char* many)
 std::int64_t LatestKey(const ReportCall& call)
 {
     const std::int64_t day = call.Date.Year * 10000 + call.Date.Month * 100 + call.Date.Day;
-    const LocalDateTime& t = call.Start.Local;
+    const LocalDateTime& t = call.Start;
     return day * 100000 + (call.HasDetails ? t.Hour * 3600 + t.Minute * 60 + t.Second : 0);
 }
 
@@ -185,7 +185,7 @@ std::string CallSummary::Text(const std::string& decimalSeparator) const
         TextTable outcomes({ { "Outcome" }, { "Calls", TextTable::Align::Right } });
         for (const CallOutcome outcome : Outcomes)
             if (const std::uint64_t calls = m_outcomes[static_cast<std::size_t>(outcome)]; calls > 0)
-                outcomes.AddRow({ std::string(OutcomeWord(outcome)), std::to_string(calls) });
+                outcomes.AddRow({ std::string(CallOutcomeText(outcome)), std::to_string(calls) });
         text += "\nPer outcome\n" + outcomes.Text(2);
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/CallLogReader.h"
-#include "core/CallOutcome.h"
-#include "core/ZonedDateTime.h"
+#include "core/CallRecord.h"
+#include "core/LocalDateTime.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,7 @@ struct ReportCall
     std::int64_t Cost = 0; // thousandths of the currency unit, exactly as written
 
     bool HasDetails = false;
-    ZonedDateTime Start;
+    LocalDateTime Start; // with its UTC offset
     std::string_view StartText; // "2027-01-04T17:59:30+01:00"
     std::int64_t Seconds = 0;
     std::string_view Line; // the port box's text

@@ -62,7 +62,7 @@ CallLogReader::TextRead ReadReportCalls(CallFileKind kind, std::string_view byte
         [&](const JournalCall& journal) {
             ReportCall c;
             c.LineNumber = journal.LineNumber;
-            c.Date = { journal.Start.Local.Year, journal.Start.Local.Month, journal.Start.Local.Day };
+            c.Date = { journal.Start.Year, journal.Start.Month, journal.Start.Day };
             c.Number = journal.Number;
             c.Name = journal.Name;
             c.Cost = journal.Cost;

@@ -52,11 +52,11 @@ namespace {
 const std::string H = std::string(JournalHeader) + "\r\n";
 
 // A call of its own for each `n`: its number tells it apart.
-JournalEntry Call(int n)
+CallRecord Call(int n)
 {
-    JournalEntry e = test::JournalCalls()[static_cast<std::size_t>(n) % 7];
-    e.Number = "0" + std::to_string(1000 + n);
-    return e;
+    CallRecord c = test::JournalCalls()[static_cast<std::size_t>(n) % 7];
+    c.number = "0" + std::to_string(1000 + n);
+    return c;
 }
 
 // The calls the program's reader finds, by their numbers; the records it
@@ -102,9 +102,9 @@ TEST(CallJournal, WrittenAndReadBackByPythonsCsvModule)
 {
     test::TempFolder folder;
     const std::string path = folder.File("calls.csv");
-    const std::vector<JournalEntry> calls = test::JournalCalls();
+    const std::vector<CallRecord> calls = test::JournalCalls();
     CallJournal journal;
-    for (const JournalEntry& call : calls)
+    for (const CallRecord& call : calls)
         journal.Append(path, call);
 
     // The same call's cost, in the log of a comma region and in the journal.
@@ -124,9 +124,9 @@ TEST(CallJournal, WrittenAndReadBackByPythonsCsvModule)
     log.LoadOrStart(data.LogPath);
     test::FakeMessageBoxes boxes;
     FinishCall(data, log, comma, boxes);
-    JournalEntry logged = calls[0];
-    logged.Seconds = 150;
-    logged.Cost = data.CallCost;
+    CallRecord logged = calls[0];
+    logged.seconds = 150;
+    logged.cost = data.CallCost;
     journal.Append(path, logged);
     EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n0123 456789,Ann Smith,0,150,04.01.27\r\n");
 
@@ -144,16 +144,18 @@ TEST(CallJournal, WrittenAndReadBackByPythonsCsvModule)
         expected += "\n";
     };
     row(std::vector<std::string>(JournalColumns.begin(), JournalColumns.end()));
-    std::vector<JournalEntry> all = calls;
+    std::vector<CallRecord> all = calls;
     all.push_back(logged);
     const std::vector<std::string> costs { "0.150", "0.000", "0.000", "0.000", "0.000", "0.000",
         "1234568.000", "0.150" };
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const JournalEntry& e = all[i];
-        row({ StartText(e.Start), std::to_string(e.Seconds), GuardedCell(Cp1252ToUtf8(e.Name)),
-            GuardedCell(Cp1252ToUtf8(e.Number)), GuardedCell(Cp1252ToUtf8(e.Dialled)), GuardedCell(e.Line),
-            GuardedCell(Cp1252ToUtf8(e.Carrier)), GuardedCell(e.Zone), GuardedCell(e.Tariff), costs[i],
-            std::string(OutcomeWord(e.Outcome)) });
+        const CallRecord& e = all[i];
+        const std::vector<std::string> tariffs { "rates.dat", "rates2.dat", "Provider 2027", "rates.dat",
+            "rates.dat", "rates.dat", "rates.dat", "rates.dat" };
+        row({ StartText(e.start), std::to_string(e.seconds), GuardedCell(Cp1252ToUtf8(e.name)),
+            GuardedCell(Cp1252ToUtf8(e.number)), GuardedCell(Cp1252ToUtf8(e.dialled)),
+            GuardedCell(Cp1252ToUtf8(e.line)), GuardedCell(e.carrier ? Cp1252ToUtf8(e.carrierCaption) : ""),
+            GuardedCell(Cp1252ToUtf8(e.zone)), tariffs[i], costs[i], CallOutcomeText(e.outcome) });
     }
     EXPECT_EQ(python.out, expected);
     EXPECT_EQ(ReadBack(folder.Read("calls.csv")).size(), all.size());
@@ -283,8 +285,8 @@ TEST(CallJournal, AWriterStoppedPartWayLeavesNoHalfRecord)
         BeforeTheFlush,
         BeforeTheNoteIsGone,
     };
-    JournalEntry twoLines = Call(7);
-    twoLines.Name = "Two\r\nlines";
+    CallRecord twoLines = Call(7);
+    twoLines.name = "Two\r\nlines";
     const std::string killed = JournalRecord(twoLines);
     const std::string old = H + JournalRecord(Call(0));
     const std::string next = JournalRecord(Call(9));

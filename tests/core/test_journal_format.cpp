@@ -23,10 +23,10 @@ namespace {
 
 const std::string H = std::string(JournalHeader) + "\r\n";
 
-std::string Journal(const std::vector<JournalEntry>& entries)
+std::string Journal(const std::vector<CallRecord>& entries)
 {
     std::string text = H;
-    for (const JournalEntry& e : entries)
+    for (const CallRecord& e : entries)
         text += JournalRecord(e);
     return text;
 }
@@ -65,7 +65,7 @@ std::int64_t Thousandths(double cost)
 
 TEST(JournalRecord, EveryKindOfCallReadsBackAsItWasWritten)
 {
-    const std::vector<JournalEntry> entries = test::JournalCalls();
+    const std::vector<CallRecord> entries = test::JournalCalls();
     const std::string text = Journal(entries);
     const Read read = ReadJournal(text);
     EXPECT_EQ(read.unreadable, std::vector<std::string> {});
@@ -73,7 +73,7 @@ TEST(JournalRecord, EveryKindOfCallReadsBackAsItWasWritten)
     std::size_t line = 2;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         SCOPED_TRACE("call " + std::to_string(i));
-        const JournalEntry& e = entries[i];
+        const CallRecord& e = entries[i];
         const JournalCall& c = read.calls[i];
         EXPECT_EQ(c.LineNumber, line);
         const std::string record = JournalRecord(e);
@@ -81,26 +81,27 @@ TEST(JournalRecord, EveryKindOfCallReadsBackAsItWasWritten)
             if (record[k] == '\r' && record[k + 1] == '\n')
                 ++line;
         EXPECT_EQ(read.texts[i],
-            StartText(e.Start) + "|" + Cp1252ToUtf8(e.Name) + "|" + Cp1252ToUtf8(e.Number) + "|"
-                + Cp1252ToUtf8(e.Dialled) + "|" + e.Line + "|" + Cp1252ToUtf8(e.Carrier) + "|" + e.Zone + "|"
-                + e.Tariff);
-        EXPECT_EQ(c.Start.Local.Year, e.Start.Local.Year);
-        EXPECT_EQ(c.Start.Local.Month, e.Start.Local.Month);
-        EXPECT_EQ(c.Start.Local.Day, e.Start.Local.Day);
-        EXPECT_EQ(c.Start.Local.Hour, e.Start.Local.Hour);
-        EXPECT_EQ(c.Start.Local.Minute, e.Start.Local.Minute);
-        EXPECT_EQ(c.Start.Local.Second, e.Start.Local.Second);
-        EXPECT_EQ(c.Start.UtcOffsetMinutes, e.Start.UtcOffsetMinutes);
-        EXPECT_EQ(c.Seconds, e.Seconds);
-        EXPECT_EQ(c.Cost, Thousandths(e.Cost));
-        EXPECT_EQ(c.Outcome, e.Outcome);
+            StartText(e.start) + "|" + Cp1252ToUtf8(e.name) + "|" + Cp1252ToUtf8(e.number) + "|"
+                + Cp1252ToUtf8(e.dialled) + "|" + Cp1252ToUtf8(e.line) + "|"
+                + (e.carrier ? Cp1252ToUtf8(e.carrierCaption) : "") + "|" + Cp1252ToUtf8(e.zone) + "|"
+                + (e.tariff.empty() ? (e.carrier ? "rates2.dat" : "rates.dat") : Cp1252ToUtf8(e.tariff)));
+        EXPECT_EQ(c.Start.Year, e.start.Year);
+        EXPECT_EQ(c.Start.Month, e.start.Month);
+        EXPECT_EQ(c.Start.Day, e.start.Day);
+        EXPECT_EQ(c.Start.Hour, e.start.Hour);
+        EXPECT_EQ(c.Start.Minute, e.start.Minute);
+        EXPECT_EQ(c.Start.Second, e.start.Second);
+        EXPECT_EQ(c.Start.UtcOffsetMinutes, e.start.UtcOffsetMinutes);
+        EXPECT_EQ(c.Seconds, e.seconds);
+        EXPECT_EQ(c.Cost, Thousandths(e.cost));
+        EXPECT_EQ(c.Outcome, e.outcome);
     }
 }
 
 // The bytes themselves: what a spreadsheet and a script rely on.
 TEST(JournalRecord, Bytes)
 {
-    const std::vector<JournalEntry> entries = test::JournalCalls();
+    const std::vector<CallRecord> entries = test::JournalCalls();
     EXPECT_EQ(JournalRecord(entries[0]),
         "2027-01-04T17:59:30+01:00,95,Ann Smith,0123 456789,0123 456789,COM3,,,rates.dat,0.150,answered\r\n");
     EXPECT_EQ(JournalRecord(entries[1]),
@@ -122,21 +123,21 @@ TEST(StartText, BothWays)
 {
     struct Case
     {
-        ZonedDateTime start;
+        LocalDateTime start;
         const char* text;
     };
     const Case cases[] = {
-        { { { 2027, 1, 4, 17, 59, 30, 0 }, 60 }, "2027-01-04T17:59:30+01:00" },
-        { { { 2027, 7, 4, 7, 5, 3, 999 }, -240 }, "2027-07-04T07:05:03-04:00" },
-        { { { 2027, 1, 4, 0, 0, 0, 0 }, 0 }, "2027-01-04T00:00:00+00:00" },
-        { { { 2028, 2, 29, 23, 59, 60, 0 }, 345 }, "2028-02-29T23:59:60+05:45" },
-        { { { 2027, 12, 31, 12, 0, 0, 0 }, -570 }, "2027-12-31T12:00:00-09:30" },
-        { { { 2027, 1, 1, 12, 0, 0, 0 }, 840 }, "2027-01-01T12:00:00+14:00" },
+        { { 2027, 1, 4, 17, 59, 30, 0, 60 }, "2027-01-04T17:59:30+01:00" },
+        { { 2027, 7, 4, 7, 5, 3, 999, -240 }, "2027-07-04T07:05:03-04:00" },
+        { { 2027, 1, 4, 0, 0, 0, 0, 0 }, "2027-01-04T00:00:00+00:00" },
+        { { 2028, 2, 29, 23, 59, 60, 0, 345 }, "2028-02-29T23:59:60+05:45" },
+        { { 2027, 12, 31, 12, 0, 0, 0, -570 }, "2027-12-31T12:00:00-09:30" },
+        { { 2027, 1, 1, 12, 0, 0, 0, 840 }, "2027-01-01T12:00:00+14:00" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(StartText(c.start), c.text);
-        const std::optional<ZonedDateTime> read = ReadStartText(c.text);
+        const std::optional<LocalDateTime> read = ReadStartText(c.text);
         ASSERT_TRUE(read);
         EXPECT_EQ(StartText(*read), c.text);
         EXPECT_EQ(read->UtcOffsetMinutes, c.start.UtcOffsetMinutes);

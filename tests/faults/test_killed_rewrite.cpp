@@ -287,12 +287,12 @@ TEST(KilledAppend, LeavesWholeLinesAtEveryMoment)
 
 // A call of the journal whose name holds a line end of its own, so that a
 // record torn there looks like a whole line; its number tells it apart.
-JournalEntry TwoLineCall(int n)
+CallRecord TwoLineCall(int n)
 {
-    JournalEntry e = test::JournalCalls()[0];
-    e.Name = "Two\r\nlines " + std::to_string(n);
-    e.Number = std::to_string(n);
-    return e;
+    CallRecord c = test::JournalCalls()[0];
+    c.name = "Two\r\nlines " + std::to_string(n);
+    c.number = std::to_string(n);
+    return c;
 }
 
 // The numbers of the journal's calls in its order; a record that cannot be
