@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tellaro and runs every test through ctest
 # (the end-to-end tests under Xvfb).
-#   ./test.sh              the format check, the ordinary build and its tests
+#   ./test.sh              the format check, the ordinary build and its tests, and the
+#                          programs built in Release (as ./run.sh builds them) with
+#                          warnings as errors
 #   ./test.sh --format     only the rules check: formatting, layers, file calls (scripts/check_rules.sh)
 #   ./test.sh --sanitize   the same suite built with AddressSanitizer and UBSan (leaks count)
 #   ./test.sh --tsan       core, dialer, db, report and the tools with their tests built with
 #                          ThreadSanitizer (no windows: Qt is not built for it)
 #   ./test.sh --fuzz       a short run of every fuzz target on its kept corpus
-#   ./test.sh --windows    core, dialer and db cross-built for 64-bit Windows (mingw-w64),
-#                          their tests run under Wine in a fresh prefix
+#   ./test.sh --windows    core, dialer, db, report and the tools cross-built for 64-bit
+#                          Windows (mingw-w64), their tests run under Wine in a fresh prefix
 #   ./test.sh --all        all of them, one after the other (what CI runs)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -78,6 +80,12 @@ fi
 if [ "$plain" = 1 ]; then
     echo "== Tests"
     build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # ./run.sh builds in Release, where GCC's deeper inlining warns of what
+    # the test build never shows (-Wrestrict): the programs alone, built so
+    # with every warning an error, keep a user's first build quiet.
+    echo "== Release build, warnings as errors"
+    cmake -S . -B build-release-check -DCMAKE_BUILD_TYPE=Release -DTELLARO_BUILD_TESTS=OFF -DTELLARO_WERROR=ON
+    cmake --build build-release-check -j"$jobs"
 fi
 if [ "$sanitize" = 1 ]; then
     echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -102,7 +110,7 @@ if [ "$fuzz" = 1 ]; then
     fuzz/run.sh 5
 fi
 if [ "$windows" = 1 ]; then
-    echo "== Core, dialer and db for 64-bit Windows, their tests under Wine"
+    echo "== Core, dialer, db, report and the tools for 64-bit Windows, their tests under Wine"
     (
         # Debian keeps Wine's launcher in its own folder, off PATH.
         wine=/usr/lib/wine

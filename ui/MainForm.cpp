@@ -14,9 +14,11 @@
 #include "ui/FitToText.h"
 #include "ui/Fonts.h"
 #include "ui/FormScale.h"
+#include "ui/PortComboBox.h"
 #include "ui/PushButton.h"
 #include "ui/RegionalSettingsReader.h"
 #include "ui/RunHandler.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCheckBox>
 
@@ -98,10 +100,8 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
     // area is 714 x 549. The frame is the desktop's and does not grow with
     // the font.
     resize(FormScale::Current().Size(714, 549));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint((width() + 722 - 714) / 2, (height() + 576 - 549) / 2));
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(CentredWindowPosition(screen->availableGeometry(), size() + QSize(722 - 714, 576 - 549)));
     CreateControls();
     for (ICallLineSource* source : m_services.lineSources)
         if (source)
@@ -146,11 +146,9 @@ void TMainForm::CreateControls()
     DBNavigator = Place(new TDBNavigator(this), "DBNavigator", 104, 16, 500, 25);
     DBGrid = Place(new TDBGrid(this), "DBGrid", 8, 48, 697, 353);
 
-    MyComPortCb = Place(new QComboBox(this), "MyComPortCb", 600, 472, 105, 21);
-    MyComPortCb->setEditable(true);
+    MyComPortCb = Place(new PortComboBox(this), "MyComPortCb", 600, 472, 105, 21);
     for (const PortBoxItem& item : FixedPortBoxItems())
         MyComPortCb->addItem(QString::fromLatin1(item.text));
-    MyComPortCb->setInsertPolicy(QComboBox::NoInsert);
     // The box keeps exactly what is typed: the port is matched exactly later
     // ("com3" is refused), so nothing may complete or case-fold it. A
     // completer that offers nothing replaces the usual case-insensitive

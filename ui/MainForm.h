@@ -32,6 +32,7 @@ class ITelUriHandler;
 
 namespace tellaro::ui {
 
+class PortComboBox;
 class TDBEdit;
 class TDBGrid;
 class TDBNavigator;
@@ -153,7 +154,7 @@ private:
     TDBEdit* DBNumber = nullptr;
     TDBNavigator* DBNavigator = nullptr;
     TDBGrid* DBGrid = nullptr;
-    QComboBox* MyComPortCb = nullptr;
+    PortComboBox* MyComPortCb = nullptr;
     QCheckBox* MobileRb = nullptr;
     QCheckBox* WeekendRb = nullptr;
     QTimer* CurrentTime = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/FormScale.h"
 #include "ui/PushButton.h"
 #include "ui/RunHandler.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -113,8 +114,7 @@ void TResponseForm::showEvent(QShowEvent* event)
     // grow with the font.
     m_shownBefore = true;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center()
-            - QPoint((width() + 254 - 246) / 2, (height() + 170 - 143) / 2));
+        move(CentredWindowPosition(screen->availableGeometry(), size() + QSize(254 - 246, 170 - 143)));
 }
 
 void TResponseForm::StartBtnClick()
