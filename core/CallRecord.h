@@ -4,6 +4,8 @@
 #include "core/LocalDateTime.h"
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace tellaro {
 
@@ -21,6 +23,10 @@ enum class CallOutcome
 // The outcome's word: "answered", "busy", "no answer", "rejected", "failed",
 // "cancelled".
 const char* CallOutcomeText(CallOutcome outcome);
+
+// The outcome a word stands for, exactly as CallOutcomeText writes it;
+// nothing for any other text (the journal read back).
+std::optional<CallOutcome> CallOutcomeOfText(std::string_view text);
 
 // One call as it ended: what a journal of calls writes for it. The call's
 // owner hands one to its observers for every call that was dialled (not for
@@ -43,7 +49,8 @@ struct CallRecord
     // What priced the call: the tariff's zone ("default", "mobile"...) and
     // its name ([tariff] name, else its file's); while the five-line rate
     // file prices the carrier choice, no zone and that file's name
-    // ("rates.dat", "rates2.dat"). Set at Dial, for every call dialled.
+    // ("rates.dat", "rates2.dat"). Set at Dial, for every call dialled (the
+    // journal takes an empty name for the carrier box's rate file).
     AnsiString zone;
     AnsiString tariff;
     CallOutcome outcome = CallOutcome::Failed;
