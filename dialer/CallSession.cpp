@@ -1,6 +1,7 @@
 #include "dialer/CallSession.h"
 
 #include "core/ControlCharacters.h"
+#include "core/CostText.h"
 #include "core/Cp1252.h"
 #include "core/DateTimeText.h"
 #include "core/FinishCall.h"
@@ -620,17 +621,21 @@ void CallSession::Finish()
         }
         const std::int64_t seconds
             = static_cast<std::int64_t>(m_data.Hrs) * 3600 + m_data.Mins * 60 + m_data.Secs;
-        double cost = 0;
+        TariffPrice price;
         try {
-            cost = c.tariff->choice
-                       .Price(Cp1252ToUtf8(c.record.number), c.record.start, seconds, c.tariff->boxes,
-                           *m_services.timeZone)
-                       .CallCost();
+            price = c.tariff->choice.Price(Cp1252ToUtf8(c.record.number), c.record.start, seconds,
+                c.tariff->boxes, *m_services.timeZone);
         } catch (const TariffError& e) {
             unpriced = e.what();
             return;
         }
-        FinishPricedCall(m_data, m_log, *m_services.regional, m_boxes, cost);
+        // The log writes such a cost only in a short scientific form, which
+        // is not the cost and which nothing reads back.
+        if (!HasFixedForm(price.CallCost())) {
+            unpriced = "The cost of this call, " + price.RoundedText() + ", is more than the call log holds";
+            return;
+        }
+        FinishPricedCall(m_data, m_log, *m_services.regional, m_boxes, price.CallCost());
     });
     if (unpriced) {
         Unpriced(*unpriced);

@@ -78,6 +78,19 @@ enum class CallSessionState
 // window's count shows the seconds begun at each tick. On the COM modem and
 // "Phone app" the count starts at one second and adds one each tick, as a
 // stopwatch does.
+//
+// The price: while the carrier choice's tariff file ("rates.tariff",
+// "rates2.tariff") is absent, the five-line rate file prices its calls as it
+// always has (SelectRate at Dial, ComputeCost at the end). While it is
+// there, it prices every call of the choice on every line: at Dial the file
+// is read again when it changed on disk, a broken file refuses the call with
+// its first error, a number no zone takes (or the Mobile box without a
+// "mobile" zone) is refused, and CurrentRate is the rate of the row in force
+// (a zone priced 0 is dialled); at the end the call is priced from its
+// answer (the record's start) and its billed length, with the boxes as they
+// were at Dial. A cost too large to work out, or more than the call log's
+// fixed form holds, is shown as an error naming the call, and the call is
+// not logged.
 class CallSession
 {
 public:
@@ -169,8 +182,8 @@ public:
     static constexpr const char* NotCountedMessage
         = "Start Timer was not pressed: no call was counted, so none is logged.";
 
-    // Shown after why an answered call's cost could not be worked out (it
-    // is too large): the call, which is not logged. The arguments, in order:
+    // Shown after why an answered call's cost could not be logged (too
+    // large to work out, or for the log): the call, which is not logged. The arguments, in order:
     // the name and number called, the date and time of the answer, the
     // length (h:mm:ss).
     static std::string UnpricedCallText(const std::string& why, const std::string& who,

@@ -792,48 +792,62 @@ TEST(CallSessionTariffs, TheFileAsItIsAtEachDialPricesTheCall)
     EXPECT_EQ(t.sipLine->dialled.size(), 5u);
 }
 
-// A cost too large to work out is never a cost: the call is not logged, the
-// user is told which call it was, and its record says it was answered and
-// how long it lasted.
-TEST(CallSessionTariffs, ACostTooLargeToWorkOutIsAnErrorAndTheCallIsNotLogged)
+// A cost too large to work out is never a cost, and one too large for the
+// log's fixed form is not logged in a form that is not the cost: the call is
+// not logged, the user is told which call it was, and its record says it
+// was answered and how long it lasted.
+TEST(CallSessionTariffs, ACostThatCannotBeLoggedIsAnErrorAndTheCallIsNotLogged)
 {
-    SessionWorld t;
-    t.folder.Write("rates.tariff",
-        "[tariff]\nunit = currency\ndigits = 4\n[zones]\ndefault =\n[rates]\ndefault * * "
-        "999999999999.999999\n");
-    t.folder.Write("Log.txt", "Number,Name,Cost,Date\r\n555,Alice,0.100,12/14/26\r\n");
-    t.options.portText = Sip;
-    t.clock.now = Wednesday(10, 0);
-    t.session.Dial("Alice", "555");
-    EXPECT_EQ(t.data.CurrentRate, 99999999999999.9999);
-    t.data.CallCost = 0.25; // the last call's
-    t.clock.now = Wednesday(10, 0, 5);
-    t.Play("answered");
-    t.Play("wait 1000000");
-    t.Play("hung up there");
-    const std::vector<std::string> error {
-        "The cost of this call is too large to work out with rates.tariff. The call to Alice (555), answered "
-        "1/6/27 10:00:05 am and 277:46:40 long, is not in the call log."
+    struct Case
+    {
+        const char* what;
+        const char* rate; // a minute, in the currency
+        int seconds;
+        std::string error;
     };
-    EXPECT_EQ(t.boxes.errors, error);
-    EXPECT_EQ(t.boxes.Texts(), error) << "the only box";
-    EXPECT_EQ(t.LogLines(), "555,Alice,0.100,12/14/26\r\n");
-    EXPECT_EQ(t.data.CallCost, 0.25) << "no cost was worked out";
-    EXPECT_EQ(t.session.State(), CallSessionState::Done);
-    EXPECT_FALSE(t.session.View().callWindow);
-    ASSERT_EQ(t.recorder.records.size(), 1u);
-    EXPECT_EQ(t.recorder.records[0].outcome, CallOutcome::Answered);
-    EXPECT_FALSE(t.recorder.records[0].logged);
-    EXPECT_EQ(t.recorder.records[0].seconds, 1000000);
-    EXPECT_EQ(t.recorder.records[0].cost, 0.0);
+    const Case cases[] = {
+        { "too large to work out", "999999999999.999999", 1000000,
+            "The cost of this call is too large to work out with rates.tariff. The call to Alice (555), "
+            "answered 1/6/27 10:00:05 am and 277:46:40 long, is not in the call log." },
+        { "more than the log's fixed form holds", "6000000", 100,
+            "The cost of this call, 10000000.0000, is more than the call log holds. The call to Alice (555), "
+            "answered 1/6/27 10:00:05 am and 0:01:40 long, is not in the call log." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionWorld t;
+        t.folder.Write("rates.tariff",
+            std::string("[tariff]\nunit = currency\ndigits = 4\n[zones]\ndefault =\n[rates]\ndefault * * ")
+                + c.rate + "\n");
+        t.folder.Write("Log.txt", "Number,Name,Cost,Date\r\n555,Alice,0.100,12/14/26\r\n");
+        t.options.portText = Sip;
+        t.clock.now = Wednesday(10, 0);
+        t.session.Dial("Alice", "555");
+        t.data.CallCost = 0.25; // the last call's
+        t.clock.now = Wednesday(10, 0, 5);
+        t.Play("answered");
+        t.Play("wait " + std::to_string(c.seconds));
+        t.Play("hung up there");
+        EXPECT_EQ(t.boxes.errors, std::vector<std::string> { c.error });
+        EXPECT_EQ(t.boxes.Texts(), std::vector<std::string> { c.error }) << "the only box";
+        EXPECT_EQ(t.LogLines(), "555,Alice,0.100,12/14/26\r\n");
+        EXPECT_EQ(t.data.CallCost, 0.25) << "no cost was stored";
+        EXPECT_EQ(t.session.State(), CallSessionState::Done);
+        EXPECT_FALSE(t.session.View().callWindow);
+        ASSERT_EQ(t.recorder.records.size(), 1u);
+        EXPECT_EQ(t.recorder.records[0].outcome, CallOutcome::Answered);
+        EXPECT_FALSE(t.recorder.records[0].logged);
+        EXPECT_EQ(t.recorder.records[0].seconds, c.seconds);
+        EXPECT_EQ(t.recorder.records[0].cost, 0.0);
 
-    // The next call is priced as any other.
-    t.folder.Write("rates.tariff", "[zones]\ndefault =\n[rates]\ndefault * * 8\n");
-    t.session.Dial("Alice", "555");
-    t.Play("answered");
-    t.Play("wait 60");
-    t.Play("hung up there");
-    EXPECT_EQ(t.LogLines(), "555,Alice,0.100,12/14/26\r\n555,Alice,0.080,12/15/26\r\n");
+        // The next call is priced as any other.
+        t.folder.Write("rates.tariff", "[zones]\ndefault =\n[rates]\ndefault * * 8\n");
+        t.session.Dial("Alice", "555");
+        t.Play("answered");
+        t.Play("wait 60");
+        t.Play("hung up there");
+        EXPECT_EQ(t.LogLines(), "555,Alice,0.100,12/14/26\r\n555,Alice,0.080,12/15/26\r\n");
+    }
 }
 
 } // namespace
