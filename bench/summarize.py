@@ -211,10 +211,31 @@ sip_dial = runs.get("SipDial_Tellaro", [])
 add("Dial to the dial command on the socket", f"{median(sip_dial) * 1000:.0f} us ({len(sip_dial)} runs)" if sip_dial else "-",
     "-", f"{median(sip_dial):.2f} ms" if sip_dial else "-", "<= 5 ms", bool(sip_dial) and median(sip_dial) <= 5)
 
+# The price before Dial: a key press that moves the current record to the
+# status bar drawn with the new price, under the 100,000-prefix tariff.
+preview = runs.get("PricePreview_Tellaro", [])
+if preview:
+    worst = counters.get("PricePreview_Tellaro", {}).get("worst_ms", max(preview))
+    add("status bar after a key moves the record", f"{median(preview) * 1000:.0f} us ({len(preview)} runs)",
+        "-", f"{median(preview):.2f} ms, slowest key {worst:.2f} ms", "<= 16 ms (a frame)",
+        max(preview) <= 16 and worst <= 16)
+
 mobile_dial = runs.get("MobileModemDial_Tellaro", [])
 add("Dial to CreateCall sent", f"{median(mobile_dial) * 1000:.0f} us ({len(mobile_dial)} runs)" if mobile_dial else "-",
     "-", f"{median(mobile_dial):.2f} ms" if mobile_dial else "-", "<= 5 ms",
     bool(mobile_dial) and median(mobile_dial) <= 5)
+
+# The 100,000-prefix tariff in the folder against the same folder without it,
+# run in the same rounds: it is read after the first frame. Then, in process,
+# how long after the start it is read and ready for a Dial.
+td = map_ms("startup.tellaro_deck")
+if td and t:
+    deck = median(round_ratios("startup.tellaro_deck", "startup.tellaro"))
+    add("start-up with a 100,000-prefix tariff", f"{median(td):.0f} ms ({len(td)} runs)",
+        f"{median(t):.0f} ms without it", f"{deck:.2f}x round by round", "<= 1.05x", deck <= 1.05)
+read_ms = counters.get("PricePreview_Tellaro", {}).get("read_ms")
+if read_ms is not None:
+    add("  (the tariff read, from the start)", f"{read_ms:.0f} ms", "-", "-", "-")
 
 # Memory
 mt = [r["hwm_kb"] for r in lines("memory.tellaro")]
