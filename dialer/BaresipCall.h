@@ -71,6 +71,7 @@ public:
     void LetGo();
 
     bool Over() const { return m_stage == Stage::Over; }
+    const BaresipAddress& Address() const { return m_address; }
     // True once this call warned that the control port is open to other
     // computers (the transport warns once a run).
     bool WarnedOpenPort() const { return m_warnedOpenPort; }

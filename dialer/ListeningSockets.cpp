@@ -251,24 +251,56 @@ std::vector<ListeningSocket> ListeningSockets::Read(std::string_view table, bool
     return sockets;
 }
 
+namespace {
+
+constexpr const char* Tcp4Table = "/proc/net/tcp";
+constexpr const char* Tcp6Table = "/proc/net/tcp6";
+// Room for a few hundred sockets in one read (a line is 150 bytes).
+constexpr std::size_t TableRead = 64 * 1024;
+
+// One table of this computer; nothing when it cannot be read (no IPv6, or
+// no such tables at all).
+std::optional<std::vector<ListeningSocket>> TableOfThisComputer(const char* path, bool v6)
+{
+    try {
+        return ListeningSockets::Read(ReadSystemTable(path, path, TableRead), v6);
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 std::optional<ListeningSockets> ListeningSockets::OfThisComputer()
 {
-    std::vector<ListeningSocket> sockets;
-    bool any = false;
-    for (const auto& [path, v6] :
-        { std::pair { "/proc/net/tcp", false }, std::pair { "/proc/net/tcp6", true } }) {
-        try {
-            const std::string table = ReadWholeFile(path, path);
-            any = true;
-            for (const ListeningSocket& socket : Read(table, v6))
-                sockets.push_back(socket);
-        } catch (const FileError&) {
-            // Not there (no IPv6, or not Linux).
+    auto v4 = TableOfThisComputer(Tcp4Table, false);
+    auto v6 = TableOfThisComputer(Tcp6Table, true);
+    if (!v4 && !v6)
+        return std::nullopt;
+    std::vector<ListeningSocket> sockets = v4 ? std::move(*v4) : std::vector<ListeningSocket>();
+    if (v6)
+        sockets.insert(sockets.end(), v6->begin(), v6->end());
+    return ListeningSockets(std::move(sockets));
+}
+
+std::optional<ListeningSockets> ListeningSockets::ServingOnThisComputer(
+    std::string_view host, std::uint16_t port)
+{
+    const bool v6Host = host.find(':') != std::string_view::npos;
+    std::optional<std::vector<ListeningSocket>> v4;
+    if (!v6Host) {
+        v4 = TableOfThisComputer(Tcp4Table, false);
+        if (v4) {
+            ListeningSockets serving(ListeningSockets(std::move(*v4)).Serving(host, port));
+            if (!serving.All().empty())
+                return serving;
         }
     }
-    if (!any)
+    auto v6 = TableOfThisComputer(Tcp6Table, true);
+    if (!v4 && !v6)
         return std::nullopt;
-    return ListeningSockets(std::move(sockets));
+    return ListeningSockets(
+        v6 ? ListeningSockets(std::move(*v6)).Serving(host, port) : std::vector<ListeningSocket>());
 }
 
 std::vector<ListeningSocket> ListeningSockets::OnPort(std::uint16_t port) const

@@ -73,9 +73,11 @@ void BaresipLine::Dial(const AnsiString& number, CallProgress& progress)
     connect(m_socket, &StreamSocket::Connected, this, [this] {
         m_link = Link::Connected;
         m_connectTimer.stop();
-        // Who listens there, before anything is sent: a few small files of
-        // the system's own, read at once.
-        m_call->Connected(ListeningSockets::OfThisComputer(), !m_openPortWarned);
+        // Who listens there, before anything is sent: the system's socket
+        // tables, read at once (a few milliseconds).
+        const BaresipAddress& address = m_call->Address();
+        m_call->Connected(
+            ListeningSockets::ServingOnThisComputer(address.host, address.port), !m_openPortWarned);
         m_openPortWarned = m_openPortWarned || m_call->WarnedOpenPort();
     });
     connect(m_socket, &StreamSocket::ReadyRead, this, [this] {
