@@ -1,4 +1,5 @@
 #include "dialer/CallProgress.h"
+#include "dialer/MobileModem.h"
 #include "dialer/ModemManagerMessages.h"
 #include "ipc/ModemManagerLineSource.h"
 #include "support/TempFolder.h"
@@ -696,6 +697,102 @@ TEST_F(ModemManagerOfAnotherType, AHugeErrorIsShownShortAsThePeersWords)
     EXPECT_NE(message.find("(ModemManager: \"[2JRefused xxx"), std::string::npos) << message;
     EXPECT_EQ(message.find('\x1b'), std::string::npos);
     EXPECT_EQ(message.find("\xE2\x80\xAE"), std::string::npos);
+}
+
+// A service under ModemManager's name whose registered modem makes calls
+// but never answers Call.Start (some modems answer the dial only once the
+// far end does, or never). Records what the line asks of the call.
+class StartlessModemManager : public ModemManagerStandIn
+{
+public:
+    using ModemManagerStandIn::ModemManagerStandIn;
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        const QString member = message.member();
+        if (member == QLatin1String("GetManagedObjects")) {
+            m_connection.send(OneVoiceModemListed(message));
+        } else if (member == QLatin1String("GetAll")) {
+            m_connection.send(message.createReply(QVariant::fromValue(
+                QVariantMap { { QStringLiteral("State"), 8 }, { QStringLiteral("UnlockRequired"), 1u } })));
+        } else if (member == QLatin1String("CreateCall")) {
+            m_connection.send(message.createReply(QVariant::fromValue(
+                QDBusObjectPath(QStringLiteral("/org/freedesktop/ModemManager1/Call/1")))));
+        } else if (member == QLatin1String("Start")) {
+            ++starts; // never answered
+        } else {
+            asked << member + QLatin1Char(' ') + message.path()
+                    + (member == QLatin1String("DeleteCall")
+                            ? QLatin1Char(' ') + message.arguments().value(0).value<QDBusObjectPath>().path()
+                            : QString());
+            m_connection.send(message.createReply());
+        }
+        return true;
+    }
+
+    int starts = 0;
+    QStringList asked;
+};
+
+TEST(ModemManagerStartUnanswered, TheCallIsPlacedAtOnceAndStopHangsItUp)
+{
+    PrivateBus bus;
+    StartlessModemManager modemManager(bus);
+    modemManager.Serve();
+    ipc::ModemManagerLineSource source(bus.Connect(), {}); // Start may take its 100 s
+    ASSERT_TRUE(WaitUntil([&] { return Lists(source, "Acme Voice 4G (7518)"); }, 30000));
+    ICallLine* line = source.FindLine("Acme Voice 4G (7518)");
+    ProgressRecord call;
+    line->Dial("0123", call.progress);
+    // The call window (with Stop) opens once the call is made.
+    ASSERT_TRUE(
+        WaitUntil([&] { return call.progress.State() == CallState::Dialling || call.Ended(); }, 10000))
+        << "still placing while Start is unanswered";
+    EXPECT_TRUE(WaitUntil([&] { return modemManager.starts == 1; }, 10000));
+    line->HangUp();
+    EXPECT_EQ(call.progress.EndedHow(), CallEnd::HungUpHere);
+    ASSERT_TRUE(WaitUntil([&] { return modemManager.asked.size() >= 2; }, 30000));
+    EXPECT_EQ(modemManager.asked.join(QLatin1Char('|')).toStdString(),
+        "Hangup /org/freedesktop/ModemManager1/Call/1|DeleteCall /org/freedesktop/ModemManager1/Modem/0 "
+        "/org/freedesktop/ModemManager1/Call/1");
+}
+
+// A flood of modems announced one by one, as a ModemManager with many (or
+// a hostile peer) sends them: the port box is rebuilt once a turn of the
+// event loop, not once a modem; a model name of 100 KB becomes a text the
+// port box holds, and the line is found by it.
+TEST(ModemManagerFlood, ManyModemsAnnouncedOneByOneChangeTheListAFewTimes)
+{
+    PrivateBus bus;
+    SilentModemManager modemManager(bus); // lists one modem
+    modemManager.Serve();
+    ipc::ModemManagerLineSource source(bus.Connect(), {});
+    int changes = 0;
+    source.SetChangedHandler([&] { ++changes; });
+    ASSERT_TRUE(WaitUntil([&] { return Lists(source, "Acme Voice 4G (7518)"); }, 30000));
+    changes = 0;
+    constexpr int Flood = 500;
+    using Interfaces = QMap<QString, QVariantMap>;
+    for (int i = 0; i < Flood; ++i) {
+        QDBusMessage added = InterfacesAdded();
+        const QString model = i == 0 ? QString(100 * 1024, QLatin1Char('M')) : QStringLiteral("Flood 4G");
+        added << QVariant::fromValue(
+            QDBusObjectPath(QStringLiteral("/org/freedesktop/ModemManager1/Modem/%1").arg(i + 1)))
+              << QVariant::fromValue(Interfaces { { QStringLiteral("org.freedesktop.ModemManager1.Modem"),
+                                                      { { QStringLiteral("Model"), model },
+                                                          { QStringLiteral("EquipmentIdentifier"),
+                                                              QString::number(350000000000000LL + i) } } },
+                     { QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice"), QVariantMap {} } });
+        ASSERT_TRUE(modemManager.Send(added));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return source.LineNames().size() == Flood + 1; }, 60000))
+        << source.LineNames().size();
+    WaitUntil([] { return false; }, 200); // the last change's handler
+    EXPECT_GT(changes, 0);
+    EXPECT_LE(changes, Flood / 10) << "the port box was rebuilt per modem";
+    const AnsiString longName = std::string(MobileModemNameLimit - 10, 'M') + "... (0000)";
+    EXPECT_TRUE(Lists(source, longName));
+    EXPECT_NE(source.FindModem(longName), nullptr);
 }
 
 TEST(ModemManagerSilent, AReplyThatNeverComesTimesOutWithAMessage)
