@@ -373,6 +373,55 @@ TEST_F(BaresipCallTest, HangUpBeforeTheDialIsSentSendsNoDial)
     EXPECT_EQ(connection.sent[0].command, "listcalls");
 }
 
+// HangUp from each stage of the conversation: what goes out, and whether
+// the call ends at once or once baresip answers.
+TEST(BaresipCallHangUp, DoesWhatEachStageNeeds)
+{
+    struct Case
+    {
+        const char* stage;
+        int listed; // 0: not connected, 1: listcalls sent, 2: its answer came (dial sent)
+        bool dialAnswered;
+        bool named; // an event named the call
+        std::vector<std::string> sent; // the commands after the hang-up
+        bool endsAtOnce;
+    };
+    const Case cases[] = {
+        { "connecting", 0, false, false, {}, true },
+        { "listing the calls: nothing dialled", 1, false, false, {}, true },
+        { "dial sent, unanswered: the newest call is baresip's current", 2, false, false, { "hangup" },
+            false },
+        { "dialled, no event yet", 2, true, false, { "hangup" }, false },
+        { "dialled and named: made current first", 2, true, true, { "callfind" }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage);
+        FakeConnection connection;
+        CallProgress progress;
+        BaresipCall call(progress, connection, BaresipAddress {});
+        ASSERT_TRUE(call.Start("200"));
+        if (c.listed >= 1)
+            call.Connected(Ours(), false);
+        if (c.listed >= 2)
+            call.Received(Response(connection.sent[0].token, true, NoCalls));
+        if (c.dialAnswered)
+            call.Received(Response(connection.sent[1].token));
+        if (c.named)
+            call.Received(Event("CALL_RINGING", ""));
+        const std::size_t before = connection.sent.size();
+        call.HangUp();
+        std::vector<std::string> sent;
+        for (std::size_t i = before; i < connection.sent.size(); ++i)
+            sent.push_back(connection.sent[i].command);
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(call.Over(), c.endsAtOnce);
+        EXPECT_EQ(progress.State() == CallState::Ended, c.endsAtOnce);
+        EXPECT_EQ(progress.EndedHow(), c.endsAtOnce ? CallEnd::HungUpHere : CallEnd::None);
+        call.HangUp(); // a second press sends nothing more
+        EXPECT_EQ(connection.sent.size(), before + sent.size());
+    }
+}
+
 TEST_F(BaresipCallTest, HangUpBeforeAnyEventHangsUpTheCurrentCall)
 {
     Dial();
