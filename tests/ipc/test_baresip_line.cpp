@@ -228,8 +228,11 @@ TEST(BaresipLine, AControlPortOpenToEveryComputerIsWarnedOfOnceARun)
     ASSERT_TRUE(open.WaitReady()) << open.Log();
     BaresipAt at(Loopback(control));
     ipc::BaresipLine line;
+    // It calls itself: a far end that answers the SIP dialogue, so that it
+    // ends at once.
+    const std::string self = "sip:caller@127.0.0.1:" + std::to_string(sip);
     WatchedProgress first;
-    line.Dial("sip:nobody@127.0.0.1:9", first.progress);
+    line.Dial(self, first.progress);
     ASSERT_TRUE(first.WaitForEnd());
     EXPECT_EQ(first.progress.EndedHow(), CallEnd::NotPlaced);
     EXPECT_THAT(
@@ -237,8 +240,8 @@ TEST(BaresipLine, AControlPortOpenToEveryComputerIsWarnedOfOnceARun)
     EXPECT_THAT(first.progress.Message(), HasSubstr("ctrl_tcp_listen\t" + Loopback(control)));
 
     WatchedProgress second;
-    line.Dial("sip:nobody@127.0.0.1:9", second.progress);
-    EXPECT_TRUE(second.WaitFor(CallState::Dialling)) << second.progress.Message();
+    line.Dial(self, second.progress);
+    EXPECT_TRUE(second.WaitFor(CallState::Ringing)) << second.progress.Message();
     line.HangUp();
     ASSERT_TRUE(second.WaitForEnd());
 }
