@@ -151,9 +151,4 @@ std::string ReadWholeFile(const std::string& path, const std::string& label)
     return HeldFile::Open(path, label).ReadAll();
 }
 
-std::string ReadSystemTable(const std::string& path, const std::string& label, std::size_t expected)
-{
-    return HeldFile::Open(path, label).ReadTable(expected);
-}
-
 } // namespace tellaro

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -73,11 +72,6 @@ void AppendToFile(const std::string& path, std::string_view bytes);
 // Throws FileError "Cannot open file <label>" when it cannot be opened, and a
 // FileError with the system's message when a read fails.
 std::string ReadWholeFile(const std::string& path, const std::string& label);
-
-// Reads a table the system writes as it is read (Linux's /proc/net/tcp), in
-// as few reads as it takes (HeldFile::ReadTable), each of `expected` bytes or
-// more. Throws as ReadWholeFile.
-std::string ReadSystemTable(const std::string& path, const std::string& label, std::size_t expected);
 
 // True where a file another program deletes while it is held open loses its
 // name at once (POSIX); false where it may keep its name until the last

@@ -95,23 +95,6 @@ std::uint64_t HeldFile::ReadWhile(const std::function<bool(std::string_view)>& p
     }
 }
 
-std::string HeldFile::ReadTable(std::size_t expected) const
-{
-    const FilePrimitives& system = ActiveFilePrimitives();
-    std::string bytes(std::max<std::size_t>(expected, 1), '\0');
-    std::size_t size = 0;
-    for (;;) {
-        const std::size_t want = bytes.size() - size;
-        const std::size_t n = system.readAt(m_handle, !m_regular, bytes.data() + size, want, size);
-        size += n;
-        if (n < want)
-            break;
-        bytes.resize(bytes.size() * 2);
-    }
-    bytes.resize(size);
-    return bytes;
-}
-
 std::string HeldFile::ReadAll() const
 {
     return ReadUpTo(std::numeric_limits<std::uint64_t>::max());

@@ -52,15 +52,6 @@ public:
     // reader needs (or a device that never ends) costs no more than that.
     std::string ReadUpTo(std::uint64_t limit) const;
 
-    // A table the system writes as it is read (Linux's /proc/net/tcp and
-    // the like): such a file shows no size, and every read makes the system
-    // gather it again, which costs milliseconds. It hands over as much as
-    // fits in one read and stops only at the end, so a read that returns
-    // less than it asked for ends it: one read of `expected` bytes when the
-    // table fits, more (each twice as large) when it does not. Not for other
-    // files, where a short read does not mean the end.
-    std::string ReadTable(std::size_t expected) const;
-
     // True while the file's size and modification time are those it had when
     // it was opened.
     bool Unchanged() const;

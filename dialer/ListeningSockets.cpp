@@ -255,15 +255,13 @@ namespace {
 
 constexpr const char* Tcp4Table = "/proc/net/tcp";
 constexpr const char* Tcp6Table = "/proc/net/tcp6";
-// Room for a few hundred sockets in one read (a line is 150 bytes).
-constexpr std::size_t TableRead = 64 * 1024;
 
 // One table of this computer; nothing when it cannot be read (no IPv6, or
 // no such tables at all).
 std::optional<std::vector<ListeningSocket>> TableOfThisComputer(const char* path, bool v6)
 {
     try {
-        return ListeningSockets::Read(ReadSystemTable(path, path, TableRead), v6);
+        return ListeningSockets::Read(ReadWholeFile(path, path), v6);
     } catch (const FileError&) {
         return std::nullopt;
     }

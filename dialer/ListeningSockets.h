@@ -48,12 +48,13 @@ public:
     static std::optional<ListeningSockets> OfThisComputer();
 
     // The sockets of this computer that take a connection to host:port (see
-    // Serving), reading no more of the tables than that needs: each read
-    // makes the system walk every socket bucket it has, milliseconds on a
-    // large machine. For an IPv4 host the IPv6 table is read only when the
-    // IPv4 one shows no such socket: no other socket can take that port
-    // then (the system refuses a second listener on it, of another user
-    // above all). Nothing where the system shows no tables.
+    // Serving), reading no more of the tables than that needs: the system
+    // walks every bucket of its socket table for each read of one (a few
+    // milliseconds on a large machine, for the table and its end). For an
+    // IPv4 host the IPv6 table is read only when the IPv4 one shows no such
+    // socket: no other socket can take that port then (the system refuses a
+    // second listener on it, of another user above all). Nothing where the
+    // system shows no tables.
     static std::optional<ListeningSockets> ServingOnThisComputer(std::string_view host, std::uint16_t port);
 
     const std::vector<ListeningSocket>& All() const { return m_sockets; }

@@ -40,7 +40,7 @@ void MobileCallCourse::StartAnswered(
         return;
     const bool endedFirst = m_stage == Stage::EndedWhileStarting;
     m_stage = Stage::Started;
-    const bool timedOut = errorName == "org.freedesktop.DBus.Error.NoReply";
+    const bool timedOut = IsNoReplyError(errorName);
     if (errorName.empty() || (timedOut && endedFirst)) {
         // Started (or no word on it after the end): the states tell.
         if (endedFirst)

@@ -117,10 +117,15 @@ std::string ModemAmbiguousMessage(const AnsiString& lineName)
           "dial again.";
 }
 
+bool IsNoReplyError(std::string_view errorName)
+{
+    return errorName == "org.freedesktop.DBus.Error.NoReply";
+}
+
 std::string ModemManagerFailureMessage(std::string_view errorName, std::string_view errorMessage,
     const AnsiString& lineName, ModemManagerRequest request, int limitSeconds)
 {
-    if (errorName == "org.freedesktop.DBus.Error.NoReply")
+    if (IsNoReplyError(errorName))
         return ModemManagerTimeoutMessage(limitSeconds);
     if (OneOf(errorName,
             { "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",

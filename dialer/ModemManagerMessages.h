@@ -30,6 +30,10 @@ std::string NumberNotDiallableMessage(const AnsiString& number);
 // equipment identifier): the port box lists each under a longer text.
 std::string ModemAmbiguousMessage(const AnsiString& lineName);
 
+// True for the error a call ends with when no answer came within its time
+// limit (org.freedesktop.DBus.Error.NoReply).
+bool IsNoReplyError(std::string_view errorName);
+
 // What was asked of ModemManager when a D-Bus error came back.
 enum class ModemManagerRequest
 {

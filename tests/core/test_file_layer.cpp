@@ -304,24 +304,6 @@ TEST(HeldFile, ReadsAWholeFileOrAsMuchAsWanted)
     EXPECT_EQ(ReadWholeFile(folder.File("big"), "big"), content);
 }
 
-// A table the system writes as it is read comes whole, whatever room the
-// first read had; a file that fills each read is read on to its end.
-TEST(HeldFile, ReadsASystemTableInAsFewReadsAsItTakes)
-{
-    test::TempFolder folder;
-    const std::string content(10000, 'x');
-    folder.Write("table", content);
-    for (std::size_t expected :
-        { std::size_t(0), std::size_t(1), std::size_t(4096), std::size_t(10000), std::size_t(65536) })
-        EXPECT_EQ(ReadSystemTable(folder.File("table"), "table", expected), content) << expected;
-#ifdef __linux__
-    const std::string tcp = ReadSystemTable("/proc/net/tcp", "/proc/net/tcp", 16);
-    EXPECT_EQ(tcp.rfind("  sl  local_address", 0), 0u) << tcp.substr(0, 80);
-    EXPECT_EQ(tcp.back(), '\n');
-#endif
-    EXPECT_THROW(ReadSystemTable(folder.File("none"), "none", 10), FileError);
-}
-
 #ifdef _WIN32
 
 // Windows has no pipe in a folder; a pipe's own name does not hang the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,32 +183,45 @@ TEST(ListeningSocket, WritesItsAddressAsPeopleDo)
 }
 
 #ifndef _WIN32
-// This computer's own tables name a socket this test listens on, as this
-// user's.
-TEST(ListeningSockets, FindsASocketOfThisComputerWithItsOwner)
+// This computer's own tables name the sockets this test listens on, as this
+// user's: enough of them that the table outgrows what the system hands over
+// in one read (a page).
+TEST(ListeningSockets, FindsTheSocketsOfThisComputerWithTheirOwner)
 {
-    const auto before = ListeningSockets::OfThisComputer();
-    if (!before)
+    if (!ListeningSockets::OfThisComputer())
         GTEST_SKIP() << "this system shows no socket tables";
-    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(server, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(server, 1), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::uint16_t port = ntohs(address.sin_port);
-
+    std::vector<int> servers;
+    std::vector<std::uint16_t> ports;
+    for (int i = 0; i < 64; ++i) {
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(server, 0);
+        servers.push_back(server);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(server, 1), 0);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        ports.push_back(ntohs(address.sin_port));
+    }
     const auto sockets = ListeningSockets::OfThisComputer();
-    ::close(server);
+    std::vector<std::optional<ListeningSockets>> serving;
+    for (std::uint16_t port : ports)
+        serving.push_back(ListeningSockets::ServingOnThisComputer("127.0.0.1", port));
+    for (int server : servers)
+        ::close(server);
     ASSERT_TRUE(sockets);
-    const std::vector<ListeningSocket> serving = sockets->Serving("127.0.0.1", port);
-    ASSERT_EQ(serving.size(), 1u);
-    EXPECT_EQ(serving[0].uid, CurrentUserId());
-    EXPECT_EQ(serving[0].AddressText(), "127.0.0.1");
-    EXPECT_NE(serving[0].inode, 0u);
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        const std::vector<ListeningSocket> found = sockets->Serving("127.0.0.1", ports[i]);
+        ASSERT_EQ(found.size(), 1u) << "port " << ports[i];
+        EXPECT_EQ(found[0].uid, CurrentUserId());
+        EXPECT_EQ(found[0].AddressText(), "127.0.0.1");
+        EXPECT_NE(found[0].inode, 0u);
+        ASSERT_TRUE(serving[i]);
+        ASSERT_EQ(serving[i]->All().size(), 1u) << "port " << ports[i];
+        EXPECT_EQ(serving[i]->All()[0].inode, found[0].inode);
+    }
     EXPECT_FALSE(UserName(CurrentUserId()).empty());
     EXPECT_EQ(UserName(65534), "nobody");
 }
