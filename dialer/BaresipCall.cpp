@@ -132,16 +132,15 @@ bool BaresipCall::ListenerAllowed(const std::optional<ListeningSockets>& listene
     for (const ListeningSocket& socket : serving) {
         if (!socket.OnAllAddresses())
             continue;
-        m_warnedOpenPort = true;
+        // The call goes ahead; its message, whatever the end, says so.
         const std::string open = (socket.v6 ? "[" + socket.AddressText() + "]" : socket.AddressText()) + ":"
             + std::to_string(socket.port);
-        NotPlaced("baresip's control port listens on all addresses (" + open
+        m_openPortWarning = "baresip's control port listens on all addresses (" + open
             + "), so any computer that reaches this one can place calls on your SIP account through it. In "
               "baresip's config file (~/.baresip/config), change the line \"ctrl_tcp_listen\t"
             + open + "\" to \"ctrl_tcp_listen\t" + address
-            + "\" and start baresip again.\n\nThis call was not placed: dial again to place it as things are "
-              "(Tellaro says this once each time it runs).");
-        return false;
+            + "\" and start baresip again. (Tellaro says this once each time it runs.)";
+        break;
     }
     return true;
 }
@@ -404,16 +403,23 @@ void BaresipCall::Broken(const std::string& why)
         End(CallEnd::NetworkError, message);
 }
 
+std::string BaresipCall::WithWarning(std::string message) const
+{
+    if (m_openPortWarning.empty())
+        return message;
+    return message.empty() ? m_openPortWarning : message + "\n\n" + m_openPortWarning;
+}
+
 void BaresipCall::End(CallEnd how, std::string message)
 {
     if (Close())
-        m_progress.Ended(how, std::move(message));
+        m_progress.Ended(how, WithWarning(std::move(message)));
 }
 
 void BaresipCall::NotPlaced(std::string message)
 {
     if (Close())
-        m_progress.NotPlaced(std::move(message));
+        m_progress.NotPlaced(WithWarning(std::move(message)));
 }
 
 bool BaresipCall::Close()

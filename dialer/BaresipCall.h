@@ -27,8 +27,8 @@ struct BaresipMessage;
 //   (when the system shows them). Nothing is sent to a port another user's
 //   program holds: the call is not placed, and the message names that user.
 //   A port that also listens on all addresses (open to other computers) is
-//   warned of once (warnIfOpen): that dial is not placed, and its message
-//   says what to change; the next one goes ahead.
+//   warned of once (warnIfOpen): the call goes ahead, and its message at the
+//   end, however it ends, says so and what to change.
 // - listcalls: the calls baresip has already (and every call whose events
 //   come before the dial is sent) are not this call.
 // - dial with the number. The call followed is the one whose event first
@@ -74,7 +74,7 @@ public:
     const BaresipAddress& Address() const { return m_address; }
     // True once this call warned that the control port is open to other
     // computers (the transport warns once a run).
-    bool WarnedOpenPort() const { return m_warnedOpenPort; }
+    bool WarnedOpenPort() const { return !m_openPortWarning.empty(); }
 
     // How a call ended by the reason of baresip's CALL_CLOSED event
     // ("486 Busy Here", "Connection reset by peer", "Local timeout").
@@ -112,6 +112,8 @@ private:
     // True when the event is of the call this dial placed (adopting its id
     // when it is the first to name it).
     bool IsOurs(const BaresipMessage& message);
+    // The message with the warning of an open control port after it, if any.
+    std::string WithWarning(std::string message) const;
     // Ends the call: closes the connection, then reports, once.
     void End(CallEnd how, std::string message);
     void NotPlaced(std::string message);
@@ -131,7 +133,7 @@ private:
     int m_nextToken = 1;
     std::set<std::string> m_otherCalls; // ids of calls that are not this one
     std::string m_callId; // baresip's id of this call, once an event named it
-    bool m_warnedOpenPort = false;
+    std::string m_openPortWarning; // added to the message the call ends with
 };
 
 } // namespace tellaro

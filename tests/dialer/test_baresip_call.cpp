@@ -642,13 +642,10 @@ TEST(BaresipCallListener, OnlyThisUsersListenerIsToldTheNumber)
             true, true, {}, false },
         { "nobody listens there", ListeningSockets({ Socket("127.0.0.1", 4445, me) }), true, false,
             { "cannot tell whose program listens at 127.0.0.1:4444" }, false },
+        // The call goes ahead; its end says it (see below).
         { "this user's, open to every computer", ListeningSockets({ Socket("0.0.0.0", 4444, me) }), true,
-            false,
-            { "listens on all addresses (0.0.0.0:4444)", "ctrl_tcp_listen\t0.0.0.0:4444",
-                "\"ctrl_tcp_listen\t127.0.0.1:4444\"", "dial again" },
-            true },
-        { "this user's, open on IPv6", ListeningSockets({ Socket("::", 4444, me) }), true, false,
-            { "listens on all addresses ([::]:4444)" }, true },
+            true, {}, true },
+        { "this user's, open on IPv6", ListeningSockets({ Socket("::", 4444, me) }), true, true, {}, true },
         { "open, warned of before this run's earlier dial", ListeningSockets({ Socket("0.0.0.0", 4444, me) }),
             false, true, {}, false },
     };
@@ -671,6 +668,37 @@ TEST(BaresipCallListener, OnlyThisUsersListenerIsToldTheNumber)
         EXPECT_EQ(progress.EndedHow(), CallEnd::NotPlaced);
         for (const std::string& part : c.said)
             EXPECT_THAT(progress.Message(), HasSubstr(part));
+    }
+}
+
+// The warning of a control port open to every computer comes with the
+// first call's end, however it ends: after an answered call's cost, or
+// after how an unanswered one ended.
+TEST(BaresipCallListener, AnOpenPortIsWarnedOfAtTheCallsEnd)
+{
+    for (bool answered : { true, false }) {
+        SCOPED_TRACE(answered ? "answered" : "busy");
+        FakeConnection connection;
+        CallProgress progress;
+        BaresipCall call(progress, connection, BaresipAddress {});
+        ASSERT_TRUE(call.Start("200"));
+        call.Connected(ListeningSockets({ Socket("0.0.0.0", 4444, CurrentUserId()) }), true);
+        EXPECT_TRUE(call.WarnedOpenPort());
+        call.Received(Response(connection.sent[0].token, true, NoCalls));
+        ASSERT_EQ(connection.sent.size(), 2u) << "the dial goes out";
+        call.Received(Response(connection.sent[1].token) + Event("CALL_RINGING", ""));
+        if (answered)
+            call.Received(Event("CALL_ESTABLISHED", "") + Event("CALL_CLOSED", "Connection reset by peer"));
+        else
+            call.Received(Event("CALL_CLOSED", "486 Busy Here"));
+        EXPECT_EQ(progress.WasAnswered(), answered);
+        const std::string& message = progress.Message();
+        EXPECT_EQ(message.rfind(answered ? "baresip's control port" : "Busy (\"486 Busy Here\")\n\n", 0), 0u)
+            << message;
+        for (const char* part :
+            { "listens on all addresses (0.0.0.0:4444)", "\"ctrl_tcp_listen\t0.0.0.0:4444\"",
+                "\"ctrl_tcp_listen\t127.0.0.1:4444\"", "once each time it runs" })
+            EXPECT_THAT(message, HasSubstr(part));
     }
 }
 

@@ -217,8 +217,8 @@ TEST_F(BaresipPair, AnotherCallsEventsAreNotTakenForThisCall)
 }
 
 // A control port that listens on every address lets any computer that
-// reaches this one place calls: the first dial of a run says so instead of
-// dialling, the next dials.
+// reaches this one place calls: the first call of a run says so at its end,
+// the next one does not.
 TEST(BaresipLine, AControlPortOpenToEveryComputerIsWarnedOfOnceARun)
 {
     quint16 sip = FreeLoopbackPort(), control = FreeLoopbackPort();
@@ -228,22 +228,25 @@ TEST(BaresipLine, AControlPortOpenToEveryComputerIsWarnedOfOnceARun)
     ASSERT_TRUE(open.WaitReady()) << open.Log();
     BaresipAt at(Loopback(control));
     ipc::BaresipLine line;
-    // It calls itself: a far end that answers the SIP dialogue, so that it
-    // ends at once.
+    // It calls itself: a far end that answers the SIP dialogue, so that the
+    // call ends at once on the hang-up.
     const std::string self = "sip:caller@127.0.0.1:" + std::to_string(sip);
-    WatchedProgress first;
-    line.Dial(self, first.progress);
-    ASSERT_TRUE(first.WaitForEnd());
-    EXPECT_EQ(first.progress.EndedHow(), CallEnd::NotPlaced);
-    EXPECT_THAT(
-        first.progress.Message(), HasSubstr("listens on all addresses (0.0.0.0:" + std::to_string(control)));
-    EXPECT_THAT(first.progress.Message(), HasSubstr("ctrl_tcp_listen\t" + Loopback(control)));
-
-    WatchedProgress second;
-    line.Dial(self, second.progress);
-    EXPECT_TRUE(second.WaitFor(CallState::Ringing)) << second.progress.Message();
-    line.HangUp();
-    ASSERT_TRUE(second.WaitForEnd());
+    for (bool first : { true, false }) {
+        SCOPED_TRACE(first ? "first call" : "second call");
+        WatchedProgress call;
+        line.Dial(self, call.progress);
+        ASSERT_TRUE(call.WaitFor(CallState::Ringing)) << call.progress.Message();
+        line.HangUp();
+        ASSERT_TRUE(call.WaitForEnd());
+        EXPECT_EQ(call.progress.EndedHow(), CallEnd::HungUpHere);
+        if (first) {
+            EXPECT_THAT(call.progress.Message(),
+                HasSubstr("listens on all addresses (0.0.0.0:" + std::to_string(control)));
+            EXPECT_THAT(call.progress.Message(), HasSubstr("ctrl_tcp_listen\t" + Loopback(control)));
+        } else {
+            EXPECT_EQ(call.progress.Message(), "");
+        }
+    }
 }
 
 // Another user listens on the control port (baresip is not running): the
