@@ -39,6 +39,9 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
+counter_runs = {}  # benchmark name -> the counters of each repetition
+
+
 def inprocess():
     """Google Benchmark repetitions by benchmark name, in milliseconds."""
     path = work / "inprocess.json"
@@ -52,6 +55,7 @@ def inprocess():
         name = b["run_name"].split("/iterations:")[0]
         runs.setdefault(name, []).append(b["real_time"] * scale[b["time_unit"]])
         counters[name] = {k: v for k, v in b.items() if isinstance(v, (int, float))}
+        counter_runs.setdefault(name, []).append(counters[name])
     return runs, counters
 
 
@@ -215,7 +219,8 @@ add("Dial to the dial command on the socket", f"{median(sip_dial) * 1000:.0f} us
 # status bar drawn with the new price, under the 100,000-prefix tariff.
 preview = runs.get("PricePreview_Tellaro", [])
 if preview:
-    worst = counters.get("PricePreview_Tellaro", {}).get("worst_ms", max(preview))
+    worst = max((c.get("worst_ms", max(preview)) for c in counter_runs.get("PricePreview_Tellaro", [])),
+                default=max(preview))
     add("status bar after a key moves the record", f"{median(preview) * 1000:.0f} us ({len(preview)} runs)",
         "-", f"{median(preview):.2f} ms, slowest key {worst:.2f} ms", "<= 16 ms (a frame)",
         max(preview) <= 16 and worst <= 16)
@@ -225,6 +230,12 @@ add("Dial to CreateCall sent", f"{median(mobile_dial) * 1000:.0f} us ({len(mobil
     "-", f"{median(mobile_dial):.2f} ms" if mobile_dial else "-", "<= 5 ms",
     bool(mobile_dial) and median(mobile_dial) <= 5)
 
+many = runs.get("ManyModems_Tellaro", [])
+longest = [c.get("longest_pass_ms", float("nan")) for c in counter_runs.get("ManyModems_Tellaro", [])]
+add("2,000 modems announced one by one", f"{median(many):.0f} ms ({len(many)} runs)" if many else "-", "-",
+    f"longest pass {max(longest):.1f} ms" if longest else "-", "<= 100 ms a pass",
+    bool(longest) and max(longest) <= 100)
+
 # The 100,000-prefix tariff in the folder against the same folder without it,
 # run in the same rounds: it is read after the first frame. Then, in process,
 # how long after the start it is read and ready for a Dial.
@@ -233,9 +244,10 @@ if td and t:
     deck = median(round_ratios("startup.tellaro_deck", "startup.tellaro"))
     add("start-up with a 100,000-prefix tariff", f"{median(td):.0f} ms ({len(td)} runs)",
         f"{median(t):.0f} ms without it", f"{deck:.2f}x round by round", "<= 1.05x", deck <= 1.05)
-read_ms = counters.get("PricePreview_Tellaro", {}).get("read_ms")
-if read_ms is not None:
-    add("  (the tariff read, from the start)", f"{read_ms:.0f} ms", "-", "-", "-")
+read_ms = [c["read_ms"] for c in counter_runs.get("PricePreview_Tellaro", []) if "read_ms" in c]
+if read_ms:
+    add("  (the tariff read and ready, from the start)", f"{median(read_ms):.0f} ms ({len(read_ms)} runs)", "-",
+        "-", "-")
 
 # Memory
 mt = [r["hwm_kb"] for r in lines("memory.tellaro")]
