@@ -680,9 +680,10 @@ void CallSession::Unpriced(const std::string& why)
     std::string message = c.endMessage;
     // Where the cost would have been shown, while the call window is up.
     m_boxes.ShowError(text);
+    const CallOutcome outcome = c.progress.WasAnswered() ? CallOutcome::Answered : CallOutcome::Failed;
     m_state = CallSessionState::Done;
     ReturnToMain();
-    EndCall(CallOutcome::Answered, false, true);
+    EndCall(outcome, false, true);
     if (!message.empty())
         m_boxes.ShowMessage(message);
 }
