@@ -13,7 +13,6 @@
 #include "dialer/ITelephony.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 namespace tellaro {
@@ -126,12 +125,12 @@ std::string Who(const AnsiString& name, const AnsiString& number)
     return who.empty() ? n : who + " (" + n + ")";
 }
 
+// A length as the call window counts it: h:mm:ss.
 std::string LengthText(std::int64_t seconds)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02d:%02d", static_cast<long long>(seconds / 3600),
-        static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-    return text;
+    const auto twoDigits = [](std::int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    return std::to_string(seconds / 3600) + ":" + twoDigits(seconds / 60 % 60) + ":"
+        + twoDigits(seconds % 60);
 }
 
 } // namespace
