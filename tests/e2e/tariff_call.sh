@@ -17,6 +17,16 @@ LAUNCHER=/usr/libexec/at-spi-bus-launcher
 [ -x "$LAUNCHER" ] || fail "$LAUNCHER is missing (Debian: at-spi2-core)"
 FAKETIME_LIB=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketimeMT\.so\.1$' | head -n 1 || true)
 [ -n "$FAKETIME_LIB" ] && [ -f "$FAKETIME_LIB" ] || fail "libfaketime is missing (Debian: faketime)"
+# A program built with AddressSanitizer wants its runtime first among the
+# libraries preloaded, and its allocator must not ask the time (the time it
+# asks is libfaketime's, which allocates: the allocator then waits for its
+# own lock for ever).
+PRELOAD=$FAKETIME_LIB
+ASAN_LIB=$(ldd "$TELLARO_EXE" 2>/dev/null | awk '/libasan/ { print $3; exit }')
+if [ -n "$ASAN_LIB" ]; then
+    PRELOAD="$ASAN_LIB:$FAKETIME_LIB"
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_interval_ms=-1"
+fi
 
 # Window-relative place of Stop Timer & Return.
 RETURN_BTN_X=124
@@ -55,7 +65,7 @@ printf '%s\n' '[tariff]' 'name = Acme Voice' '[zones]' 'default =' '[rates]' \
     'default Sat,Sun * 3 blocks=60/60' >"$PROGRAM_DIR/rates.tariff"
 start_modem
 
-start_tellaro TZ=Europe/Berlin LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@2027-01-06 17:59:40" \
+start_tellaro TZ=Europe/Berlin LD_PRELOAD="$PRELOAD" FAKETIME="@2027-01-06 17:59:40" \
     FAKETIME_DONT_FAKE_MONOTONIC=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 main=$(wait_window Tellaro)
 
