@@ -14,7 +14,8 @@ its control port (ctrl_tcp), independent of Tellaro's own reader.
       seconds, answers, and hangs up after TALK seconds; reject:RING lets it
       ring, then rejects it. Prints each event's type as it comes.
   baresip_peer.py free-port
-      prints a free TCP port on 127.0.0.1.
+      prints a port on 127.0.0.1 free for TCP and UDP whose next port is free
+      for TCP too (baresip's SIP listens on both, and on the next for TLS).
 """
 import json
 import socket
@@ -124,6 +125,20 @@ def callee(port, actions):
     return 0
 
 
+def free_port():
+    while True:
+        with socket.socket() as tcp:
+            tcp.bind(("127.0.0.1", 0))
+            port = tcp.getsockname()[1]
+            try:
+                with socket.socket(type=socket.SOCK_DGRAM) as udp, socket.socket() as tls:
+                    udp.bind(("127.0.0.1", port))
+                    tls.bind(("127.0.0.1", port + 1))
+                return port
+            except OSError:
+                continue
+
+
 def main(argv):
     if argv[:1] == ["config"] and len(argv) == 5:
         config(argv[1], int(argv[2]), int(argv[3]), argv[4])
@@ -131,9 +146,7 @@ def main(argv):
     if argv[:1] == ["wait"] and len(argv) == 3:
         return wait(int(argv[1]), float(argv[2]))
     if argv[:1] == ["free-port"]:
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            print(s.getsockname()[1])
+        print(free_port())
         return 0
     if argv[:1] == ["callee"] and len(argv) >= 3:
         return callee(int(argv[1]), argv[2:])

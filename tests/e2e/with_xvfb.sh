@@ -10,6 +10,7 @@ set -euo pipefail
 
 work=$(mktemp -d /tmp/tellaro-xvfb.XXXXXX)
 xvfb=
+# shellcheck disable=SC2317 # run by the trap below
 cleanup() {
     if [ -n "$xvfb" ]; then
         kill "$xvfb" 2>/dev/null || true
