@@ -3,6 +3,7 @@
 #include "core/AnsiString.h"
 #include "core/FileLock.h"
 #include "core/HeldFile.h"
+#include "core/LockedAppend.h"
 
 #include <cstdint>
 #include <string>
@@ -103,16 +104,10 @@ private:
     bool HoldCurrentFile();
     // True while the held file is the one at m_path, as it was held.
     bool IsHeldAndUnchanged() const;
-    enum class AppendResult
-    {
-        Appended,
-        FileChanged, // no longer the held file at its held size: to be read again
-        NotHere, // no append here (no note in the lock file, no append access): rewritten
-    };
-    // Appends `tail` to the held file under `lock`, with the note that lets
-    // the next writer cut off a torn line. Throws FileError when a write or
-    // the flush fails, after cutting the file back to its old size.
-    AppendResult AppendToHeldFile(FileLock& lock, std::string_view tail);
+    // Appends `tail` to the held file under `lock` (AppendUnderLock):
+    // FileChanged when it is no longer the held file at its held size (to be
+    // read again), NotHere when it cannot be appended to (to be rewritten).
+    LockedAppendResult AppendToHeldFile(FileLock& lock, std::string_view tail);
     // Holds the file just written, of that size, without reading it.
     void HoldWrittenFile(std::uint64_t size, bool endsWithLineEnd);
     // The unsaved lines as they follow a text that ends with a line end or

@@ -254,6 +254,19 @@ bool platform::IdentifyPath(const std::string& path, FileIdentity& identity, int
     return true;
 }
 
+bool platform::IdentifyName(const std::string& path, FileIdentity& identity, int& code)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(path.c_str(), &info) != 0) {
+        code = SystemCodeFromErrno(errno);
+        return false;
+    }
+    identity = IdentityOf(info);
+    return true;
+}
+
 void platform::SyncFolder(const std::string& folder)
 {
     const int fd = Uninterrupted([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });

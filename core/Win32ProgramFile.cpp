@@ -28,4 +28,21 @@ std::string ProgramFile()
     }
 }
 
+std::string ProcessWorkingFolder()
+{
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    if (size == 0)
+        return {};
+    std::vector<wchar_t> buffer(size);
+    const DWORD length = GetCurrentDirectoryW(size, buffer.data());
+    if (length == 0 || length >= size)
+        return {};
+    const int bytes = WideCharToMultiByte(
+        CP_UTF8, 0, buffer.data(), static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    std::string folder(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(
+        CP_UTF8, 0, buffer.data(), static_cast<int>(length), folder.data(), bytes, nullptr, nullptr);
+    return folder;
+}
+
 } // namespace tellaro

@@ -705,6 +705,21 @@ const WriteFailure WriteFailureKinds[] {
                 test::FaultyFiles::FailingFlush(SystemCodes::GeneralFailure));
         },
         [](const std::string&) { return "31 " + FileErrorMessage(31); } },
+    // Appended to, and the close tells of a write that failed: the line is
+    // cut off again.
+    { "FailedClose", "Log.txt", &OldLog, false,
+        [] {
+            return std::make_shared<test::FaultyFiles>(
+                test::FaultyFiles::FailingClose(SystemCodes::DiskFull));
+        },
+        [](const std::string&) { return "112 " + FileErrorMessage(112); } },
+    // Rewritten: the new file whose close fails never takes the log's place.
+    { "FailedCloseInARewrite", "Log.txt", &OldLogWithLineFeeds, false,
+        [] {
+            return std::make_shared<test::FaultyFiles>(
+                test::FaultyFiles::FailingClose(SystemCodes::DiskFull));
+        },
+        [](const std::string&) { return "112 " + FileErrorMessage(112); } },
     { "FailedReplace", "Log.txt", &OldLogWithLineFeeds, false,
         [] {
             return std::make_shared<test::FaultyFiles>(
