@@ -2,7 +2,7 @@
 # Installs what is missing, builds Tellaro and runs every test through ctest
 # (the end-to-end tests under Xvfb).
 #   ./test.sh              the format check, the ordinary build and its tests
-#   ./test.sh --format     only the rules check: formatting, layers, file calls (scripts/check_rules.sh)
+#   ./test.sh --format     only the rules check: formatting, layers, file calls, scripts (scripts/check_rules.sh)
 #   ./test.sh --sanitize   the same suite built with AddressSanitizer and UBSan (leaks count)
 #   ./test.sh --fuzz       a short run of every fuzz target on its kept corpus
 #   ./test.sh --windows    core, dialer and db cross-built for 64-bit Windows (mingw-w64),
@@ -31,13 +31,14 @@ done
 
 # The rules a machine can check (scripts/check_rules.sh): code formatted as
 # .clang-format says, includes that point down the layers, file calls only
-# in the file layer's platform files. A place that breaks one fails the run.
+# in the file layer's platform files, shell and Python scripts that pass
+# their linters. A place that breaks one fails the run.
 check_format() {
     scripts/check_rules.sh
 }
 
 if [ "$format" = 1 ] && [ "$plain" = 0 ] && [ "$sanitize" = 0 ] && [ "$fuzz" = 0 ] && [ "$windows" = 0 ]; then
-    tellaro_install_missing clang-format git
+    tellaro_install_missing clang-format git shellcheck pyflakes3
     check_format
     exit
 fi

@@ -45,7 +45,7 @@ IDLE_PIDS=()
 cleanup() {
     local pid
     for pid in "${IDLE_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
     if [ "${KEEP:-0}" = 1 ]; then log "inputs and raw results kept in $WORK"; else rm -rf "$WORK"; fi
 }
 trap cleanup EXIT
@@ -111,7 +111,8 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK
 XVFB_PID=$!
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 [ -s "$WORK/display" ] || { log "Xvfb did not start"; cat "$WORK/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n 1 "$WORK/display")
+DISPLAY=:$(head -n 1 "$WORK/display")
+export DISPLAY
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 # Runs the map timer; appends its line to a results file.

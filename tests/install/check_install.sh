@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # What `cmake --install` lays out for the desktop, checked with the desktop's
 # own tools: the desktop entry (desktop-file-validate), the AppStream
 # description (appstreamcli), the icon, and that xdg-mime makes the entry the
