@@ -63,6 +63,8 @@ namespace tellaro {
 class CallLog
 {
 public:
+    // The log's name in the program folder.
+    static constexpr std::string_view FileName = "Log.txt";
     // The first line of a new log.
     static constexpr std::string_view Header = "Number,Name,Cost,Date";
     // The lock every writer of "Log.txt" takes, beside it.

@@ -1,5 +1,7 @@
 #include "core/ProgramFile.h"
 
+#include "core/Win32Files.h"
+
 #include <string>
 #include <vector>
 
@@ -14,14 +16,8 @@ std::string ProgramFile()
         const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0)
             return {};
-        if (length < buffer.size()) {
-            const int size = WideCharToMultiByte(
-                CP_UTF8, 0, buffer.data(), static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-            std::string path(static_cast<std::size_t>(size), '\0');
-            WideCharToMultiByte(
-                CP_UTF8, 0, buffer.data(), static_cast<int>(length), path.data(), size, nullptr, nullptr);
-            return path;
-        }
+        if (length < buffer.size())
+            return win32::Utf8(buffer.data(), length);
         if (buffer.size() >= 32768 * 2)
             return {};
         buffer.resize(buffer.size() * 2);
@@ -37,12 +33,7 @@ std::string ProcessWorkingFolder()
     const DWORD length = GetCurrentDirectoryW(size, buffer.data());
     if (length == 0 || length >= size)
         return {};
-    const int bytes = WideCharToMultiByte(
-        CP_UTF8, 0, buffer.data(), static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    std::string folder(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(
-        CP_UTF8, 0, buffer.data(), static_cast<int>(length), folder.data(), bytes, nullptr, nullptr);
-    return folder;
+    return win32::Utf8(buffer.data(), length);
 }
 
 } // namespace tellaro

@@ -134,6 +134,15 @@ void Put32(std::string& b, std::size_t at, std::uint32_t v)
     Put16(b, at + 2, static_cast<std::uint16_t>(v >> 16));
 }
 
+void PutBlockCounts(std::string& header, std::uint32_t records, std::uint16_t blocks)
+{
+    Put32(header, OffNumRecords, records);
+    Put16(header, OffUsedBlocks, blocks);
+    Put16(header, OffFileBlocks, blocks);
+    Put16(header, OffFirstBlock, blocks > 0 ? 1 : 0);
+    Put16(header, OffLastBlock, blocks);
+}
+
 bool IsKnownFieldType(int type, int size)
 {
     switch (type) {

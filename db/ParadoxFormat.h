@@ -129,6 +129,11 @@ std::uint32_t Get32(std::string_view bytes, std::size_t at);
 void Put16(std::string& bytes, std::size_t at, std::uint16_t value);
 void Put32(std::string& bytes, std::size_t at, std::uint32_t value);
 
+// Writes the header fields that count a file's records (or index entries)
+// and blocks, for blocks 1 to `blocks` written in order: the used and the
+// file's blocks, the first and the last (0 and 0 for none).
+void PutBlockCounts(std::string& header, std::uint32_t records, std::uint16_t blocks);
+
 // The fixed part of every header: what a reader takes first.
 inline constexpr std::size_t FixedHeaderSize = 0x58;
 

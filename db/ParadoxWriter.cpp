@@ -219,11 +219,7 @@ std::string PrimaryIndexFile(
     Put16(file, OffHeaderSize, static_cast<std::uint16_t>(HeaderUnit));
     file[OffFileType] = static_cast<char>(PrimaryIndex);
     file[OffMaxTableSize] = static_cast<char>(blockSize / 1024);
-    Put32(file, OffNumRecords, static_cast<std::uint32_t>(totalEntries));
-    Put16(file, OffUsedBlocks, static_cast<std::uint16_t>(totalBlocks));
-    Put16(file, OffFileBlocks, static_cast<std::uint16_t>(totalBlocks));
-    Put16(file, OffFirstBlock, static_cast<std::uint16_t>(totalBlocks > 0 ? 1 : 0));
-    Put16(file, OffLastBlock, static_cast<std::uint16_t>(totalBlocks));
+    PutBlockCounts(file, static_cast<std::uint32_t>(totalEntries), static_cast<std::uint16_t>(totalBlocks));
     Put16(file, OffUnknown12, 17);
     Put16(file, OffIndexRoot, static_cast<std::uint16_t>(totalBlocks > 0 ? 1 : 0));
     file[OffIndexLevels] = static_cast<char>(levelCount);

@@ -24,7 +24,8 @@ void PhoneBookTable::Create(const std::string& folder)
     const PhoneBookFiles files(folder);
     const FileLock lock = files.LockForWriting();
     ParadoxTable table = ParadoxTable::NewAlphaTable(
-        { { NameFieldName, CreatedNameLength }, { NumberFieldName, CreatedNumberLength } }, 2, DataFileName);
+        { { NameFieldName, CreatedNameLength }, { NumberFieldName, CreatedNumberLength } }, 2,
+        PhoneBookFiles::DataFileName);
     files.Create(table);
 }
 
@@ -33,9 +34,11 @@ void PhoneBookTable::Hold(ParadoxTable table)
     const int name = table.FindField(NameFieldName);
     const int number = table.FindField(NumberFieldName);
     if (name < 0)
-        throw TableError(std::string(DataFileName) + " has no field named \"" + NameFieldName + "\"");
+        throw TableError(
+            std::string(PhoneBookFiles::DataFileName) + " has no field named \"" + NameFieldName + "\"");
     if (number < 0)
-        throw TableError(std::string(DataFileName) + " has no field named \"" + NumberFieldName + "\"");
+        throw TableError(
+            std::string(PhoneBookFiles::DataFileName) + " has no field named \"" + NumberFieldName + "\"");
     m_table = std::make_unique<ParadoxTable>(std::move(table));
     m_nameField = name;
     m_numberField = number;

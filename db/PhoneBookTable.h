@@ -49,8 +49,6 @@ class ParadoxTable;
 class PhoneBookTable
 {
 public:
-    static constexpr const char* DataFileName = "VQ.DB";
-    static constexpr const char* IndexFileName = "VQ.PX";
     static constexpr const char* NameFieldName = "Name";
     static constexpr const char* NumberFieldName = "Number";
     // Sizes of the fields of a table made by Create.

@@ -1,5 +1,6 @@
 #include "ui/ResponseForm.h"
 
+#include "core/CallLog.h"
 #include "core/FinishCall.h"
 #include "dialer/LineCall.h"
 #include "ui/FitToText.h"
@@ -121,7 +122,7 @@ void TResponseForm::showEvent(QShowEvent* event)
 
 void TResponseForm::FormShow()
 {
-    m_data.LogPath = m_services.programFolder + "Log.txt";
+    m_data.LogPath = m_services.programFolder + std::string(CallLog::FileName);
     m_log.LoadOrStart(m_data.LogPath);
     m_data.Secs = 0;
     m_data.Mins = 0;

@@ -684,6 +684,18 @@ enum class Afterwards
     NextShowing,
 };
 
+// A fault of tests/support/FaultyFiles.h, in force while the result lives.
+std::function<std::shared_ptr<void>()> Faults(const test::FaultyFiles::Change& change)
+{
+    return [change] { return std::make_shared<test::FaultyFiles>(change); };
+}
+
+// The code and text of the error of a system code, whatever the path.
+template <int Code> std::string CodeText(const std::string&)
+{
+    return std::to_string(Code) + " " + FileErrorMessage(Code);
+}
+
 const WriteFailure WriteFailureKinds[] {
     { "MissingFolder", "calls/Log.txt", nullptr, false, [] { return std::shared_ptr<void>(); },
         [](const std::string& path) {
@@ -692,44 +704,26 @@ const WriteFailure WriteFailureKinds[] {
             return std::to_string(code) + " Cannot create file " + path;
         } },
     // Appended to: the line's bytes are cut off again.
-    { "DiskFullPartWay", "Log.txt", &OldLog, false,
-        [] { return std::make_shared<test::FaultyFiles>(test::FaultyFiles::DiskFullAfter(10)); },
-        [](const std::string&) { return "112 " + FileErrorMessage(112); } },
+    { "DiskFullPartWay", "Log.txt", &OldLog, false, Faults(test::FaultyFiles::DiskFullAfter(10)),
+        CodeText<112> },
     // Rewritten: the new file is abandoned.
     { "DiskFullPartWayInARewrite", "Log.txt", &OldLogWithLineFeeds, false,
-        [] { return std::make_shared<test::FaultyFiles>(test::FaultyFiles::DiskFullAfter(10)); },
-        [](const std::string&) { return "112 " + FileErrorMessage(112); } },
+        Faults(test::FaultyFiles::DiskFullAfter(10)), CodeText<112> },
     { "FailedFlush", "Log.txt", &OldLog, false,
-        [] {
-            return std::make_shared<test::FaultyFiles>(
-                test::FaultyFiles::FailingFlush(SystemCodes::GeneralFailure));
-        },
-        [](const std::string&) { return "31 " + FileErrorMessage(31); } },
+        Faults(test::FaultyFiles::FailingFlush(SystemCodes::GeneralFailure)), CodeText<31> },
     // Appended to, and the close tells of a write that failed: the line is
     // cut off again.
     { "FailedClose", "Log.txt", &OldLog, false,
-        [] {
-            return std::make_shared<test::FaultyFiles>(
-                test::FaultyFiles::FailingClose(SystemCodes::DiskFull));
-        },
-        [](const std::string&) { return "112 " + FileErrorMessage(112); } },
+        Faults(test::FaultyFiles::FailingClose(SystemCodes::DiskFull)), CodeText<112> },
     // Rewritten: the new file whose close fails never takes the log's place.
     { "FailedCloseInARewrite", "Log.txt", &OldLogWithLineFeeds, false,
-        [] {
-            return std::make_shared<test::FaultyFiles>(
-                test::FaultyFiles::FailingClose(SystemCodes::DiskFull));
-        },
-        [](const std::string&) { return "112 " + FileErrorMessage(112); } },
+        Faults(test::FaultyFiles::FailingClose(SystemCodes::DiskFull)), CodeText<112> },
     { "FailedReplace", "Log.txt", &OldLogWithLineFeeds, false,
-        [] {
-            return std::make_shared<test::FaultyFiles>(
-                test::FaultyFiles::FailingReplace(SystemCodes::AccessDenied));
-        },
-        [](const std::string&) { return "5 " + FileErrorMessage(5); } },
+        Faults(test::FaultyFiles::FailingReplace(SystemCodes::AccessDenied)), CodeText<5> },
 #ifndef _WIN32
     // A real full disk: the kernel refuses the bytes beyond a file size limit.
     { "FileSizeLimit", "Log.txt", &OldLog, true, [] { return std::make_shared<test::FileSizeLimit>(16); },
-        [](const std::string&) { return "112 " + FileErrorMessage(112); } },
+        CodeText<112> },
 #endif
 };
 

@@ -12,13 +12,7 @@ case_refused() {
     start_modem
 
     start_tellaro
-    local main
-    main=$(wait_window Tellaro)
-    press "$main" Return
-    press "$(wait_window "Tellaro\\+")" Return
-    wait_no_window "Tellaro\\+"
-    expect_modem_silent
-    [ ! -e "$PROGRAM_DIR/Log.txt" ] || fail "a refused dial was logged"
+    expect_dial_refused --key Return "for a number with a carriage return"
     close_program
 }
 

@@ -31,11 +31,7 @@ case_port_as_typed() {
     local main
     main=$(wait_window Tellaro)
     type_port "$main" com3
-    press "$main" Return
-    press "$(wait_window "Tellaro\\+")" Return
-    wait_no_window "Tellaro\\+"
-    expect_modem_silent
-    [ ! -e "$PROGRAM_DIR/Log.txt" ] || fail "a refused dial was logged"
+    expect_dial_refused --key Return "on com3"
     close_program
     expect_file "$PROGRAM_DIR/settings.dat" "\\r\\nNTL\\r\\nF\\r\\ncom3\\r\\n"
 }

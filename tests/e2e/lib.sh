@@ -363,6 +363,30 @@ modem_call() {
     finish_call --pid "$pid" "$(dial_and_pick_up --pid "$pid" "$1")"
 }
 
+# Presses Dial where the dial must be refused (Space: the focus starts on
+# it; or KEY): waits for the box that says why and answers it; fails when a
+# call window stays or comes, the modem (when there is one) received
+# anything, or a call was logged. WHY ends the messages ("without baresip").
+#   expect_dial_refused [--key KEY] WHY
+expect_dial_refused() {
+    local key=space
+    if [ "$1" = --key ]; then
+        key=$2
+        shift 2
+    fi
+    local why=$1 main box
+    main=$(wait_window Tellaro)
+    press "$main" "$key"
+    box=$(wait_window "Tellaro\\+")
+    wait_no_window Response
+    press "$box" Return
+    wait_no_window "Tellaro\\+"
+    wait_idle "$main"
+    no_window Response || fail "the call window opened $why"
+    [ -z "${MODEM_PORT:-}" ] || expect_modem_silent
+    [ ! -e "$PROGRAM_DIR/Log.txt" ] || fail "a call was logged $why: $(cat "$PROGRAM_DIR/Log.txt")"
+}
+
 # Closes the main window of one copy (the last one started unless PID is
 # given) and waits for that copy to end well.
 #   close_program [PID]

@@ -77,25 +77,6 @@ last_cost() {
     tail -n 1 "$PROGRAM_DIR/Log.txt" | tr -d '\r' | awk -F, '{ print $(NF - 1) }'
 }
 
-# Dials from a start on a kept modem (the focus starts on Dial), waits for
-# the box that says why there is no call, and checks that no call window
-# came and nothing is logged.
-#   dial_refused DESCRIPTION
-dial_refused() {
-    local what=$1
-    start_tellaro
-    local main box
-    main=$(wait_window Tellaro)
-    press "$main" space
-    box=$(wait_window "Tellaro\\+")
-    press "$box" Return
-    wait_no_window "Tellaro\\+"
-    wait_idle "$main"
-    no_window Response || fail "the call window opened $what"
-    [ ! -e "$PROGRAM_DIR/Log.txt" ] || fail "a call was logged $what: $(cat "$PROGRAM_DIR/Log.txt")"
-    close_program
-}
-
 # The modem comes while Tellaro runs and is chosen in the port box; the far
 # end answers after 4 s and hangs up 6 s later: the call is priced and logged
 # for the answered time only, and the port-box text is kept.
@@ -146,7 +127,9 @@ case_busy() {
     start_modem_manager
     local tag=tellaro-e2e-$$
     add_modem "$tag" 356938035641234 --scenario busy
-    dial_refused "for a busy call"
+    start_tellaro
+    expect_dial_refused "for a busy call"
+    close_program
     grep -q "ATD01905678;" "$WORK/$tag.log" || fail "the busy modem was not dialled"
     grep -q 'far end is busy' "$WORK/$tag.log" || fail "the network did not say busy"
 }
@@ -154,7 +137,9 @@ case_busy() {
 # No ModemManager on the bus: the kept modem cannot dial, and the box says why.
 case_no_modem_manager() {
     make_modem_folder "Acme Voice 4G (7518)"
-    dial_refused "without ModemManager"
+    start_tellaro
+    expect_dial_refused "without ModemManager"
+    close_program
 }
 
 run_case "$@"

@@ -100,19 +100,8 @@ case_no_phone_app() {
     make_desktop "Phone app"
     [ -z "$(xdg-mime query default x-scheme-handler/tel)" ] || fail "a tel: handler is registered"
     start_tellaro
-    local main
-    main=$(wait_window Tellaro)
-    press "$main" space
-    local box
-    box=$(wait_window "Tellaro\\+")
-    no_window Response || fail "the call window opened without a hand-over"
-    press "$box" Return
-    wait_no_window "Tellaro\\+"
-    wait_idle "$main"
-    no_window Response || fail "the call window opened without a hand-over"
-    [ ! -e "$PROGRAM_DIR/Log.txt" ] || fail "Log.txt was written without a call"
+    expect_dial_refused "without a phone app"
     [ ! -s "$HANDED" ] || fail "a call was handed over: $(cat "$HANDED")"
-    expect_modem_silent
     close_program
 }
 

@@ -123,33 +123,15 @@ case_answered() {
     expect_file "$PROGRAM_DIR/settings.dat" "\\r\\nNTL\\r\\nF\\r\\nSIP (baresip)\\r\\n"
 }
 
-# Dials from a start on "SIP (baresip)" (the focus starts on Dial), waits
-# for the box that says why there is no call, and checks that no call window
-# stays and nothing is logged.
-#   dial_refused DESCRIPTION [CALLEE-DONE]
-dial_refused() {
-    local what=$1 done=${2:-}
-    start_tellaro
-    local main box
-    main=$(wait_window Tellaro)
-    press "$main" space
-    box=$(wait_window "Tellaro\\+")
-    [ -z "$done" ] || wait_until 30 "the callee's part did not finish the call" callee_done "$done"
-    wait_no_window Response
-    press "$box" Return
-    wait_no_window "Tellaro\\+"
-    wait_idle "$main"
-    no_window Response || fail "the call window opened $what"
-    [ ! -e "$PROGRAM_DIR/Log.txt" ] || fail "a call was logged $what: $(cat "$PROGRAM_DIR/Log.txt")"
-    close_program
-}
-
 # A rejected call: the call window goes, a message says how it ended, and
 # nothing is logged.
 case_rejected() {
     make_sip_folder "SIP (baresip)"
     start_baresips reject:1
-    dial_refused "after the rejection" reject
+    start_tellaro
+    expect_dial_refused "after the rejection"
+    wait_until 30 "the callee's part did not finish the call" callee_done reject
+    close_program
 }
 
 # baresip not running (nothing listens on its control port): the message,
@@ -158,7 +140,9 @@ case_baresip_not_running() {
     make_sip_folder "SIP (baresip)"
     TELLARO_BARESIP=127.0.0.1:$("${PEER[@]}" free-port)
     export TELLARO_BARESIP
-    dial_refused "without baresip"
+    start_tellaro
+    expect_dial_refused "without baresip"
+    close_program
 }
 
 run_case "$@"
