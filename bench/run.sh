@@ -74,6 +74,14 @@ mkdir -p "$WORK/append-1" "$WORK/append-500"
     cat "$WORK/Log.txt"
     for _ in $(seq 9); do tail -n +2 "$WORK/Log.txt"; done
 } >"$WORK/append-500/Log.txt"
+# A log of about 1 GiB that another program left ending in a lone carriage
+# return (the 50 MB log's calls twenty times over): a call rewrites it.
+mkdir -p "$WORK/rewrite-1024"
+{
+    cat "$WORK/Log.txt"
+    for _ in $(seq 19); do tail -n +2 "$WORK/Log.txt"; done
+    printf '\r'
+} >"$WORK/rewrite-1024/Log.txt"
 for book in small big; do
     mkdir -p "$WORK/$book"
     "$PHONEBOOK" create "$WORK/$book" >/dev/null
@@ -221,7 +229,7 @@ if part inprocess; then
         IDLE_PIDS+=($!)
     done
 
-    log "big book, scrolling, long log, a call with a 1 MB and a 500 MB log, dial: $REPETITIONS repetitions, interleaved with the floors"
+    log "big book, scrolling, long log, a call with a 1 MB and a 500 MB log and one with a 1 GiB log rewritten, dial: $REPETITIONS repetitions, interleaved with the floors"
     QT_QPA_PLATFORM=offscreen "$BIN/tellaro_bench" --data="$WORK" --benchmark_repetitions="$REPETITIONS" \
         --benchmark_enable_random_interleaving=true --benchmark_out="$WORK/inprocess.json" \
         ${BENCH_FILTER:+--benchmark_filter="$BENCH_FILTER"} \
