@@ -90,7 +90,7 @@ ContactRows ParseCsv(std::string_view text)
         std::u32string check;
         for (const std::string& f : row)
             if (!DecodeUtf8(f, check))
-                FailAtLine(rowLine, "the text is not valid UTF-8");
+                FailAtLine(rowLine, NotUtf8Text);
         if (!haveHeader) {
             data.columns = row;
             haveHeader = true;

@@ -206,7 +206,7 @@ ParadoxTable ParadoxTable::NewAlphaTable(
     for (const auto& [name, size] : fieldList) {
         const std::optional<std::string> stored = codes->Encode(name);
         if (!stored)
-            throw TableError("Cannot make a new table: the field name \"" + name + "\" is not valid");
+            paradox::CannotMakeTable(paradox::FieldNameProblem(name));
         fields.push_back({ paradox::TypeAlpha, size, *stored });
     }
     // The table's name, then after its end Tellaro's mark.

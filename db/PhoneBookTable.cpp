@@ -176,10 +176,15 @@ void PhoneBookTable::InsertRecords(
         Commit(InsertManyEdit { records, labels });
 }
 
-int PhoneBookTable::UpdateRecord(int record, const FieldChanges& changes)
+void PhoneBookTable::CheckRecord(int record) const
 {
     if (record < 0 || record >= RecordCount())
         throw DatasetStateError("There is no record " + std::to_string(record + 1));
+}
+
+int PhoneBookTable::UpdateRecord(int record, const FieldChanges& changes)
+{
+    CheckRecord(record);
     for (const auto& [field, text] : changes)
         CheckFieldText(field, text);
     return *Commit(
@@ -188,8 +193,7 @@ int PhoneBookTable::UpdateRecord(int record, const FieldChanges& changes)
 
 void PhoneBookTable::DeleteRecord(int record)
 {
-    if (record < 0 || record >= RecordCount())
-        throw DatasetStateError("There is no record " + std::to_string(record + 1));
+    CheckRecord(record);
     Commit(DeleteEdit { record, std::string(m_table->Records()[static_cast<std::size_t>(record)]) });
 }
 

@@ -137,6 +137,9 @@ private:
     explicit PhoneBookTable(const std::string& folder);
     // Makes the table read from disk the one held, with its Name and Number fields.
     void Hold(ParadoxTable table);
+    // Throws DatasetStateError ("There is no record 7") for a record the
+    // table does not hold.
+    void CheckRecord(int record) const;
     // Makes the change under the write lock, on the table as it is on disk,
     // and writes it; returns what ApplyEdit returns.
     std::optional<int> Commit(const TableEdit& edit);

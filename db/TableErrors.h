@@ -52,6 +52,9 @@ public:
     using Error::Error;
 };
 
+// The reason both import readers give for a line that is not UTF-8.
+inline constexpr const char* NotUtf8Text = "the text is not valid UTF-8";
+
 // Throws the ExchangeFileError of one line of an import file: "line 7: <reason>".
 [[noreturn]] inline void FailAtLine(int line, const std::string& reason)
 {

@@ -137,7 +137,7 @@ ContactRows ParseVCards(std::string_view text)
         ++number;
         i = end + 1;
         if (!DecodeUtf8(physical, check))
-            FailAtLine(number, "the text is not valid UTF-8");
+            FailAtLine(number, NotUtf8Text);
         if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && !lines.empty()) {
             lines.back().text.append(physical.substr(1));
             continue;
