@@ -16,8 +16,14 @@ its control port (ctrl_tcp), independent of Tellaro's own reader.
   baresip_peer.py free-port
       prints a port on 127.0.0.1 free for TCP and UDP whose next port is free
       for TCP too (baresip's SIP listens on both, and on the next for TLS).
+  baresip_peer.py closed-port FILE
+      holds a port on 127.0.0.1 that refuses every connection (bound, never
+      listening, so nothing else can listen there), writes it to FILE, and
+      keeps it until it is ended.
 """
 import json
+import os
+import signal
 import socket
 import sys
 import time
@@ -147,6 +153,14 @@ def main(argv):
         return wait(int(argv[1]), float(argv[2]))
     if argv[:1] == ["free-port"]:
         print(free_port())
+        return 0
+    if argv[:1] == ["closed-port"] and len(argv) == 2:
+        with socket.socket() as held:
+            held.bind(("127.0.0.1", 0))
+            with open(argv[1] + ".part", "w") as f:
+                f.write(f"{held.getsockname()[1]}\n")
+            os.rename(argv[1] + ".part", argv[1])
+            signal.sigwait({signal.SIGTERM, signal.SIGINT})
         return 0
     if argv[:1] == ["callee"] and len(argv) >= 3:
         return callee(int(argv[1]), argv[2:])

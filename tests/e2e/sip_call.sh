@@ -134,11 +134,15 @@ case_rejected() {
     close_program
 }
 
-# baresip not running (nothing listens on its control port): the message,
-# no call window, nothing logged, the main window stays.
+# baresip not running (nothing listens on its control port, and nothing
+# else may listen there meanwhile): the message, no call window, nothing
+# logged, the main window stays.
 case_baresip_not_running() {
     make_sip_folder "SIP (baresip)"
-    TELLARO_BARESIP=127.0.0.1:$("${PEER[@]}" free-port)
+    "${PEER[@]}" closed-port "$SIP/closed-port" &
+    cleanup_steps+=("kill $! 2>/dev/null")
+    wait_until 10 "no port was held closed" test -s "$SIP/closed-port"
+    TELLARO_BARESIP=127.0.0.1:$(cat "$SIP/closed-port")
     export TELLARO_BARESIP
     start_tellaro
     expect_dial_refused "without baresip"
