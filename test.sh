@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tellaro and runs every test through ctest
 # (the end-to-end tests under Xvfb).
-#   ./test.sh              the format check, the ordinary build and its tests
+#   ./test.sh              the format check, the ordinary build and its tests, and the
+#                          programs built in Release (as ./run.sh builds them) with
+#                          warnings as errors
 #   ./test.sh --format     only the rules check: formatting, layers, file calls, scripts (scripts/check_rules.sh)
 #   ./test.sh --sanitize   the same suite built with AddressSanitizer and UBSan (leaks count)
 #   ./test.sh --fuzz       a short run of every fuzz target on its kept corpus
@@ -75,6 +77,12 @@ fi
 if [ "$plain" = 1 ]; then
     echo "== Tests"
     build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # ./run.sh builds in Release, where GCC's deeper inlining warns of what
+    # the test build never shows (-Wrestrict): the programs alone, built so
+    # with every warning an error, keep a user's first build quiet.
+    echo "== Release build, warnings as errors"
+    cmake -S . -B build-release-check -DCMAKE_BUILD_TYPE=Release -DTELLARO_BUILD_TESTS=OFF -DTELLARO_WERROR=ON
+    cmake --build build-release-check -j"$jobs"
 fi
 if [ "$sanitize" = 1 ]; then
     echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -89,7 +89,12 @@ int MatchName(std::string_view text, std::size_t pos, const auto& names)
 // A text of the log shown in a message: in quotes, as UTF-8.
 std::string Quoted(std::string_view text)
 {
-    return "\"" + Cp1252ToUtf8(text) + "\"";
+    // Appended, not "x" + a temporary: GCC 12 at -O3 takes that insert for an
+    // overlapping copy (-Wrestrict), wrongly.
+    std::string quoted = "\"";
+    quoted += Cp1252ToUtf8(text);
+    quoted += '"';
+    return quoted;
 }
 
 // The commas of a line seen so far: the first and the last three.

@@ -122,7 +122,11 @@ std::string FormatCostFixed(double cost, const RegionalSettings& regional)
         return r.text;
     if (r.place >= ScientificPlace)
         return Scientific(r, regional);
-    return (r.negative ? "-" : "") + Unsigned(r, regional, std::string());
+    // Appended, not "x" + a temporary: GCC 12 at -O3 takes that insert for an
+    // overlapping copy (-Wrestrict), wrongly.
+    std::string text = r.negative ? "-" : "";
+    text += Unsigned(r, regional, std::string());
+    return text;
 }
 
 std::string FormatCostCurrency(double cost, const RegionalSettings& regional)
@@ -132,8 +136,9 @@ std::string FormatCostCurrency(double cost, const RegionalSettings& regional)
         return r.text;
     if (r.place >= ScientificPlace)
         return Scientific(r, regional);
-    return (r.negative ? "-" : "")
-        + PlaceCurrencySymbol(Unsigned(r, regional, regional.ThousandSeparator), regional);
+    std::string text = r.negative ? "-" : "";
+    text += PlaceCurrencySymbol(Unsigned(r, regional, regional.ThousandSeparator), regional);
+    return text;
 }
 
 std::string PlaceCurrencySymbol(const std::string& amount, const RegionalSettings& regional)

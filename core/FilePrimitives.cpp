@@ -21,7 +21,7 @@ const FilePrimitives& SystemFilePrimitives()
     using namespace platform;
     static const FilePrimitives primitives { Open, Create, ReadAt, WriteAll, CopyRange, Truncate, Flush,
         Close, Replace, Link, Remove, TryLock, Unlock, ListFolder, Identify, IdentifyPath, IdentifyName,
-        SyncFolder };
+        SyncFolder, MakeFolder };
     return primitives;
 }
 

@@ -27,5 +27,6 @@ bool Identify(FileHandle file, FileIdentity& identity, int& code);
 bool IdentifyPath(const std::string& path, FileIdentity& identity, int& code);
 bool IdentifyName(const std::string& path, FileIdentity& identity, int& code);
 void SyncFolder(const std::string& folder);
+void MakeFolder(const std::string& folder);
 
 } // namespace tellaro::platform

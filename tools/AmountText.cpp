@@ -36,14 +36,20 @@ std::string Unsigned(std::uint64_t thousandths, std::string_view decimalSeparato
 
 std::string AmountText(std::int64_t thousandths, std::string_view decimalSeparator)
 {
-    return (thousandths < 0 ? "-" : "") + Unsigned(Magnitude(thousandths), decimalSeparator, {});
+    // Appended, not "x" + a temporary: GCC 12 at -O3 takes that insert for an
+    // overlapping copy (-Wrestrict), wrongly.
+    std::string text = thousandths < 0 ? "-" : "";
+    text += Unsigned(Magnitude(thousandths), decimalSeparator, {});
+    return text;
 }
 
 std::string CurrencyText(std::int64_t thousandths, const RegionalSettings& regional)
 {
     const std::string amount
         = Unsigned(Magnitude(thousandths), regional.DecimalSeparator, regional.ThousandSeparator);
-    return (thousandths < 0 ? "-" : "") + PlaceCurrencySymbol(amount, regional);
+    std::string text = thousandths < 0 ? "-" : "";
+    text += PlaceCurrencySymbol(amount, regional);
+    return text;
 }
 
 } // namespace tellaro::logtool

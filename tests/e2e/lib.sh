@@ -293,6 +293,45 @@ click_at() {
     xdotool click 1
 }
 
+# The call window's title: "Response" where the count is the user's (a
+# modem, a phone app); on a line that reports its progress, who is called and
+# how the call stands ("Callee (200) - Ringing").
+CALL_WINDOW='(Response|.+ - (Calling|Ringing|Connected|Hanging up|Ended: .*))'
+
+# The program read and driven as a screen reader does (AT-SPI,
+# tests/e2e/atspi_controls.py): a private session bus and the accessibility
+# bus on it, for the program started after it.
+start_accessibility_bus() {
+    local launcher=/usr/libexec/at-spi-bus-launcher bus_dir
+    [ -x "$launcher" ] || fail "$launcher is missing (Debian: at-spi2-core)"
+    bus_dir=$(mktemp -d /tmp/tellaro-e2e-bus.XXXXXX)
+    cleanup_steps+=("rm -rf '$bus_dir'")
+    dbus-daemon --session --fork --address="unix:path=$bus_dir/bus" --print-pid=3 3>"$bus_dir/pid"
+    cleanup_steps+=("kill \$(cat '$bus_dir/pid')")
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus_dir/bus"
+    # The launcher starts the accessibility bus and its registry, and stops
+    # them when it ends.
+    setsid "$launcher" --launch-immediately >"$bus_dir/launcher.log" 2>&1 &
+    cleanup_steps+=("kill -- -$! 2>/dev/null")
+    wait_until 10 "the accessibility bus did not start" accessibility_bus_up
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+accessibility_bus_up() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
+
+# atspi_controls.py on the last copy started: atspi COMMAND [NAME]
+atspi() {
+    /usr/bin/python3 "$E2E_DIR/atspi_controls.py" "$TELLARO_PID" "$@"
+}
+
+# True when the control so named (an edit field's accessible name) holds
+# this text.
+control_holds() {
+    [ "$(atspi text "$1" 2>/dev/null)" = "$2" ]
+}
+
 # Window-relative places of the call window's buttons.
 # shellcheck disable=SC2034 # Start Timer is clicked by the scripts
 START_BTN_X=124 START_BTN_Y=32
@@ -347,7 +386,7 @@ finish_call() {
     fi
     cost=$(wait_window "Tellaro\\+" "$pid")
     press "$cost" Return
-    wait_no_window Response "$pid"
+    wait_no_window "$CALL_WINDOW" "$pid"
     wait_window Tellaro "$pid" >/dev/null
 }
 
@@ -378,11 +417,11 @@ expect_dial_refused() {
     main=$(wait_window Tellaro)
     press "$main" "$key"
     box=$(wait_window "Tellaro\\+")
-    wait_no_window Response
+    wait_no_window "$CALL_WINDOW"
     press "$box" Return
     wait_no_window "Tellaro\\+"
     wait_idle "$main"
-    no_window Response || fail "the call window opened $why"
+    no_window "$CALL_WINDOW" || fail "the call window opened $why"
     [ -z "${MODEM_PORT:-}" ] || expect_modem_silent
     [ ! -e "$PROGRAM_DIR/Log.txt" ] || fail "a call was logged $why: $(cat "$PROGRAM_DIR/Log.txt")"
 }

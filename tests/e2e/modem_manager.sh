@@ -96,7 +96,8 @@ case_answered() {
     press "$main" Tab Tab Tab space
     local dialled
     dialled=$(date +%s)
-    wait_window Response >/dev/null
+    # The call window's caption says who is called and how the call stands.
+    wait_window 'Alice Example \(0190 5678\) - (Calling|Ringing|Connected)' >/dev/null
     wait_until 60 "the far end never answered" grep -q 'far end answers' "$WORK/$tag.log"
     grep -q "ATD01905678;" "$WORK/$tag.log" || fail "the modem was not dialled: $(tail -n 5 "$WORK/$tag.log")"
     [ ! -f "$PROGRAM_DIR/Log.txt" ] || fail "a call was logged while it was up"

@@ -71,7 +71,9 @@ case_chosen_from_the_port_box() {
     expect_file "$PROGRAM_DIR/settings.dat" "9090\\r\\nCheapCall\\r\\nF\\r\\nPhone app\\r\\n"
 }
 
-# A start with "Phone app" in the settings: Dial hands over at once.
+# A start with "Phone app" in the settings: Dial hands over at once. Stop
+# Timer & Return without Start Timer: no call was counted, so none is
+# logged; a box says so where the cost would be.
 case_kept_in_the_settings() {
     make_desktop "Phone app"
     register_phone_app
@@ -79,7 +81,7 @@ case_kept_in_the_settings() {
     local call
     call=$(dial_and_hand_over)
     finish_call "$call"
-    expect_dated_file "$PROGRAM_DIR/Log.txt" %-m/%-d/%y "Number,Name,Cost,Date\\r\\n$LOGGED_CALL"
+    [ ! -e "$PROGRAM_DIR/Log.txt" ] || fail "a call never counted was logged: $(cat "$PROGRAM_DIR/Log.txt")"
     expect_modem_silent
     close_program
 }

@@ -34,8 +34,8 @@ make_sip_folder() {
 }
 
 # Starts one baresip with a private config; true once its control port
-# listens, false when it ended first (a port it was given was taken in the
-# meantime).
+# listens, false when it ended first or another program listens there (a
+# port it was given was taken in the meantime).
 #   start_baresip NAME SIP-PORT CONTROL-PORT ACCOUNT
 start_baresip() {
     local name=$1 sip=$2 control=$3 account=$4
@@ -44,14 +44,16 @@ start_baresip() {
     local pid=$!
     cleanup_steps+=("kill $pid 2>/dev/null")
     BARESIPS+=("$pid")
-    try_until 30 listening_or_ended "$pid" "$control" ||
+    try_until 30 control_decided "$pid" "$control" ||
         fail "the $name's baresip did not start: $(tail -5 "$SIP/$name.log")"
-    ! ended "$pid"
+    ! ended "$pid" && [ "$("${PEER[@]}" listener "$control" "$pid")" = ours ]
 }
 
-#   listening_or_ended PID PORT
-listening_or_ended() {
-    "${PEER[@]}" wait "$2" 0.1 2>/dev/null || ended "$1"
+# True once the baresip PID listens on its control port, has ended, or
+# another program listens there.
+#   control_decided PID PORT
+control_decided() {
+    ended "$1" || [ "$("${PEER[@]}" listener "$2" "$1")" != none ]
 }
 
 # The two baresips, and the callee's part, which takes one call per ACTION
@@ -101,7 +103,8 @@ case_answered() {
     # the fifth item down is "SIP (baresip)", after "Phone app".
     press "$main" shift+Tab shift+Tab shift+Tab Down Down Down Down Down
     press "$main" Tab Tab Tab space
-    wait_window Response >/dev/null
+    # The call window's caption says who is called and how the call stands.
+    wait_window 'Callee \(200\) - Ringing' >/dev/null
     wait_until 10 "the call did not reach the callee" grep -q CALL_INCOMING "$SIP/callee.events"
     [ ! -f "$PROGRAM_DIR/Log.txt" ] || fail "a call was logged while it rang"
     # The callee hangs up: the count stops, the call is priced and logged,
@@ -110,7 +113,7 @@ case_answered() {
     cost=$(wait_window "Tellaro\\+")
     wait_until 30 "the callee's part did not finish the call" callee_done answer
     press "$cost" Return
-    wait_no_window Response
+    wait_no_window "$CALL_WINDOW"
     [ -f "$PROGRAM_DIR/Log.txt" ] || fail "the answered call was not logged"
     local line date
     line=$(sed -n 2p "$PROGRAM_DIR/Log.txt" | tr -d '\r')

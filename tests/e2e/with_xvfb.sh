@@ -42,4 +42,10 @@ unset XAUTHORITY
 
 status=0
 "$@" || status=$?
+# A server that went away under the test explains its failure better than
+# the test can ("could not connect to display").
+if [ "$status" != 0 ] && ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "Xvfb on $DISPLAY ended during the test; it said:" >&2
+    tail -n 20 "$work/log" >&2
+fi
 exit "$status"

@@ -1,6 +1,6 @@
-#include "ui/PhoneAppMessages.h"
+#include "dialer/PhoneAppMessages.h"
 
-namespace tellaro::ui {
+namespace tellaro {
 
 std::string PhoneAppRefusalText(const AnsiString& result)
 {
@@ -26,4 +26,4 @@ std::string PhoneAppRefusalText(const AnsiString& result)
     return "The phone app did not take the call. Check that it is running and set up, then try again.";
 }
 
-} // namespace tellaro::ui
+} // namespace tellaro

@@ -4,13 +4,13 @@
 
 #include <string>
 
-namespace tellaro::ui {
+namespace tellaro {
 
-// What the main window tells the user when a call could not be handed to the
+// What the user is told when a call could not be handed to the
 // desktop's phone app, by the dialer's result word: "TapiNotAvailable" (no
 // program takes phone links, and how to set one), "TapiInvalidAddress" (the
 // number cannot be handed over, and why), "TapiFull", and any other word or
 // none (the phone app did not take the call). UTF-8, for a plain box.
 std::string PhoneAppRefusalText(const AnsiString& result);
 
-} // namespace tellaro::ui
+} // namespace tellaro

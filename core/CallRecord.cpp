@@ -1,0 +1,24 @@
+#include "core/CallRecord.h"
+
+namespace tellaro {
+
+const char* CallOutcomeText(CallOutcome outcome)
+{
+    switch (outcome) {
+    case CallOutcome::Answered:
+        return "answered";
+    case CallOutcome::Busy:
+        return "busy";
+    case CallOutcome::NoAnswer:
+        return "no answer";
+    case CallOutcome::Rejected:
+        return "rejected";
+    case CallOutcome::Failed:
+        return "failed";
+    case CallOutcome::Cancelled:
+        return "cancelled";
+    }
+    return "failed";
+}
+
+} // namespace tellaro
