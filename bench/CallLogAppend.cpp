@@ -83,13 +83,36 @@ const std::string CallLine = "0123456789,Benchmark,20.000,15/12/26\r\n";
 // most of the flush's rise comes, short enough that a run stays quick.
 constexpr std::chrono::milliseconds PauseBeforeAppend { 20 };
 
+// False, with the benchmark skipped, when bench/run.sh made no log there.
+bool LogIsThere(benchmark::State& state, const std::string& path)
+{
+    if (std::filesystem::exists(path))
+        return true;
+    state.SkipWithError(("no log at " + path + " (bench/run.sh makes it)").c_str());
+    return false;
+}
+
+// A call as the dial request leaves it: not connected, 2 minutes 30 seconds
+// at 6 with a minimum charge of 20, to be logged in the log at `path`.
+TCallData BenchCall(const std::string& path)
+{
+    TCallData data;
+    data.CurrentRate = 6;
+    data.MinimumCharge = "20";
+    data.LogNumber = "0123456789";
+    data.CallName = "Benchmark";
+    data.StartDate = "15/12/26";
+    data.LogPath = path;
+    data.Secs = 30;
+    data.Mins = 2;
+    return data;
+}
+
 void CallLogAppend_FinishCall(benchmark::State& state)
 {
     const std::string path = AppendLogPath(state);
-    if (!std::filesystem::exists(path)) {
-        state.SkipWithError(("no log at " + path + " (bench/run.sh makes it)").c_str());
+    if (!LogIsThere(state, path))
         return;
-    }
     const RegionalSettings regional;
     test::FakeMessageBoxes boxes;
     CallLog log;
@@ -100,17 +123,7 @@ void CallLogAppend_FinishCall(benchmark::State& state)
     log.LoadOrStart(path);
     state.counters["first_showing_ms"] = Seconds(SteadyClock::now() - firstShowing) * 1000;
     for (auto _ : state) {
-        // A call as the dial request leaves it: not connected, 2 minutes 30
-        // seconds at 6 with a minimum charge of 20.
-        TCallData data;
-        data.CurrentRate = 6;
-        data.MinimumCharge = "20";
-        data.LogNumber = "0123456789";
-        data.CallName = "Benchmark";
-        data.StartDate = "15/12/26";
-        data.LogPath = path;
-        data.Secs = 30;
-        data.Mins = 2;
+        TCallData data = BenchCall(path);
         boxes.shown.clear();
         std::this_thread::sleep_for(PauseBeforeAppend);
         const auto start = SteadyClock::now();
@@ -166,10 +179,8 @@ double StatusKilobytes(const std::string& name)
 void CallLogRewrite_FinishCall(benchmark::State& state)
 {
     const std::string path = RewriteLogPath(state);
-    if (!std::filesystem::exists(path)) {
-        state.SkipWithError(("no log at " + path + " (bench/run.sh makes it)").c_str());
+    if (!LogIsThere(state, path))
         return;
-    }
     const RegionalSettings regional;
     test::FakeMessageBoxes boxes;
     CallLog log;
@@ -178,15 +189,7 @@ void CallLogRewrite_FinishCall(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         std::ofstream(path, std::ios::binary | std::ios::app) << '\r';
-        TCallData data;
-        data.CurrentRate = 6;
-        data.MinimumCharge = "20";
-        data.LogNumber = "0123456789";
-        data.CallName = "Benchmark";
-        data.StartDate = "15/12/26";
-        data.LogPath = path;
-        data.Secs = 30;
-        data.Mins = 2;
+        TCallData data = BenchCall(path);
         boxes.shown.clear();
         const auto shown = SteadyClock::now();
         log.LoadOrStart(path);

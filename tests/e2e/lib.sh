@@ -187,6 +187,15 @@ expect_modem_silent() {
     [ -z "$(modem_received)" ] || fail "the modem received: $(modem_received | od -c)"
 }
 
+# A runtime folder of the test's own (XDG_RUNTIME_DIR), where the channel
+# between copies of the program lives, removed at exit.
+private_runtime_folder() {
+    XDG_RUNTIME_DIR=$(mktemp -d /tmp/tellaro-e2e-run.XXXXXX)
+    chmod 700 "$XDG_RUNTIME_DIR"
+    export XDG_RUNTIME_DIR
+    cleanup_steps+=("rm -rf '$XDG_RUNTIME_DIR'")
+}
+
 # Starts one copy of the program from a working folder that is not its own
 # (an empty one, where a crash may leave its core), with the environment
 # given as NAME=VALUE arguments (LANG and LC_ALL are C unless given) and the

@@ -30,10 +30,7 @@ PY
 }
 
 case_links_while_a_box_is_open() {
-    XDG_RUNTIME_DIR=$(mktemp -d /tmp/tellaro-e2e-run.XXXXXX)
-    chmod 700 "$XDG_RUNTIME_DIR"
-    export XDG_RUNTIME_DIR
-    cleanup_steps+=("rm -rf '$XDG_RUNTIME_DIR'")
+    private_runtime_folder
     make_program_folder --book 'Name,Number\r\nAlice,111\r\nBob,+44 20 7946 0958\r\n' \
         --rates '1\r\n1\r\n1\r\n1\r\n50\r\n' --settings '\r\nCheapCall\r\nF\r\nCOM3\r\n'
     start_modem COM3

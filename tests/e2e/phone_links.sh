@@ -16,12 +16,7 @@ REFRESH_X=579
 
 # The program folder with its modem, and the running copy; prints nothing.
 start_running_copy() {
-    # The channel between the copies lives in the user's runtime folder: a
-    # private one for this test.
-    XDG_RUNTIME_DIR=$(mktemp -d /tmp/tellaro-e2e-run.XXXXXX)
-    chmod 700 "$XDG_RUNTIME_DIR"
-    export XDG_RUNTIME_DIR
-    cleanup_steps+=("rm -rf '$XDG_RUNTIME_DIR'")
+    private_runtime_folder
     make_program_folder --book 'Name,Number\r\nAlice,111\r\nBob,+44 20 7946 0958\r\n' \
         --rates '1\r\n1\r\n1\r\n1\r\n50\r\n' --rates2 '2\r\n2\r\n2\r\n2\r\n70\r\n' \
         --settings '9090\r\nCheapCall\r\nF\r\nCOM3\r\n'
