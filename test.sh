@@ -6,9 +6,11 @@
 #                          warnings as errors
 #   ./test.sh --format     only the rules check: formatting, layers, file calls, scripts (scripts/check_rules.sh)
 #   ./test.sh --sanitize   the same suite built with AddressSanitizer and UBSan (leaks count)
+#   ./test.sh --tsan       core, dialer, db, report and the tools with their tests built with
+#                          ThreadSanitizer (no windows: Qt is not built for it)
 #   ./test.sh --fuzz       a short run of every fuzz target on its kept corpus
-#   ./test.sh --windows    core, dialer and db cross-built for 64-bit Windows (mingw-w64),
-#                          their tests run under Wine in a fresh prefix
+#   ./test.sh --windows    core, dialer, db, report and the tools cross-built for 64-bit
+#                          Windows (mingw-w64), their tests run under Wine in a fresh prefix
 #   ./test.sh --all        all of them, one after the other (what CI runs)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,6 +19,7 @@ cd "$(dirname "$0")"
 format=0
 plain=0
 sanitize=0
+tsan=0
 fuzz=0
 windows=0
 [ $# -eq 0 ] && format=1 plain=1
@@ -24,10 +27,11 @@ for arg in "$@"; do
     case "$arg" in
     --format) format=1 ;;
     --sanitize) sanitize=1 ;;
+    --tsan) tsan=1 ;;
     --fuzz) fuzz=1 ;;
     --windows) windows=1 ;;
-    --all) format=1 plain=1 sanitize=1 fuzz=1 windows=1 ;;
-    *) echo "usage: $0 [--format] [--sanitize] [--fuzz] [--windows] [--all]" >&2; exit 2 ;;
+    --all) format=1 plain=1 sanitize=1 tsan=1 fuzz=1 windows=1 ;;
+    *) echo "usage: $0 [--format] [--sanitize] [--tsan] [--fuzz] [--windows] [--all]" >&2; exit 2 ;;
     esac
 done
 
@@ -39,14 +43,14 @@ check_format() {
     scripts/check_rules.sh
 }
 
-if [ "$format" = 1 ] && [ "$plain" = 0 ] && [ "$sanitize" = 0 ] && [ "$fuzz" = 0 ] && [ "$windows" = 0 ]; then
+if [ "$format" = 1 ] && [ "$plain" = 0 ] && [ "$sanitize" = 0 ] && [ "$tsan" = 0 ] && [ "$fuzz" = 0 ] && [ "$windows" = 0 ]; then
     tellaro_install_missing clang-format git shellcheck pyflakes3
     check_format
     exit
 fi
 
 packages=()
-if [ "$format" = 1 ] || [ "$plain" = 1 ] || [ "$sanitize" = 1 ] || [ "$fuzz" = 1 ]; then
+if [ "$format" = 1 ] || [ "$plain" = 1 ] || [ "$sanitize" = 1 ] || [ "$tsan" = 1 ] || [ "$fuzz" = 1 ]; then
     packages+=("${TELLARO_BUILD_PACKAGES[@]}" "${TELLARO_TEST_PACKAGES[@]}")
 fi
 [ "$fuzz" = 1 ] && packages+=("${TELLARO_FUZZ_PACKAGES[@]}")
@@ -93,12 +97,21 @@ if [ "$sanitize" = 1 ]; then
         build_and_test build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTELLARO_SANITIZE=ON
     )
 fi
+if [ "$tsan" = 1 ]; then
+    # The log tool reads on one thread today; the build keeps the next
+    # change that brings threads to the tools, or to core, honest.
+    echo "== Tests under ThreadSanitizer"
+    (
+        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
+        build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELLARO_TSAN=ON -DTELLARO_BUILD_UI=OFF
+    )
+fi
 if [ "$fuzz" = 1 ]; then
     echo "== Fuzz targets on their corpora"
     fuzz/run.sh 5
 fi
 if [ "$windows" = 1 ]; then
-    echo "== Core, dialer and db for 64-bit Windows, their tests under Wine"
+    echo "== Core, dialer, db, report and the tools for 64-bit Windows, their tests under Wine"
     (
         # Debian keeps Wine's launcher in its own folder, off PATH.
         wine=/usr/lib/wine

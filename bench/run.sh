@@ -68,6 +68,8 @@ log "preparing the inputs in $WORK"
 "$REPO/bench/make_inputs.sh" csv 200 "$WORK/small.csv"
 "$REPO/bench/make_inputs.sh" csv 100000 "$WORK/big.csv"
 "$REPO/bench/make_inputs.sh" log 50 "$WORK/Log.txt"
+# Ten years of calls: the log a user summarises most.
+"$REPO/bench/make_inputs.sh" log 2 "$WORK/Log-2MB.txt"
 "$REPO/bench/make_inputs.sh" tariff 100000 "$WORK/deck.tariff"
 # The logs a call is finished with, 1 MB and 500 MB (the 50 MB log's calls
 # ten times over), each in a folder of its own.
@@ -257,14 +259,16 @@ timed_ms() {
 
 # ---------------------------------------------------------------- log tool
 if part logtool; then
-    # The call-log tool's summary, export and chart of the 50 MB log against
-    # wc -l reading the same file, in turn, all from the page cache (the file is
-    # read once first). The log's dates are day/month/year.
-    log "log tool: $LOG_TOOL_RUNS runs each, tellaro-log summary, export and chart and wc -l of the 50 MB log, in turn"
-    cat "$WORK/Log.txt" >/dev/null
+    # The call-log tool's summary of the 2 MB log, and its summary, export and
+    # chart of the 50 MB log, with wc -l reading the 50 MB file beside them for
+    # scale, in turn, all from the page cache (the files are read once first).
+    # The logs' dates are day/month/year.
+    log "log tool: $LOG_TOOL_RUNS runs each, tellaro-log summary of the 2 MB log, summary, export and chart and wc -l of the 50 MB log, in turn"
+    cat "$WORK/Log.txt" "$WORK/Log-2MB.txt" >/dev/null
     "$LOG_TOOL" summary --date-format dd/MM/yy "$WORK/Log.txt" >"$WORK/logtool.out" 2>>"$WORK/programs.log" ||
         { log "tellaro-log could not summarise the log"; tail -n 5 "$WORK/programs.log" >&2; exit 1; }
     for ((i = 0; i < LOG_TOOL_RUNS; i++)); do
+        timed_ms "$WORK/logtool.small" "$LOG_TOOL" summary --date-format dd/MM/yy "$WORK/Log-2MB.txt"
         timed_ms "$WORK/logtool.tellaro" "$LOG_TOOL" summary --date-format dd/MM/yy "$WORK/Log.txt"
         timed_ms "$WORK/logtool.wc" wc -l "$WORK/Log.txt"
         timed_ms "$WORK/logtool.export" "$LOG_TOOL" export --csv --date-format dd/MM/yy "$WORK/Log.txt"

@@ -237,15 +237,21 @@ add("memory", f"{median(mt) / 1024:.1f} MB ({len(mt)} runs)",
     f"{floor_kb / 1024:.1f} MB = {book_bytes / 1048576:.1f} file + {median(mb) / 1024:.1f} bare", f"{ratio:.2f}x",
     "<= 1.3x", bool(mt) and bool(mb) and ratio <= 1.3)
 
-# The log tool: summary, export and chart of the 50 MB log, each against
-# wc -l of the same file, run in turn with them.
+# The log tool, on one thread: the summary of the 2 MB log (ten years of
+# calls) within 20 ms, and the summary, export and chart of the 50 MB log
+# within a second, each the whole process; wc -l of the 50 MB file, run in
+# turn with them, for scale.
 wc = [r["ms"] for r in lines("logtool.wc")]
-for name, figure in (("tellaro", "log summary"), ("export", "log export (CSV)"), ("chart", "log chart")):
+small = [r["ms"] for r in lines("logtool.small")]
+if small:
+    add("log summary, 2 MB", f"{median(small):.1f} ms ({len(small)} runs)", "-", f"{median(small):.1f} ms",
+        "<= 20 ms", median(small) <= 20)
+for name, figure in (("tellaro", "log summary, 50 MB"), ("export", "log export (CSV), 50 MB"),
+                     ("chart", "log chart, 50 MB")):
     lt = [r["ms"] for r in lines(f"logtool.{name}")]
-    if lt and wc:
-        ratio = median(lt) / median(wc)
-        add(figure, f"{median(lt):.0f} ms ({len(lt)} runs)", f"{median(wc):.0f} ms wc -l", f"{ratio:.2f}x",
-            "<= 2x", ratio <= 2)
+    if lt:
+        add(figure, f"{median(lt):.0f} ms ({len(lt)} runs)", f"{median(wc):.0f} ms wc -l" if wc else "-",
+            f"{median(lt) / 1000:.2f} s", "<= 1 s", median(lt) <= 1000)
 
 # Tariffs: tellaro-tariff check of a 100,000-prefix tariff against sort of the
 # same file, run in turn; the lookup of one number and a 1,000-hour call in

@@ -11,6 +11,8 @@
 #include "core/LockedAppend.h"
 #include "core/TemporaryFile.h"
 
+#include <optional>
+
 namespace tellaro {
 
 namespace {
@@ -19,35 +21,6 @@ namespace {
 struct FileChangedWhileHeld
 {
 };
-
-// The writers' lock of the log at `path`: beside the file a link leads to.
-// A lock file that cannot be made (a folder that refuses new files, where the
-// log can only be written in place, by appending), or that another user of
-// a shared folder made and this one may not open, is done without.
-FileLock LockLog(const std::string& path)
-{
-    std::string target = path;
-    try {
-        target = FinalPath(path);
-    } catch (const FileError&) { }
-    const std::string lockFile = FolderOf(target) + "/" + std::string(CallLog::LockFileName);
-    FileLock lock;
-    try {
-        lock = FileLock::Take(lockFile, FileLock::Mode::Exclusive);
-    } catch (const FileError&) {
-        // A lock file that is there but is no file is told; one that cannot
-        // be made is done without.
-        if (PathExists(lockFile))
-            throw;
-        return lock;
-    }
-    // Another user's lock file this user may not open is done without too.
-    if (lock.IsBusy())
-        throw FileError(SystemCodes::SharingViolation,
-            CannotCreateFile(path, SystemCodes::SharingViolation).what()
-                + std::string(": another program is writing it; try again"));
-    return lock;
-}
 
 } // namespace
 
@@ -112,10 +85,10 @@ void CallLog::AddCall(std::string_view line)
 void CallLog::Save(const std::string& path)
 {
     m_path = path;
-    FileLock lock = LockLog(path);
+    FileLock lock = LockedAppend::TakeWritersLock(path, LockFileName);
     if (lock.IsHeld()) {
         RemoveTemporaryFiles(path);
-        MendTornAppend(lock, path);
+        LockedAppend::MendTornAppend(lock, path, LockedAppend::Torn::WholeLines);
     }
 
     // What the file holds once written: its size and whether it ends with a
@@ -135,11 +108,10 @@ void CallLog::Save(const std::string& path)
         const AnsiString tail = Tail(m_file.Size() == 0 || m_fileEndsWithLineEnd);
         writtenSize = m_file.Size() + tail.size();
         writtenEndsWithLineEnd = tail.empty() ? m_fileEndsWithLineEnd : EndsWithLineEnd(tail);
-        const LockedAppendResult append
-            = lock.IsHeld() ? AppendToHeldFile(lock, tail) : LockedAppendResult::NotHere;
-        if (append == LockedAppendResult::Appended) {
+        const AppendResult append = lock.IsHeld() ? AppendToHeldFile(lock, tail) : AppendResult::NotHere;
+        if (append == AppendResult::Appended) {
             written = true;
-        } else if (append == LockedAppendResult::NotHere) {
+        } else if (append == AppendResult::NotHere) {
             try {
                 // In place (a folder that refuses new files) the lines are appended.
                 WriteFileAtomically(
@@ -169,13 +141,21 @@ void CallLog::Save(const std::string& path)
     HoldWrittenFile(writtenSize, writtenEndsWithLineEnd);
 }
 
-LockedAppendResult CallLog::AppendToHeldFile(FileLock& lock, std::string_view tail)
+CallLog::AppendResult CallLog::AppendToHeldFile(FileLock& lock, std::string_view tail)
 {
+    const FilePrimitives& system = ActiveFilePrimitives();
     FileIdentity held;
     int code = 0;
-    if (!ActiveFilePrimitives().identify(m_file.NativeHandle(), held, code))
-        return LockedAppendResult::NotHere;
-    return AppendUnderLock(lock, m_path, held, m_file.Size(), tail);
+    if (!system.identify(m_file.NativeHandle(), held, code))
+        return AppendResult::NotHere;
+    std::optional<LockedAppend> append = LockedAppend::Open(m_path, code);
+    if (!append)
+        return AppendResult::NotHere;
+    // The same file as held, at the held size: nothing was written to it
+    // without the lock since it was held.
+    if (!SameRegularFile(append->Before(), held) || append->Before().size != m_file.Size())
+        return AppendResult::FileChanged;
+    return append->Write(&lock, tail) ? AppendResult::Appended : AppendResult::NotHere;
 }
 
 CallLog::Written CallLog::RewriteAsItLoads()

@@ -3,7 +3,6 @@
 #include "core/AnsiString.h"
 #include "core/FileLock.h"
 #include "core/HeldFile.h"
-#include "core/LockedAppend.h"
 
 #include <cstdint>
 #include <string>
@@ -29,14 +28,15 @@ namespace tellaro {
 // How the log is written:
 // - A log known to load as it is (this log wrote it and it is unchanged
 //   since, or it was read once and found so) gets the new lines appended,
-//   under the lock: one write, then a flush, whatever the log's size. Before
-//   the write the writer leaves a note in the lock file (FileLock::WriteNote:
-//   the log's identity, its size before and after) and removes it after the
-//   flush. The next writer, under the lock, finding such a note for this log
-//   at a size between the two, cuts off whatever follows the last line end
-//   after the size before: a line torn by a killed writer is never kept,
-//   every earlier line is. A failed write or flush (a full disk) cuts the log
-//   back to its old size at once.
+//   under the lock: one write, then a flush, whatever the log's size
+//   (core/LockedAppend.h, the journal's append too). Before the write the
+//   writer leaves a note in the lock file (FileLock::WriteNote: the log's
+//   identity, its size before and after) and removes it after the flush. The
+//   next writer, under the lock, finding such a note for this log at a size
+//   between the two, cuts off whatever follows the last line end after the
+//   size before: a line torn by a killed writer is never kept, every earlier
+//   line is. A failed write or flush (a full disk) cuts the log back to its
+//   old size at once.
 //   So a kill at any moment leaves every earlier line and at most the new
 //   line missing. (The note itself is not flushed: after a power cut the
 //   file system's own ordering of a file's size and bytes is what holds.)
@@ -106,10 +106,16 @@ private:
     bool HoldCurrentFile();
     // True while the held file is the one at m_path, as it was held.
     bool IsHeldAndUnchanged() const;
-    // Appends `tail` to the held file under `lock` (AppendUnderLock):
-    // FileChanged when it is no longer the held file at its held size (to be
-    // read again), NotHere when it cannot be appended to (to be rewritten).
-    LockedAppendResult AppendToHeldFile(FileLock& lock, std::string_view tail);
+    enum class AppendResult
+    {
+        Appended,
+        FileChanged, // no longer the held file at its held size: to be read again
+        NotHere, // no append here (no note in the lock file, no append access): rewritten
+    };
+    // Appends `tail` to the held file under `lock`, with the note that lets
+    // the next writer cut off a torn line. Throws FileError when a write or
+    // the flush fails, after cutting the file back to its old size.
+    AppendResult AppendToHeldFile(FileLock& lock, std::string_view tail);
     // What a write left in the file: its size, and whether it ends with a
     // line end.
     struct Written

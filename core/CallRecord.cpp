@@ -21,4 +21,13 @@ const char* CallOutcomeText(CallOutcome outcome)
     return "failed";
 }
 
+std::optional<CallOutcome> CallOutcomeOfText(std::string_view text)
+{
+    for (const CallOutcome outcome : { CallOutcome::Answered, CallOutcome::Busy, CallOutcome::NoAnswer,
+             CallOutcome::Rejected, CallOutcome::Failed, CallOutcome::Cancelled })
+        if (text == CallOutcomeText(outcome))
+            return outcome;
+    return std::nullopt;
+}
+
 } // namespace tellaro

@@ -4,6 +4,8 @@
 #include "core/LocalDateTime.h"
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace tellaro {
 
@@ -21,6 +23,10 @@ enum class CallOutcome
 // The outcome's word: "answered", "busy", "no answer", "rejected", "failed",
 // "cancelled".
 const char* CallOutcomeText(CallOutcome outcome);
+
+// The outcome a word stands for, exactly as CallOutcomeText writes it;
+// nothing for any other text (the journal read back).
+std::optional<CallOutcome> CallOutcomeOfText(std::string_view text);
 
 // One call as it ended: what a journal of calls writes for it. The call's
 // owner hands one to its observers for every call that was dialled (not for
@@ -40,6 +46,11 @@ struct CallRecord
     AnsiString line; // the port box's text
     bool carrier = false; // the carrier box was set
     AnsiString carrierCaption; // the carrier box's caption, as stored
+    // The tariff's zone and name; both empty while the rate comes from the
+    // five-line rate files (the journal then names the carrier box's file,
+    // "rates.dat" or "rates2.dat", and no zone).
+    AnsiString zone;
+    AnsiString tariff;
     CallOutcome outcome = CallOutcome::Failed;
     // True when the call was priced and its line written to "Log.txt"; cost
     // is then CallCost (currency units), else 0.

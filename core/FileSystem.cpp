@@ -160,6 +160,13 @@ void SyncFolder(const std::string& folder) noexcept
     }
 }
 
+bool IsFolder(const std::string& path)
+{
+    FileIdentity identity;
+    int code = 0;
+    return ActiveFilePrimitives().identifyPath(path, identity, code) && identity.kind == FileKind::Folder;
+}
+
 std::vector<std::string> ListFolder(const std::string& folder)
 {
     return ActiveFilePrimitives().listFolder(folder);

@@ -32,6 +32,9 @@ std::string NameOf(const std::string& path);
 // counts by its target.
 bool FileExists(const std::string& path);
 
+// True when a folder has that name; a link counts by its target.
+bool IsFolder(const std::string& path);
+
 // True when anything has that name, a dangling link included.
 bool PathExists(const std::string& path);
 

@@ -1,18 +1,18 @@
 #include "core/LockedAppend.h"
 
 #include "core/Errors.h"
-#include "core/FileLock.h"
+#include "core/FileSystem.h"
 #include "core/HeldFile.h"
 #include "core/OwnedFile.h"
 
 #include <charconv>
-#include <optional>
+#include <utility>
 
 namespace tellaro {
 
 namespace {
 
-// What an appending writer leaves in the lock file while its bytes are on
+// What an appending writer leaves in the lock file while its lines are on
 // the way: the file (its device and number there), its size before and its
 // size once they are all there.
 struct AppendNote
@@ -48,18 +48,12 @@ std::optional<AppendNote> ParseNote(std::string_view text)
     return note;
 }
 
-bool SameFile(const FileIdentity& a, const FileIdentity& b)
-{
-    return a.kind == FileKind::Regular && b.kind == FileKind::Regular && a.device == b.device
-        && a.index == b.index;
-}
-
 // Cuts the file at `path`, still the file `identity` names, back to `size`
 // bytes and flushes it. A file that is no longer that one is left alone.
 // Through a handle opened for writing: on Windows a handle that may only
 // append cannot cut. Throws FileError ("Cannot create file %s" when it cannot
 // be opened).
-void CutBack(const std::string& path, const FileIdentity& identity, std::uint64_t size)
+void CutFile(const std::string& path, const FileIdentity& identity, std::uint64_t size)
 {
     const FilePrimitives& system = ActiveFilePrimitives();
     int code = 0;
@@ -67,7 +61,7 @@ void CutBack(const std::string& path, const FileIdentity& identity, std::uint64_
     if (!file.IsOpen())
         throw CannotCreateFile(path, code);
     FileIdentity now;
-    if (system.identify(file.Handle(), now, code) && SameFile(now, identity) && now.size > size) {
+    if (system.identify(file.Handle(), now, code) && SameRegularFile(now, identity) && now.size > size) {
         system.truncate(file.Handle(), size);
         system.flush(file.Handle());
     }
@@ -75,38 +69,38 @@ void CutBack(const std::string& path, const FileIdentity& identity, std::uint64_
 
 } // namespace
 
-LockedAppendResult AppendUnderLock(FileLock& lock, const std::string& path, const FileIdentity& expected,
-    std::uint64_t size, std::string_view bytes)
+bool SameRegularFile(const FileIdentity& a, const FileIdentity& b)
 {
-    const FilePrimitives& system = ActiveFilePrimitives();
-    int code = 0;
-    OwnedFile file = OwnedFile::Open(path, OpenFor::Appending, code);
-    if (!file.IsOpen())
-        return LockedAppendResult::NotHere;
-    FileIdentity before;
-    if (!system.identify(file.Handle(), before, code) || !SameFile(before, expected) || before.size != size)
-        return LockedAppendResult::FileChanged;
-    if (!lock.WriteNote(NoteText({ before.device, before.index, before.size, before.size + bytes.size() })))
-        return LockedAppendResult::NotHere;
-    try {
-        system.writeAll(file.Handle(), bytes.data(), bytes.size());
-        system.flush(file.Handle());
-        file.Close();
-    } catch (const FileError&) {
-        file.Drop();
-        try {
-            CutBack(path, before, before.size);
-            lock.ClearNote();
-        } catch (const FileError&) {
-            // The note stays: the next holder cuts.
-        }
-        throw;
-    }
-    lock.ClearNote();
-    return LockedAppendResult::Appended;
+    return a.kind == FileKind::Regular && b.kind == FileKind::Regular && a.device == b.device
+        && a.index == b.index;
 }
 
-void MendTornAppend(FileLock& lock, const std::string& path)
+FileLock LockedAppend::TakeWritersLock(const std::string& path, std::string_view lockFileName)
+{
+    std::string target = path;
+    try {
+        target = FinalPath(path);
+    } catch (const FileError&) { }
+    const std::string lockFile = FolderOf(target) + "/" + std::string(lockFileName);
+    FileLock lock;
+    try {
+        lock = FileLock::Take(lockFile, FileLock::Mode::Exclusive);
+    } catch (const FileError&) {
+        // A lock file that is there but is no file is told; one that cannot
+        // be made is done without.
+        if (PathExists(lockFile))
+            throw;
+        return lock;
+    }
+    // Another user's lock file this user may not open is done without too.
+    if (lock.IsBusy())
+        throw FileError(SystemCodes::SharingViolation,
+            CannotCreateFile(path, SystemCodes::SharingViolation).what()
+                + std::string(": another program is writing it; try again"));
+    return lock;
+}
+
+void LockedAppend::MendTornAppend(FileLock& lock, const std::string& path, Torn torn)
 {
     const std::string text = lock.Note();
     if (text.empty())
@@ -118,24 +112,75 @@ void MendTornAppend(FileLock& lock, const std::string& path)
         if (system.identifyPath(path, there, code) && there.kind == FileKind::Regular
             && there.device == note->device && there.index == note->index && there.size > note->size
             && there.size < note->sizeAfter) {
-            const HeldFile file = HeldFile::Open(path);
             std::uint64_t keep = note->size;
-            std::uint64_t at = note->size;
-            char buffer[4096];
-            for (;;) {
-                const std::size_t n = system.readAt(file.NativeHandle(), false, buffer, sizeof buffer, at);
-                if (n == 0)
-                    break;
-                for (std::size_t i = 0; i < n; ++i)
-                    if (buffer[i] == '\n')
-                        keep = at + i + 1;
-                at += n;
+            if (torn == Torn::WholeLines) {
+                const HeldFile file = HeldFile::Open(path);
+                std::uint64_t at = note->size;
+                char buffer[4096];
+                for (;;) {
+                    const std::size_t n
+                        = system.readAt(file.NativeHandle(), false, buffer, sizeof buffer, at);
+                    if (n == 0)
+                        break;
+                    for (std::size_t i = 0; i < n; ++i)
+                        if (buffer[i] == '\n')
+                            keep = at + i + 1;
+                    at += n;
+                }
             }
-            if (keep < at)
-                CutBack(path, there, keep);
+            if (keep < there.size)
+                CutFile(path, there, keep);
         }
     }
     lock.ClearNote();
+}
+
+std::optional<LockedAppend> LockedAppend::Open(const std::string& path, int& code)
+{
+    OwnedFile file = OwnedFile::Open(path, OpenFor::Appending, code);
+    if (!file.IsOpen())
+        return std::nullopt;
+    FileIdentity before;
+    int ignored = 0;
+    if (!ActiveFilePrimitives().identify(file.Handle(), before, ignored))
+        before = FileIdentity {};
+    return LockedAppend(path, std::move(file), before);
+}
+
+LockedAppend::LockedAppend(std::string path, OwnedFile file, const FileIdentity& before)
+    : m_path(std::move(path))
+    , m_file(std::move(file))
+    , m_before(before)
+{ }
+
+bool LockedAppend::Write(FileLock* lock, std::string_view tail)
+{
+    if (!m_file.IsOpen())
+        throw FileErrorFromCode(SystemCodes::InvalidHandle);
+    const FilePrimitives& system = ActiveFilePrimitives();
+    const bool noted = lock != nullptr && lock->IsHeld();
+    if (noted
+        && !lock->WriteNote(
+            NoteText({ m_before.device, m_before.index, m_before.size, m_before.size + tail.size() })))
+        return false;
+    try {
+        system.writeAll(m_file.Handle(), tail.data(), tail.size());
+        system.flush(m_file.Handle());
+        m_file.Close();
+    } catch (const FileError&) {
+        // The file is cut back as it was; when even the cut fails, the note
+        // stays and the next writer cuts off what is not whole.
+        m_file.Drop();
+        try {
+            CutFile(m_path, m_before, m_before.size);
+            if (noted)
+                lock->ClearNote();
+        } catch (const FileError&) { }
+        throw;
+    }
+    if (noted)
+        lock->ClearNote();
+    return true;
 }
 
 } // namespace tellaro

@@ -1,46 +1,86 @@
 #pragma once
 
+#include "core/FileLock.h"
 #include "core/FilePrimitives.h"
+#include "core/OwnedFile.h"
 
-#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tellaro {
 
-class FileLock;
-
-// How an append under a writers' lock went.
-enum class LockedAppendResult
+// Adding lines to the end of a file that several copies of the program write
+// (the call log "Log.txt", the journal "calls.csv"), so that none loses
+// another's lines and a writer killed at any moment leaves no half of its
+// lines behind:
+//
+// - Writers take the file's lock (TakeWritersLock) first.
+// - A writer appends its lines with one write and a flush (LockedAppend).
+//   Before the write it leaves a note in the lock file (FileLock::WriteNote:
+//   the file's identity, its size before and after) and removes it after the
+//   flush; a failed write or flush (a full disk) cuts the file back to its
+//   old size at once and throws.
+// - The next writer, under the lock, first mends what a killed writer left
+//   (MendTornAppend): finding such a note for the file at a size between
+//   the two, it cuts off what the killed writer did not finish.
+class LockedAppend
 {
-    Appended,
-    FileChanged, // not the file expected at the size expected: nothing written
-    NotHere, // the file cannot be opened for appending, or the lock takes no note: nothing written
+public:
+    // What of a torn append the next writer keeps.
+    enum class Torn
+    {
+        WholeLines, // every line up to the last line end: a line is a record (the log)
+        Nothing, // back to the size before: a record may hold line ends (the journal)
+    };
+
+    // The writers' lock of the file at `path`: `lockFileName` beside the file
+    // a link leads to. A lock file that cannot be made (a folder that refuses
+    // new files, where the file can only be written in place) is done without,
+    // and so is another user's this one may not open: the lock returned is not
+    // held. Throws FileError when the lock file is there but is no file, and
+    // (SharingViolation, "Cannot create file <path>: another program is
+    // writing it; try again") when another writer kept the lock for the whole
+    // wait.
+    static FileLock TakeWritersLock(const std::string& path, std::string_view lockFileName);
+
+    // Under the held lock: cuts off what an append a killed writer left
+    // unfinished, as `torn` says, and removes its note. A note for another
+    // file (the file replaced since) is stale and only removed. A file at
+    // its size after (or beyond: written on since without the lock) keeps its
+    // bytes. Throws FileError when the cut fails: the note stays for the next
+    // writer.
+    static void MendTornAppend(FileLock& lock, const std::string& path, Torn torn);
+
+    // Opens the file at `path` for appending; nothing, with the system's code
+    // in `code`, when it cannot be. When the system cannot tell what the open
+    // file is, Before() names no regular file.
+    static std::optional<LockedAppend> Open(const std::string& path, int& code);
+
+    LockedAppend(LockedAppend&& other) noexcept = default;
+    LockedAppend& operator=(LockedAppend&&) = delete;
+    LockedAppend(const LockedAppend&) = delete;
+    LockedAppend& operator=(const LockedAppend&) = delete;
+
+    // The file as it was opened: its identity and size.
+    const FileIdentity& Before() const { return m_before; }
+
+    // Appends `tail` with one write and a flush, then closes the file. With a
+    // held `lock`, the note for the next writer first: false, and nothing
+    // written (the file still open), when the lock file takes no note. Throws
+    // FileError when the write, the flush or the close fails, after cutting
+    // the file back to its size before.
+    bool Write(FileLock* lock, std::string_view tail);
+
+private:
+    LockedAppend(std::string path, OwnedFile file, const FileIdentity& before);
+
+    std::string m_path;
+    OwnedFile m_file; // open until written
+    FileIdentity m_before;
 };
 
-// Appends `bytes` to the file at `path` in one write and a flush, while the
-// caller holds `lock`, the lock every writer of that file takes. Only while
-// `path` names the file `expected` (its device and index) at `size` bytes:
-// nothing was written to it without the lock since the caller read it.
-//
-// A kill at any moment loses no earlier line and keeps no part of `bytes`:
-// before the write the lock file gets a note (FileLock::WriteNote) naming the
-// file and its sizes before and after, and loses it after the flush; the next
-// holder's MendTornAppend cuts off what a killed writer left. A failed write,
-// flush or close (a full disk) cuts the file back to `size` at once, then
-// throws the FileError; when even the cut fails, the note stays for the next
-// holder.
-LockedAppendResult AppendUnderLock(FileLock& lock, const std::string& path, const FileIdentity& expected,
-    std::uint64_t size, std::string_view bytes);
-
-// Under `lock`: the part line an earlier holder was appending to `path`
-// when it was killed is cut off, and the note it left cleared. The note
-// names the file, its size before and after: a file at its size after (or
-// beyond: written on since without the lock) holds the lines whole, and
-// keeps them even when the last has no line end. Between the two sizes every
-// whole line stays and the bytes after the last line end go. A note for
-// another file (the file replaced since) is stale and dropped. Throws
-// FileError when the cut fails: the note stays for the next holder.
-void MendTornAppend(FileLock& lock, const std::string& path);
+// True when both name the same regular file.
+bool SameRegularFile(const FileIdentity& a, const FileIdentity& b);
 
 } // namespace tellaro

@@ -30,7 +30,7 @@ report() {
 }
 
 # The product's folders: the layers.
-product=(app core db dialer ipc tools ui)
+product=(app core db dialer ipc report tools ui)
 product_code=()
 for folder in "${product[@]}"; do
     product_code+=("$folder/*.cpp" "$folder/*.h" "$folder/*.inc")
@@ -38,7 +38,7 @@ done
 
 # --- Formatting
 # One clang-format for many files (it names each place it would change).
-mapfile -t unformatted < <(git ls-files -- '*.cpp' '*.h' | grep -E '^(app|core|db|dialer|ipc|tools|ui|tests|bench|fuzz)/' |
+mapfile -t unformatted < <(git ls-files -- '*.cpp' '*.h' | grep -E '^(app|core|db|dialer|ipc|report|tools|ui|tests|bench|fuzz)/' |
     xargs -r -n 40 -P 2 clang-format --dry-run --Werror 2>&1 | sed -nE 's/^([a-z]+\/[^: ]+):[0-9]+:[0-9]+: error: .*/\1/p' |
     sort -u)
 report "Not formatted as .clang-format says (run: clang-format -i FILE):" "${unformatted[@]}"
@@ -48,9 +48,10 @@ declare -A may_include=(
     [core]="core"
     [dialer]="core dialer"
     [db]="core db"
+    [report]="core report"
     [ipc]="core dialer ipc"
-    [tools]="core db tools"
-    [ui]="core dialer db ipc ui"
+    [tools]="core db report tools"
+    [ui]="core dialer db ipc report ui"
     [app]="core dialer ipc ui app"
 )
 
@@ -105,7 +106,7 @@ while IFS= read -r hit; do
     allowed=" ${may_include[$folder]} "
     [[ $allowed == *" $layer "* ]] || upward+=("$hit")
 done < <(git grep -nE '^[[:space:]]*#[[:space:]]*include' -- "${product_code[@]}")
-report "Includes that point up a layer (core: core only; dialer: core; db: core; ipc: core, dialer; tools: core, db; ui: no app, no tools; app: ui, ipc, dialer, core):" \
+report "Includes that point up a layer (core: core only; dialer: core; db: core; report: core; ipc: core, dialer; tools: core, db, report; ui: no app, no tools; app: ui, ipc, dialer, core):" \
     "${upward[@]}"
 
 # --- File calls outside the file layer's platform files.
@@ -113,7 +114,6 @@ report "Includes that point up a layer (core: core only; dialer: core; db: core;
 file_headers=(
     filesystem experimental/filesystem fstream # C++
     dirent.h sys/file.h                        # POSIX: folders, flock
-    io.h                                       # Windows' C library: _open, _unlink ...
 )
 # Calls by name, when called unqualified or as ::name (a member of that
 # name, x.open( or x->remove(, is another function).
@@ -123,6 +123,8 @@ file_calls=(
     # rename, link, remove
     rename renameat renameat2 link linkat symlink symlinkat unlink unlinkat remove rmdir _wremove _wrename _wunlink
     _unlink
+    # Windows' C library (io.h also sets a stream's mode: _setmode is no file call)
+    _open _sopen _sopen_s _wsopen _wsopen_s _creat _wcreat _chsize _chsize_s _commit
     # what a file is
     stat lstat fstatat statx _wstat _wstat64
     # write at, cut, flush, lock, copy
@@ -155,14 +157,11 @@ file_pattern+="|(^|[^.>:A-Za-z0-9_])($(joined "${file_calls[@]}"))[[:space:]]*\(
 file_pattern+="|(^|[^A-Za-z0-9_])::[[:space:]]*($(joined "${file_calls[@]}" "${global_file_calls[@]}"))[[:space:]]*\("
 file_pattern+="|$(joined "${file_words[@]}")"
 platform_files='^(core/(Posix|Win32)[^/]*\.cpp|dialer/(Posix|Win32)SerialPort(Opener)?\.cpp)$'
-# Files that still call the system themselves and are being rewritten (the
-# log tool's reading); each goes from this list with its rewrite.
-allowance='^(tools/LogTool\.cpp)$'
 outside=()
 while IFS= read -r hit; do
     file=${hit%%:*}
     text=${hit#*:*:}
-    [[ $file =~ $platform_files || $file =~ $allowance ]] && continue
+    [[ $file =~ $platform_files ]] && continue
     code=${text%%//*} # without a comment at its end
     [[ $code =~ ^[[:space:]]*(\*|/\*) ]] && continue # a line of a block comment
     [[ $code =~ $file_pattern ]] || continue

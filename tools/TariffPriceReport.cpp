@@ -1,6 +1,6 @@
 #include "tools/TariffPriceReport.h"
 
-#include "tools/TextTable.h"
+#include "report/TextTable.h"
 
 #include "core/CostText.h"
 #include "core/LocalTime.h"
@@ -85,9 +85,9 @@ std::string PriceReport(const TariffPrice& price, const ITimeZone& zone)
         + Plural(price.BlockCount, "block", "blocks") + ", " + std::to_string(price.BilledSeconds)
         + " s billed for a call of " + std::to_string(price.Length) + " s\n";
 
-    logtool::TextTable table({ { "from" }, { "to" }, { "line", logtool::TextTable::Align::Right },
-        { "per minute", logtool::TextTable::Align::Right }, { "blocks", logtool::TextTable::Align::Right },
-        { "seconds", logtool::TextTable::Align::Right }, { "amount", logtool::TextTable::Align::Right } });
+    report::TextTable table({ { "from" }, { "to" }, { "line", report::TextTable::Align::Right },
+        { "per minute", report::TextTable::Align::Right }, { "blocks", report::TextTable::Align::Right },
+        { "seconds", report::TextTable::Align::Right }, { "amount", report::TextTable::Align::Right } });
     for (const TariffPriceGroup& group : price.Groups)
         table.AddRow(
             { InstantText(price.Answered + group.From, zone), InstantText(price.Answered + group.To, zone),

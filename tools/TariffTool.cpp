@@ -228,9 +228,14 @@ std::optional<LocalDateTime> ReadStart(const std::string& text)
 // Prints a reading's errors as FILE:LINE: message.
 void PrintErrors(std::ostream& out, const std::string& file, const TariffReading& reading)
 {
-    for (const TariffLoadError& error : reading.Errors)
-        out << file << (error.Line == 0 ? std::string() : ":" + std::to_string(error.Line)) << ": "
-            << error.Text << "\n";
+    for (const TariffLoadError& error : reading.Errors) {
+        // Written piece by piece, not ":" + a temporary: GCC 12 at -O3 takes
+        // that insert for an overlapping copy (-Wrestrict), wrongly.
+        out << file;
+        if (error.Line != 0)
+            out << ":" << error.Line;
+        out << ": " << error.Text << "\n";
+    }
     if (reading.MoreErrors != 0)
         out << file << ": " << reading.MoreErrors << " more "
             << (reading.MoreErrors == 1 ? "error" : "errors") << "\n";

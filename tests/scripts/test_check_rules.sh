@@ -24,7 +24,9 @@ cases=$(
 -	core/AllowedOwnLayer.cpp	#include "core/Errors.h"\n#include "Errors.h"\n#include <string>\n
 -	ui/AllowedLayersBelow.cpp	#include "core/Errors.h"\n#include "db/Dataset.h"\n#include "dialer/Dialer.h"\n#include "ipc/RunningCopy.h"\n#include <QWidget>\n
 -	app/AllowedApp.cpp	#include "ui/MainForm.h"\n#include "ipc/RunningCopy.h"\n#include "dialer/PhoneLink.h"\n
--	tools/AllowedTools.cpp	#include "db/PhoneBookTable.h"\n#include "core/Errors.h"\n
+-	tools/AllowedTools.cpp	#include "db/PhoneBookTable.h"\n#include "core/Errors.h"\n#include "report/CallSummary.h"\n
+-	ui/AllowedReport.cpp	#include "report/CallTotals.h"\n
+-	report/AllowedCore.cpp	#include "core/CallLogReader.h"\n
 -	tests/AllowedTest.cpp	#include "ui/MainForm.h"\n#include <filesystem>\nvoid F(const char* p) { ::unlink(p); }\n
 -	core/PosixAllowed.cpp	#include <dirent.h>\nvoid F(const char* p) { ::unlink(p); ::lstat(p, nullptr); }\n
 -	core/Win32Allowed.cpp	void F(const wchar_t* p) { DeleteFileW(p); }\n
@@ -45,6 +47,9 @@ Includes	tools/PlantedDialer.cpp	#include "dialer/Dialer.h"\n
 Includes	tools/PlantedIpc.cpp	#include "ipc/RunningCopy.h"\n
 Includes	app/PlantedBook.cpp	#include "db/PhoneBookTable.h"\n
 Includes	app/PlantedTools.cpp	#include <tools/LogTool.h>\n
+Includes	app/PlantedReport.cpp	#include "report/CallSummary.h"\n
+Includes	report/PlantedDb.cpp	#include "db/PhoneBookTable.h"\n
+Includes	report/PlantedUi.cpp	#include "../ui/MainForm.h"\n
 File calls	core/PlantedUnlink.cpp	void F(const char* p) { ::unlink(p); }\n
 File calls	db/PlantedBareUnlink.cpp	void F(const char* p) { unlink(p); }\n
 File calls	dialer/PlantedRemove.cpp	void F(const char* p) { std::filesystem::remove(p); }\n
@@ -71,6 +76,8 @@ File calls	ipc/PlantedQDir.cpp	void F(const QString& name) { QDir(name).removeRe
 File calls	ipc/PlantedQDirRemove.cpp	void F(const QString& name) { QDir().remove(name); }\n
 File calls	ipc/PlantedQtHeader.cpp	#include <QFileInfo>\n
 File calls	core/PlantedWin32.cpp	void F(const wchar_t* p) { DeleteFileW(p); }\n
+File calls	db/PlantedWindowsLibrary.cpp	int F(const wchar_t* p) { return _wopen(p, 0); }\n
+-	tools/Win32AllowedMode.cpp	#include <io.h>\nvoid F() { ::_setmode(::_fileno(stdout), 0x8000); }\n
 File calls	core/PosixPlanted.h	#pragma once\ninline void F(const char* p) { ::unlink(p); }\n
 File calls	dialer/PosixPlanted.cpp	void F(const char* p) { ::unlink(p); }\n
 File calls	core/PlantedAfterCode.cpp	void F(const char* p) { ::unlink(p); } // removed here\n
