@@ -6,7 +6,8 @@ and presses buttons through their accessible action.
     atspi_controls.py PID press NAME presses the button so named in any of the
                                      program's windows
     atspi_controls.py PID describe NAME prints the description of the control so named
-    atspi_controls.py PID find NAME  succeeds once a control so named is shown (a box's text)
+    atspi_controls.py PID text NAME     prints the text the control so named holds
+    atspi_controls.py PID find NAME     succeeds once a control so named is shown (a box's text)
 """
 import sys
 import time
@@ -124,6 +125,8 @@ def main():
         press(app, sys.argv[3])
     elif command == "describe":
         print(find(app, sys.argv[3]).description)
+    elif command == "text":
+        print(find(app, sys.argv[3]).queryText().getText(0, -1))
     elif command == "find":
         find(app, sys.argv[3], seconds=2)
     else:
