@@ -7,7 +7,7 @@ and presses buttons through their accessible action.
                                      program's windows
     atspi_controls.py PID describe NAME prints the description of the control so named
     atspi_controls.py PID text NAME     prints the text the control so named holds
-    atspi_controls.py PID find NAME     succeeds once a control so named is shown (a box's text)
+    atspi_controls.py PID find NAME     waits until a control so named is shown (a box's text)
 """
 import sys
 import time
@@ -128,7 +128,7 @@ def main():
     elif command == "text":
         print(find(app, sys.argv[3]).queryText().getText(0, -1))
     elif command == "find":
-        find(app, sys.argv[3], seconds=2)
+        find(app, sys.argv[3])
     else:
         fail("unknown command " + command)
 

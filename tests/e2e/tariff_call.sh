@@ -47,9 +47,10 @@ status_is() {
     [ "$(status_text)" = "$1" ]
 }
 
-# True when a shown control (a box's text) has exactly this name.
-shown() {
-    atspi find "$1" >/dev/null 2>&1
+# Waits until a control (a box's text) of exactly this name is shown, for
+# at most 30 seconds.
+expect_shown() {
+    atspi find "$1" >/dev/null 2>&1 || fail "$2"
 }
 
 # The price before Dial follows the clock past 18:00; a call then costs one
@@ -67,7 +68,7 @@ case_priced_call() {
     expect_modem 'ATDT555\r\nATH\r\n'
     click_at "$call" $RETURN_BTN_X $RETURN_BTN_Y
     cost=$(wait_window "Tellaro\\+")
-    wait_until 15 "the cost box does not say one evening minute" shown "The Call Cost 0.040"
+    expect_shown "The Call Cost 0.040" "the cost box does not say one evening minute"
     expect_file "$PROGRAM_DIR/Log.txt" 'Number,Name,Cost,Date\r\n555,Alice,0.040,1/6/27\r\n'
     press "$cost" Return
     wait_no_window "$CALL_WINDOW"
@@ -89,7 +90,7 @@ case_broken_tariff() {
     local refusal='rates.tariff, line 4: "Mon-Fry" is not a day'
     press "$main" space
     refused=$(wait_window "Tellaro\\+")
-    wait_until 15 "the refusal does not name the file's line" shown "$refusal"
+    expect_shown "$refusal" "the refusal does not name the file's line"
     press "$refused" Return
     wait_no_window "Tellaro\\+"
     wait_idle "$main"
