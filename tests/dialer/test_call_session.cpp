@@ -734,7 +734,7 @@ TEST(CallSessionTariffs, ADialTheTariffCannotPriceIsRefused)
             "rates.tariff has no zone for the number 555: no prefix of its [zones] matches it and it has no "
             "zone \"default\"" },
         { "the Mobile box without a mobile zone", noMobile, true, "555",
-            "rates.tariff has no zone \"mobile\" for the Mobile box" },
+            "rates.tariff has no zone for the number 555 with the Mobile box: it has no zone \"mobile\"" },
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.what);
