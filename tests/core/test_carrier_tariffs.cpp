@@ -122,51 +122,56 @@ TEST(CarrierTariffs, AChangeOnDiskIsToldWithoutReadingTheFile)
 {
     namespace fs = std::filesystem;
     const char* const Other = "[zones]\ndefault =\n[rates]\ndefault * * 7 blocks=60/60\n"; // Sound's size
+    // Files are read at a whole second, and times put back set the same way:
+    // on every platform that is a time the file system keeps exactly.
+    using Time = fs::file_time_type;
     struct Change
     {
         const char* what;
         const char* before; // the file when read; null: none
-        std::function<void(const TempFolder&)> change;
+        std::function<void(const TempFolder&, Time read)> change;
         bool changed;
     };
     const Change changes[] = {
-        { "nothing", Sound, [](const TempFolder&) {}, false },
-        { "no file, still none", nullptr, [](const TempFolder&) {}, false },
+        { "nothing", Sound, [](const TempFolder&, Time) {}, false },
+        { "no file, still none", nullptr, [](const TempFolder&, Time) {}, false },
         { "the same bytes written in place, its time put back", Sound,
-            [](const TempFolder& f) {
-                const auto time = fs::last_write_time(f.File("rates.tariff"));
+            [](const TempFolder& f, Time read) {
                 f.Write("rates.tariff", Sound);
-                fs::last_write_time(f.File("rates.tariff"), time);
+                fs::last_write_time(f.File("rates.tariff"), read);
             },
             false },
         { "another rate of the same size, written in place", Sound,
-            [&](const TempFolder& f) {
-                const auto time = fs::last_write_time(f.File("rates.tariff"));
+            [&](const TempFolder& f, Time read) {
                 f.Write("rates.tariff", Other);
-                fs::last_write_time(f.File("rates.tariff"), time + std::chrono::seconds(1));
+                fs::last_write_time(f.File("rates.tariff"), read + std::chrono::seconds(1));
             },
             true },
         { "another file of the same size and time put in its place", Sound,
-            [&](const TempFolder& f) {
-                const auto time = fs::last_write_time(f.File("rates.tariff"));
+            [&](const TempFolder& f, Time read) {
                 f.Write("new.tariff", Other);
-                fs::last_write_time(f.File("new.tariff"), time);
+                fs::last_write_time(f.File("new.tariff"), read);
                 fs::rename(f.File("new.tariff"), f.File("rates.tariff"));
             },
             true },
         { "a longer file", Sound,
-            [](const TempFolder& f) { f.Write("rates.tariff", std::string(Sound) + "\n"); }, true },
-        { "removed", Sound, [](const TempFolder& f) { fs::remove(f.File("rates.tariff")); }, true },
+            [](const TempFolder& f, Time) { f.Write("rates.tariff", std::string(Sound) + "\n"); }, true },
+        { "removed", Sound, [](const TempFolder& f, Time) { fs::remove(f.File("rates.tariff")); }, true },
         { "written where there was none", nullptr,
-            [](const TempFolder& f) { f.Write("rates.tariff", Sound); }, true },
+            [](const TempFolder& f, Time) { f.Write("rates.tariff", Sound); }, true },
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
-        if (c.before)
+        Time read {};
+        if (c.before) {
             folder.Write("rates.tariff", c.before);
+            read = std::chrono::floor<std::chrono::seconds>(fs::last_write_time(folder.File("rates.tariff")))
+                - std::chrono::seconds(10);
+            fs::last_write_time(folder.File("rates.tariff"), read);
+        }
         const TariffChoice choice = TariffChoice::Read(folder.Path(), false);
-        c.change(folder);
+        c.change(folder, read);
         EXPECT_EQ(choice.ChangedOnDisk(folder.Path()), c.changed);
     }
 
