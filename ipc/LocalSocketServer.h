@@ -2,23 +2,32 @@
 
 #include <QObject>
 
+#include <memory>
 #include <string>
-
-class QSocketNotifier;
 
 namespace tellaro::ipc {
 
 class StreamSocket;
 
-// A local (Unix-domain) socket that listens in a folder, reachable by this
-// user only: the socket file is made owner-only before it takes any
-// connection, so there is no moment at which another user could connect.
-// Accepting never blocks: the socket is non-blocking and each notification
-// takes the connections waiting then.
+// A local socket that listens, reachable by this user only: on Linux a
+// Unix-domain socket at a path, made owner-only before it takes any
+// connection, so there is no moment at which another user could connect; on
+// Windows a named pipe whose security descriptor lets in this user alone.
+//
+// What a caller may rely on:
+// - Accepting never blocks, and a storm of connections cannot hold the event
+//   loop: each notification takes at most AcceptedAtOnce of them, the next
+//   notification the next ones.
+// - Out of descriptors (another part of the program holding them all), the
+//   server stops taking connections for PauseMilliseconds instead of being
+//   woken again at once; the connections waiting then are taken afterwards.
 class LocalSocketServer : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int AcceptedAtOnce = 4;
+    static constexpr int PauseMilliseconds = 200;
+
     enum class Outcome
     {
         Listening,
@@ -33,6 +42,7 @@ public:
 
     Outcome Listen(const std::string& path);
     // Removes what is at the path (a socket left by a process that ended).
+    // Windows removes a pipe with its last handle: there it does nothing.
     static bool Remove(const std::string& path);
 
 signals:
@@ -41,15 +51,12 @@ signals:
     void Accepted(tellaro::ipc::StreamSocket* connection);
 
 private:
+    struct Listener;
+
     void Accept();
     void Close();
 
-    int m_fd = -1;
-    std::string m_path;
-    // The socket file made, to remove only that one.
-    unsigned long m_device = 0;
-    unsigned long m_inode = 0;
-    QSocketNotifier* m_notifier = nullptr;
+    std::unique_ptr<Listener> m_listener;
 };
 
 } // namespace tellaro::ipc
