@@ -5,8 +5,10 @@
 #   ./test.sh --format     only the rules check: formatting, layers, file calls (scripts/check_rules.sh)
 #   ./test.sh --sanitize   the same suite built with AddressSanitizer and UBSan (leaks count)
 #   ./test.sh --fuzz       a short run of every fuzz target on its kept corpus
-#   ./test.sh --windows    core, dialer and db cross-built for 64-bit Windows (mingw-w64),
-#                          their tests run under Wine in a fresh prefix
+#   ./test.sh --windows    the whole program cross-built for 64-bit Windows (mingw-w64, against
+#                          a static Qt built once from Debian's source: scripts/build_qt_windows.sh),
+#                          its tests and the end-to-end ones run under Wine in a fresh prefix,
+#                          then the zip and the setup made (cmake --build build-windows --target package)
 #   ./test.sh --all        all of them, one after the other (what CI runs)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -47,7 +49,7 @@ if [ "$format" = 1 ] || [ "$plain" = 1 ] || [ "$sanitize" = 1 ] || [ "$fuzz" = 1
     packages+=("${TELLARO_BUILD_PACKAGES[@]}" "${TELLARO_TEST_PACKAGES[@]}")
 fi
 [ "$fuzz" = 1 ] && packages+=("${TELLARO_FUZZ_PACKAGES[@]}")
-[ "$windows" = 1 ] && packages+=("${TELLARO_WINDOWS_PACKAGES[@]}")
+[ "$windows" = 1 ] && packages+=("${TELLARO_WINDOWS_PACKAGES[@]}" "${TELLARO_QT_WINDOWS_PACKAGES[@]}")
 tellaro_install_missing "${packages[@]}"
 
 # ccache keys its entries by absolute paths unless told the folder they are
@@ -89,16 +91,19 @@ if [ "$fuzz" = 1 ]; then
     fuzz/run.sh 5
 fi
 if [ "$windows" = 1 ]; then
-    echo "== Core, dialer and db for 64-bit Windows, their tests under Wine"
+    echo "== Tellaro for 64-bit Windows, its tests under Wine"
     (
+        # Qt for Windows: built from Debian's source the first time (a few
+        # minutes on many processors), then taken from the cache.
+        qt=$(scripts/build_qt_windows.sh)
         # Debian keeps Wine's launcher in its own folder, off PATH.
         wine=/usr/lib/wine
         WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tellaro-wine.XXXXXX")
         export WINEPREFIX WINEDEBUG=-all
         trap '"$wine/wineserver" -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
-        cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW64Toolchain.cmake \
-            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELLARO_BUILD_UI=OFF \
-            -DTELLARO_GTEST_SOURCE=/usr/src/googletest -DTELLARO_WERROR=$werror
+        cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+            -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/MinGW64Toolchain.cmake" \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELLARO_GTEST_SOURCE=/usr/src/googletest -DTELLARO_WERROR=$werror
         cmake --build build-windows -j"$jobs"
         # The prefix is made once (about 12 s) before the tests start side by side.
         "$wine/wine64" wineboot --init >/dev/null 2>&1 || true

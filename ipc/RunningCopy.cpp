@@ -10,7 +10,12 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace tellaro::ipc {
 
@@ -21,22 +26,77 @@ constexpr qint64 MaxLinkBytes = 4096;
 constexpr int ClientMilliseconds = 2000;
 const QByteArray Taken = QByteArrayLiteral("taken\n");
 
+QString Hashed(const QString& text)
+{
+    return QStringLiteral("tellaro-")
+        + QString::fromLatin1(
+            QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+}
+
+#ifndef _WIN32
+// A folder that is this user's alone: a folder (not a link), owned by this
+// user, that nobody else may enter.
+bool OwnFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink() && info.ownerId() == ::getuid()
+        && (info.permissions()
+               & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                   | QFile::WriteOther | QFile::ExeOther))
+        == QFile::Permissions();
+}
+
+// The folder the channel of this user is in; empty when there is none.
+QString RuntimeFolder()
+{
+    // The runtime folder is the user's own (Qt checks its owner and makes it
+    // 0700 where XDG_RUNTIME_DIR is not set).
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return runtime;
+    // Qt refuses one that another user holds (in a shared /tmp another user
+    // may make it first): then a folder in the user's home that only the
+    // user may enter, which nobody else can make or plant.
+    const QString home = QDir::homePath();
+    if (home.isEmpty() || !QFileInfo(home).isDir())
+        return {};
+    const QString fallback = QDir(home).filePath(QStringLiteral(".cache/tellaro-runtime"));
+    QDir().mkpath(fallback);
+    QFile::setPermissions(fallback, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!OwnFolder(fallback))
+        return {};
+    static bool said = false;
+    if (!said) {
+        said = true;
+        std::fprintf(stderr,
+            "Tellaro: the runtime folder is not this user's own; links are handed between copies through %s "
+            "instead.\n",
+            QFile::encodeName(fallback).constData());
+    }
+    return fallback;
+}
+#endif
+
 } // namespace
 
 QString RunningCopy::ChannelName(const std::string& programFolder)
 {
-    // The runtime folder is the user's own (Qt checks its owner and makes it
-    // 0700 where XDG_RUNTIME_DIR is not set), so the name needs no user in it.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        return {};
     QString folder = QString::fromStdString(programFolder);
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     if (!canonical.isEmpty())
         folder = canonical;
-    const QByteArray hash
-        = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    return QDir(runtime).filePath(QStringLiteral("tellaro-") + QString::fromLatin1(hash));
+#ifdef _WIN32
+    // A named pipe: pipe names are the whole machine's, so the name holds
+    // the user (their profile folder) beside the program folder, whose case
+    // does not count. The pipe itself lets in its user alone.
+    return Hashed(QDir::homePath().toLower() + QLatin1Char('\n') + folder.toLower());
+#else
+    // The runtime folder is the user's own, so the name needs no user in it.
+    const QString runtime = RuntimeFolder();
+    if (runtime.isEmpty())
+        return {};
+    return QDir(runtime).filePath(Hashed(folder));
+#endif
 }
 
 bool RunningCopy::HandOver(const QString& channel, const QString& link)
@@ -99,6 +159,16 @@ bool RunningCopy::Listen(const QString& channel)
 
 void RunningCopy::TakeConnection(StreamSocket* client)
 {
+    // A copy started with a link says what it has at once: a few clients at
+    // a time are plenty, and one process holding many connections open must
+    // not run this one out of descriptors. One over the limit is closed now.
+    if (m_clients >= MaxClients) {
+        client->Abort();
+        client->deleteLater();
+        return;
+    }
+    ++m_clients;
+    connect(client, &QObject::destroyed, this, [this] { --m_clients; });
     client->setParent(this);
     connect(client, &StreamSocket::Disconnected, client, &QObject::deleteLater);
     QTimer::singleShot(ClientMilliseconds, client, [client] { client->deleteLater(); });

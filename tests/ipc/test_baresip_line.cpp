@@ -1,6 +1,7 @@
 #include "ipc/BaresipLine.h"
 #include "ipc/BaresipLineSource.h"
 #include "support/BaresipProcess.h"
+#include "support/Environment.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -37,8 +38,12 @@ struct WatchedProgress
 class BaresipAt
 {
 public:
-    explicit BaresipAt(const std::string& value) { ::setenv("TELLARO_BARESIP", value.c_str(), 1); }
-    ~BaresipAt() { ::unsetenv("TELLARO_BARESIP"); }
+    explicit BaresipAt(const std::string& value)
+        : m_set("TELLARO_BARESIP", value)
+    { }
+
+private:
+    test::ScopedEnvironment m_set;
 };
 
 std::string Loopback(quint16 port)
@@ -54,6 +59,11 @@ class BaresipPair : public testing::Test
 protected:
     void SetUp() override
     {
+#ifdef _WIN32
+        GTEST_SKIP()
+            << "baresip is a Linux program here: the Windows build's line is tested against stand-ins "
+               "of its control port";
+#endif
         quint16 callerSip = FreeLoopbackPort(), callerControl = FreeLoopbackPort();
         quint16 calleeSip = FreeLoopbackPort(), calleeControl = FreeLoopbackPort();
         ASSERT_TRUE(callerSip && callerControl && calleeSip && calleeControl);
