@@ -41,8 +41,9 @@ std::optional<std::string> Win32RegistryReader::StringValue(
     const std::wstring wideName = Wide(name);
     const LPCWSTR valueName = name.empty() ? nullptr : wideName.c_str();
     DWORD bytes = 0;
-    // REG_EXPAND_SZ values come back expanded, as the shell uses them.
-    const DWORD flags = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ;
+    // REG_EXPAND_SZ values come back expanded (as REG_SZ), as the shell uses
+    // them; asking for REG_EXPAND_SZ itself would need RRF_NOEXPAND.
+    const DWORD flags = RRF_RT_REG_SZ;
     if (::RegGetValueW(top, wideKey.c_str(), valueName, flags, nullptr, nullptr, &bytes) != ERROR_SUCCESS)
         return std::nullopt;
     // A value that grows between the two calls is asked for again, a few times.

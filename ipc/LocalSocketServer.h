@@ -17,7 +17,8 @@ class StreamSocket;
 // What a caller may rely on:
 // - Accepting never blocks, and a storm of connections cannot hold the event
 //   loop: each notification takes at most AcceptedAtOnce of them, the next
-//   notification the next ones.
+//   notification the next ones; beyond WaitingAtMost waiting, the system
+//   refuses them.
 // - Out of descriptors (another part of the program holding them all), the
 //   server stops taking connections for PauseMilliseconds instead of being
 //   woken again at once; the connections waiting then are taken afterwards.
@@ -26,6 +27,8 @@ class LocalSocketServer : public QObject
     Q_OBJECT
 public:
     static constexpr int AcceptedAtOnce = 4;
+    // Connections the system keeps waiting to be taken; more are refused.
+    static constexpr int WaitingAtMost = 16;
     static constexpr int PauseMilliseconds = 200;
 
     enum class Outcome

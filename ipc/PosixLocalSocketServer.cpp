@@ -70,7 +70,10 @@ LocalSocketServer::Outcome LocalSocketServer::Listen(const std::string& path)
     // Bound but not listening, the socket refuses every connection: made
     // owner-only now, it is never reachable by another user, whatever the
     // umask made of it.
-    if (::chmod(path.c_str(), S_IRWXU) != 0 || ::listen(l.fd, SOMAXCONN) != 0) {
+    // A short queue of connections waiting to be taken: a storm of them is
+    // refused by the system once it is full, instead of queueing thousands
+    // that a link would wait behind.
+    if (::chmod(path.c_str(), S_IRWXU) != 0 || ::listen(l.fd, WaitingAtMost) != 0) {
         Close();
         return Outcome::Failed;
     }

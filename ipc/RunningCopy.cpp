@@ -168,22 +168,29 @@ void RunningCopy::TakeConnection(StreamSocket* client)
         return;
     }
     ++m_clients;
-    connect(client, &QObject::destroyed, this, [this] { --m_clients; });
     client->setParent(this);
-    connect(client, &StreamSocket::Disconnected, client, &QObject::deleteLater);
-    QTimer::singleShot(ClientMilliseconds, client, [client] { client->deleteLater(); });
+    // Its place is free again as soon as it ends, not only once it is gone.
+    auto counted = std::make_shared<bool>(true);
+    const auto drop = [this, client, counted] {
+        if (*counted) {
+            *counted = false;
+            --m_clients;
+        }
+        client->Abort();
+        client->deleteLater();
+    };
+    connect(client, &StreamSocket::Disconnected, this, drop);
+    QTimer::singleShot(ClientMilliseconds, client, drop);
     // What arrived so far of the client's line.
     auto line = std::make_shared<QByteArray>();
-    connect(client, &StreamSocket::ReadyRead, this, [this, client, line] {
+    connect(client, &StreamSocket::ReadyRead, this, [this, client, line, drop] {
         if (line->contains('\n'))
             return; // answered already: the rest is not read
         *line += client->ReadAll();
         const qsizetype end = line->indexOf('\n');
         if (end < 0 || end >= MaxLinkBytes) {
-            if (line->size() >= MaxLinkBytes) {
-                client->Abort();
-                client->deleteLater();
-            }
+            if (line->size() >= MaxLinkBytes)
+                drop();
             return;
         }
         line->truncate(end + 1);

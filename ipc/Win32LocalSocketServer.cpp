@@ -39,7 +39,7 @@ LocalSocketServer::Outcome LocalSocketServer::Listen(const std::string& path)
     // taken, and waits again once they are: a storm of connections fills
     // these few places, not the event loop.
     server->setMaxPendingConnections(AcceptedAtOnce - 1);
-    server->setListenBacklogSize(AcceptedAtOnce);
+    server->setListenBacklogSize(WaitingAtMost);
     if (!server->listen(QString::fromStdString(path))) {
         const bool inUse = server->serverError() == QAbstractSocket::AddressInUseError;
         delete server;

@@ -362,10 +362,13 @@ TEST_F(MainFormTest, ClosingWithASettingsFileThatCannotBeWrittenSaysSoAndStillEn
                 std::filesystem::permissions(f.File("settings.dat"),
                     std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
             } },
+#ifndef _WIN32
+        // Windows gives links to administrators (and Wine none).
         { "link that leads nowhere",
             [](tellaro::test::TempFolder& f) {
                 std::filesystem::create_symlink(f.File("absent"), f.File("settings.dat"));
             } },
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
