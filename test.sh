@@ -10,6 +10,7 @@
 #                          its tests and the end-to-end ones run under Wine in a fresh prefix,
 #                          then the zip and the setup made (cmake --build build-windows --target package)
 #   ./test.sh --all        all of them, one after the other (what CI runs)
+# TELLARO_JOBS=N runs N builds and tests at once (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
@@ -59,7 +60,8 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
-jobs=$(nproc)
+# TELLARO_JOBS: how many builds and tests run at once (all processors unless given).
+jobs=${TELLARO_JOBS:-$(nproc)}
 
 build_and_test() {
     local build=$1
@@ -107,6 +109,9 @@ if [ "$windows" = 1 ]; then
         cmake --build build-windows -j"$jobs"
         # The prefix is made once (about 12 s) before the tests start side by side.
         "$wine/wine64" wineboot --init >/dev/null 2>&1 || true
+        # The zip and the setup (the starter book made under Wine), which the
+        # setup's end-to-end test installs.
+        cmake --build build-windows --target package
         ctest --test-dir build-windows --output-on-failure -j"$jobs"
     )
 fi
