@@ -14,6 +14,9 @@
 # second clone, CI on the same machine and a later session reuse it. The build
 # folder (about 2.4 GB) is removed afterwards.
 #
+# What it says as it goes is on standard error; standard output has the folder
+# alone.
+#
 # Only what Tellaro uses: Core, Gui, Widgets with the windows platform plugin,
 # Network, and Test with the offscreen plugin for the tests.
 set -euo pipefail
@@ -65,13 +68,13 @@ if [ -f /etc/apt/sources.list ]; then
 fi
 apt_private=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$work/apt/sources"
     -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache" -o "APT::Sandbox::User=root")
-echo "== Qt $version for Windows: fetching Debian's source"
+echo "== Qt $version for Windows: fetching Debian's source" >&2
 apt-get "${apt_private[@]}" update -qq
 (cd "$work" && apt-get "${apt_private[@]}" source -qq "qt6-base=$version" >/dev/null)
 src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
 [ -n "$src" ] || { echo "build_qt_windows: Debian's qt6-base source did not unpack" >&2; exit 1; }
 
-echo "== Configuring"
+echo "== Configuring" >&2
 mkdir -p "$work/build"
 cd "$work/build"
 rm -rf "$prefix"
@@ -83,7 +86,7 @@ rm -rf "$prefix"
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$work/configure.log" 2>&1 \
     || { tail -n 40 "$work/configure.log" >&2; exit 1; }
 
-echo "== Building on $(nproc) processors"
+echo "== Building on $(nproc) processors" >&2
 cmake --build . --parallel "$(nproc)" >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log" >&2; exit 1; }
 cmake --install . >"$work/install.log" 2>&1 || { tail -n 40 "$work/install.log" >&2; exit 1; }
 echo "$version, built in $(($(date +%s) - start)) s on $(nproc) processors" >"$prefix/.complete"
