@@ -25,7 +25,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools 2>/dev/null || true)
 if [ -z "$version" ]; then
-    tellaro_install_missing "${TELLARO_BUILD_PACKAGES[@]}"
+    tellaro_install_missing "${TELLARO_BUILD_PACKAGES[@]}" >&2
     version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)
 fi
 cache=${TELLARO_QT_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tellaro}
@@ -41,7 +41,7 @@ if [ -f "$prefix/.complete" ]; then
     exit 0
 fi
 
-tellaro_install_missing "${TELLARO_BUILD_PACKAGES[@]}" "${TELLARO_QT_WINDOWS_PACKAGES[@]}"
+tellaro_install_missing "${TELLARO_BUILD_PACKAGES[@]}" "${TELLARO_QT_WINDOWS_PACKAGES[@]}" >&2
 mkdir -p "$cache"
 # One build at a time per cache: a second one waits for the first and takes
 # its result.
@@ -69,7 +69,7 @@ fi
 apt_private=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$work/apt/sources"
     -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache" -o "APT::Sandbox::User=root")
 echo "== Qt $version for Windows: fetching Debian's source" >&2
-apt-get "${apt_private[@]}" update -qq
+apt-get "${apt_private[@]}" update -qq >&2
 (cd "$work" && apt-get "${apt_private[@]}" source -qq "qt6-base=$version" >/dev/null)
 src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
 [ -n "$src" ] || { echo "build_qt_windows: Debian's qt6-base source did not unpack" >&2; exit 1; }
