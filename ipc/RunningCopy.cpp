@@ -194,8 +194,11 @@ void RunningCopy::TakeConnection(StreamSocket* client)
             return;
         }
         line->truncate(end + 1);
+        // The copy that handed the link over closes once it has read the
+        // answer (or its place is freed when its time is up): the server end
+        // of a Windows pipe that closed first would discard an answer not
+        // read yet.
         client->Write(Taken);
-        client->CloseAfterWriting();
         emit LinkReceived(QString::fromUtf8(line->left(end)));
     });
 }

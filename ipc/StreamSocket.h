@@ -65,7 +65,9 @@ public:
     // up, when it is still being made).
     void Write(const QByteArray& bytes);
     // Sends what is queued, then closes (Disconnected follows): a graceful
-    // end for a peer that is to read everything.
+    // end for a peer that is to read everything. (Windows discards what the
+    // peer of an accepted pipe has not read yet when the server end closes:
+    // there the peer should be the one to close.)
     void CloseAfterWriting();
     // What has arrived and has not been read yet; still there after the
     // connection ended.

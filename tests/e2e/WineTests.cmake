@@ -1,7 +1,6 @@
 # The Windows build's end-to-end tests: the real programs under Wine on a
-# private Xvfb, driven from Linux with xdotool. They share the prefix of the
-# other Windows tests (WINEPREFIX, made by test.sh) and its COM3 and
-# registry, so they run one at a time.
+# private Xvfb, driven from Linux with xdotool, each in a Wine prefix of its
+# own (its COM3, its registry). One at a time: each starts a Wine of its own.
 add_test(NAME e2e.wine_call
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/with_xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_call.sh)
 set_tests_properties(e2e.wine_call PROPERTIES

@@ -4,14 +4,18 @@
 # pseudo-terminal modem linked into the Wine prefix (dosdevices/com3), and a
 # tel: link handed to the running copy over its named pipe.
 #
-# WINEPREFIX is the prefix the Windows tests share (test.sh makes it);
 # WINE_SCREENSHOTS=FOLDER keeps a picture of each window there.
 . "$(dirname "$0")/lib.sh"
 
 wine=${TELLARO_WINE:-/usr/lib/wine/wine64}
-[ -n "${WINEPREFIX:-}" ] || fail "WINEPREFIX is not set"
-[ -d "$WINEPREFIX/dosdevices" ] || fail "the Wine prefix $WINEPREFIX has no dosdevices folder"
 export WINEDEBUG=-all LANG=C LC_ALL=C
+# A prefix of the test's own, made on this test's display: the Windows
+# tests share another, whose Wine desktop started without one (a Wine
+# program's windows belong to the desktop process of its prefix).
+WINEPREFIX=$(mktemp -d /tmp/tellaro-wine-e2e-prefix.XXXXXX)
+export WINEPREFIX
+cleanup_steps+=("'${wine%/*}/wineserver' -k >/dev/null 2>&1; rm -rf '$WINEPREFIX'")
+WINEDEBUG=-all "$wine" wineboot --init >/dev/null 2>&1 || true
 # A copy the shell or a second start made is not this script's child: every
 # Tellaro of the prefix ends with the test (the Wine tests run one at a time).
 cleanup_steps+=("'$wine' taskkill /f /im tellaro.exe >/dev/null 2>&1")

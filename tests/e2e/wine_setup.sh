@@ -3,15 +3,17 @@
 # keys, the installed program started, a tel: link opened by the shell
 # (`start tel:...`) reaching it, and the uninstaller taking the programs and
 # leaving the user's phone book, settings, rates and log.
-#
-# WINEPREFIX is the prefix the Windows tests share (test.sh makes it).
 . "$(dirname "$0")/lib.sh"
 
 wine=${TELLARO_WINE:-/usr/lib/wine/wine64}
-[ -n "${WINEPREFIX:-}" ] || fail "WINEPREFIX is not set"
-[ -f "$TELLARO_SETUP" ] || fail "no setup at $TELLARO_SETUP: make it first (cmake --build build-windows --target package)"
-[ -f "$TELLARO_ZIP" ] || fail "no zip at $TELLARO_ZIP"
 export WINEDEBUG=-all LANG=C LC_ALL=C
+# A prefix of the test's own, made on this test's display: the Windows
+# tests share another, whose Wine desktop started without one (a Wine
+# program's windows belong to the desktop process of its prefix).
+WINEPREFIX=$(mktemp -d /tmp/tellaro-wine-e2e-prefix.XXXXXX)
+export WINEPREFIX
+cleanup_steps+=("'${wine%/*}/wineserver' -k >/dev/null 2>&1; rm -rf '$WINEPREFIX'")
+WINEDEBUG=-all "$wine" wineboot --init >/dev/null 2>&1 || true
 # A copy the shell or a second start made is not this script's child: every
 # Tellaro of the prefix ends with the test (the Wine tests run one at a time).
 cleanup_steps+=("'$wine' taskkill /f /im tellaro.exe >/dev/null 2>&1")
