@@ -107,8 +107,10 @@ if [ "$windows" = 1 ]; then
             -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/MinGW64Toolchain.cmake" \
             -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELLARO_GTEST_SOURCE=/usr/src/googletest -DTELLARO_WERROR=$werror
         cmake --build build-windows -j"$jobs"
-        # The prefix is made once (about 12 s) before the tests start side by side.
+        # The prefix is made once (about 12 s) before the tests start side by
+        # side, and its Wine server kept running for all of them.
         "$wine/wine64" wineboot --init >/dev/null 2>&1 || true
+        "$wine/wineserver" --persistent </dev/null >/dev/null 2>&1 || true
         # The zip and the setup (the starter book made under Wine), which the
         # setup's end-to-end test installs.
         cmake --build build-windows --target package
