@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tellaro and runs every test through ctest
 # (the end-to-end tests under Xvfb).
-#   ./test.sh              the format check, the ordinary build and its tests
+#   ./test.sh              the format check, the ordinary build and its tests, and the
+#                          programs built in Release (as ./run.sh builds them) with
+#                          warnings as errors
 #   ./test.sh --format     only the rules check: formatting, layers, file calls (scripts/check_rules.sh)
 #   ./test.sh --sanitize   the same suite built with AddressSanitizer and UBSan (leaks count)
+#   ./test.sh --tsan       core, dialer, db, report and the tools with their tests built with
+#                          ThreadSanitizer (no windows: Qt is not built for it)
 #   ./test.sh --fuzz       a short run of every fuzz target on its kept corpus
-#   ./test.sh --windows    the whole program cross-built for 64-bit Windows (mingw-w64, against
+#   ./test.sh --windows    the whole program and the tools cross-built for 64-bit Windows (mingw-w64, against
 #                          a static Qt built once from Debian's source: scripts/build_qt_windows.sh),
 #                          its tests and the end-to-end ones run under Wine in a fresh prefix,
 #                          then the zip and the setup made (cmake --build build-windows --target package)
@@ -18,6 +22,7 @@ cd "$(dirname "$0")"
 format=0
 plain=0
 sanitize=0
+tsan=0
 fuzz=0
 windows=0
 [ $# -eq 0 ] && format=1 plain=1
@@ -25,10 +30,11 @@ for arg in "$@"; do
     case "$arg" in
     --format) format=1 ;;
     --sanitize) sanitize=1 ;;
+    --tsan) tsan=1 ;;
     --fuzz) fuzz=1 ;;
     --windows) windows=1 ;;
-    --all) format=1 plain=1 sanitize=1 fuzz=1 windows=1 ;;
-    *) echo "usage: $0 [--format] [--sanitize] [--fuzz] [--windows] [--all]" >&2; exit 2 ;;
+    --all) format=1 plain=1 sanitize=1 tsan=1 fuzz=1 windows=1 ;;
+    *) echo "usage: $0 [--format] [--sanitize] [--tsan] [--fuzz] [--windows] [--all]" >&2; exit 2 ;;
     esac
 done
 
@@ -39,14 +45,14 @@ check_format() {
     scripts/check_rules.sh
 }
 
-if [ "$format" = 1 ] && [ "$plain" = 0 ] && [ "$sanitize" = 0 ] && [ "$fuzz" = 0 ] && [ "$windows" = 0 ]; then
+if [ "$format" = 1 ] && [ "$plain" = 0 ] && [ "$sanitize" = 0 ] && [ "$tsan" = 0 ] && [ "$fuzz" = 0 ] && [ "$windows" = 0 ]; then
     tellaro_install_missing clang-format git
     check_format
     exit
 fi
 
 packages=()
-if [ "$format" = 1 ] || [ "$plain" = 1 ] || [ "$sanitize" = 1 ] || [ "$fuzz" = 1 ]; then
+if [ "$format" = 1 ] || [ "$plain" = 1 ] || [ "$sanitize" = 1 ] || [ "$tsan" = 1 ] || [ "$fuzz" = 1 ]; then
     packages+=("${TELLARO_BUILD_PACKAGES[@]}" "${TELLARO_TEST_PACKAGES[@]}")
 fi
 [ "$fuzz" = 1 ] && packages+=("${TELLARO_FUZZ_PACKAGES[@]}")
@@ -78,6 +84,12 @@ fi
 if [ "$plain" = 1 ]; then
     echo "== Tests"
     build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # ./run.sh builds in Release, where GCC's deeper inlining warns of what
+    # the test build never shows (-Wrestrict): the programs alone, built so
+    # with every warning an error, keep a user's first build quiet.
+    echo "== Release build, warnings as errors"
+    cmake -S . -B build-release-check -DCMAKE_BUILD_TYPE=Release -DTELLARO_BUILD_TESTS=OFF -DTELLARO_WERROR=ON
+    cmake --build build-release-check -j"$jobs"
 fi
 if [ "$sanitize" = 1 ]; then
     echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -86,6 +98,15 @@ if [ "$sanitize" = 1 ]; then
         export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
         build_and_test build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTELLARO_SANITIZE=ON
+    )
+fi
+if [ "$tsan" = 1 ]; then
+    # The log tool reads on one thread today; the build keeps the next
+    # change that brings threads to the tools, or to core, honest.
+    echo "== Tests under ThreadSanitizer"
+    (
+        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
+        build_and_test build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELLARO_TSAN=ON -DTELLARO_BUILD_UI=OFF
     )
 fi
 if [ "$fuzz" = 1 ]; then

@@ -9,6 +9,7 @@
 //              modem linked as "COM3" (no floor: an absolute figure)
 #include "bench/BenchSupport.h"
 #include "bench/PaintCounter.h"
+#include "support/FakeCallLine.h"
 #include "support/ProgramWindowsWithFakes.h"
 #include "support/PseudoModem.h"
 #include "ui/DBGrid.h"
@@ -196,9 +197,11 @@ void LongLog_Tellaro(benchmark::State& state)
     if (!fs::exists(folder + "Log.txt"))
         fs::copy_file(DataFolder() + "Log.txt", folder + "Log.txt");
     BenchWindows windows(folder);
-    // A call as the dial request leaves it: not connected (the timer stays
-    // stopped), 2 minutes 30 seconds at 6 with a minimum charge of 20.
-    windows.data.DialResult.clear();
+    // A call on the modem whose dial failed (the timer stays stopped: the
+    // user's stopwatch), 2 minutes 30 seconds at 6 with a minimum charge of
+    // 20.
+    test::FakeCallLine modem;
+    modem.timing = LineTiming::UserStopwatch;
     windows.data.CurrentRate = 6;
     windows.data.MinimumCharge = "20";
     windows.data.LogNumber = "0123456789";
@@ -211,10 +214,11 @@ void LongLog_Tellaro(benchmark::State& state)
     for (auto _ : state) {
         windows.boxes.shown.clear();
         const auto start = SteadyClock::now();
-        windows.response->show(); // FormShow loads the log
+        windows.Windows().Session().DialOnLine(modem);
+        modem.Dialling(); // the call window's showing loads the log
         windows.data.Secs = 30;
         windows.data.Mins = 2;
-        windows.response->ReturnBtnClick(); // FinishCall: append, rewrite, message
+        windows.response->ReturnBtnClick(); // FinishCall: append, write, message
         const auto end = SteadyClock::now();
         state.SetIterationTime(Seconds(end - start));
         if (!windows.boxes.LastError().empty() || windows.response->isVisible()) {
@@ -257,7 +261,6 @@ void Dial_Tellaro(benchmark::State& state)
         return;
     }
     auto* dial = windows.main->findChild<QPushButton*>(QStringLiteral("Dial"));
-    auto* timer = windows.response->findChild<QTimer*>(QStringLiteral("Timer"));
     // The pick-up box comes right after the dial string was written: there
     // the modem end is looked at, on the same thread, so no thread wake-up
     // is timed. Should the bytes not be there yet, it waits for them.
@@ -283,11 +286,10 @@ void Dial_Tellaro(benchmark::State& state)
             break;
         }
         state.SetIterationTime(Seconds(firstByte - start));
-        // Back to the main window for the next dial, without logging a call.
-        if (timer)
-            timer->stop();
-        windows.response->hide();
-        windows.main->show();
+        // Back to the main window for the next dial, without logging a call:
+        // the program ending during the call hangs it up unlogged, and the
+        // windows stay for the next one.
+        windows.Windows().Session().ProgramEnds();
         Settle();
         received = modem->Received().size() - before;
     }

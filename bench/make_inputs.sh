@@ -2,6 +2,9 @@
 # Writes the benchmark inputs that need no program:
 #   make_inputs.sh csv N FILE     a phone-book CSV of N distinct entries
 #   make_inputs.sh log MB FILE    a call log of about MB megabytes
+#   make_inputs.sh tariff N FILE  a tariff of N prefixes, a whole international deck: a zone per
+#                                 destination with 1 to 9 prefixes, one rate each, and a default
+#                                 zone with day, evening and weekend bands and holidays
 set -euo pipefail
 
 case "${1:-}" in
@@ -26,8 +29,41 @@ log)
         }
     }' >"$3"
     ;;
+tariff)
+    # Destinations of 1 to 9 prefixes, 5 on average: +ZZZZZ, then +ZZZZZ0,
+    # +ZZZZZ1, ... below it, nested as a deck's prefixes are.
+    awk -v n="$2" 'BEGIN {
+        print "[tariff]"
+        print "name = Every destination"
+        print "unit = currency"
+        print "digits = 4"
+        print "[holidays]"
+        print "01-01"
+        print "easter-2"
+        print "easter+1"
+        print "12-25"
+        print "[zones]"
+        print "default ="
+        for (z = 0; made < n; z++) {
+            count = 1 + (z * 7) % 9
+            line = sprintf("dest%05d =", z)
+            for (j = 0; j < count && made < n; j++) {
+                line = line (j == 0 ? sprintf(" +%d", 10000 + z) : sprintf(" +%d%d", 10000 + z, j - 1))
+                made++
+            }
+            print line
+        }
+        zones = z
+        print "[rates]"
+        print "default Mon-Fri 08:00-18:00 0.08"
+        print "default Mon-Fri 18:00-08:00 0.04"
+        print "default Sat,Sun,Hol * 0.03"
+        for (z = 0; z < zones; z++)
+            printf "dest%05d * * %d.%04d blocks=%s\n", z, z % 3, (z * 7919) % 10000, (z % 2 ? "60/60" : "30/6")
+    }' >"$3"
+    ;;
 *)
-    echo "usage: $0 csv N FILE | log MB FILE" >&2
+    echo "usage: $0 csv N FILE | log MB FILE | tariff N FILE" >&2
     exit 2
     ;;
 esac

@@ -10,10 +10,10 @@
 # shared and noisy: only ratios to floors measured alongside are compared.
 # Knobs (environment): STARTUP_RUNS (15, also the rounds with and without
 # ModemManager), MEMORY_RUNS (5), REPETITIONS (7),
-# IDLE_SECONDS (60), LOG_TOOL_RUNS (11), KEEP=1 keeps the temporary folder.
-# ONLY="..." runs only the parts named among startup memory inprocess logtool
-# (all of them without it); BENCH_FILTER passes --benchmark_filter to the
-# in-process benchmarks.
+# IDLE_SECONDS (60), LOG_TOOL_RUNS (11), TARIFF_RUNS (11), KEEP=1 keeps the
+# temporary folder. ONLY="..." runs only the parts named among startup memory
+# inprocess logtool tariff (all of them without it); BENCH_FILTER passes
+# --benchmark_filter to the in-process benchmarks.
 #
 # The start-up figure also times the serial-terminal programs a user of this
 # machine would otherwise reach for (TELLARO_BENCH_PEERS, Debian packages that
@@ -30,6 +30,7 @@ MEMORY_RUNS=${MEMORY_RUNS:-5}
 REPETITIONS=${REPETITIONS:-7}
 IDLE_SECONDS=${IDLE_SECONDS:-60}
 LOG_TOOL_RUNS=${LOG_TOOL_RUNS:-11}
+TARIFF_RUNS=${TARIFF_RUNS:-11}
 IDLE_PROCESSES=3
 TELLARO_BENCH_PEERS=(cutecom gtkterm)
 
@@ -55,17 +56,21 @@ log "building in Release ($BUILD)"
 cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTELLARO_BENCH=ON -DTELLARO_BUILD_TESTS=OFF \
     -DTELLARO_BUILD_UI=ON >"$WORK/build.log" 2>&1 ||
     { tail -n 30 "$WORK/build.log" >&2; exit 1; }
-cmake --build "$BUILD" -j"$(nproc)" --target tellaro tellaro-phonebook tellaro-log tellaro_bench bench_bare_window \
-    bench_map_timer >>"$WORK/build.log" 2>&1 || { grep -E 'error|Error' "$WORK/build.log" | head -n 30 >&2; exit 1; }
+cmake --build "$BUILD" -j"$(nproc)" --target tellaro tellaro-phonebook tellaro-log tellaro-tariff tellaro_bench \
+    bench_bare_window bench_map_timer bench_tariff >>"$WORK/build.log" 2>&1 || { grep -E 'error|Error' "$WORK/build.log" | head -n 30 >&2; exit 1; }
 BIN=$BUILD/bin
 PHONEBOOK=$BUILD/tools/tellaro-phonebook
 LOG_TOOL=$BUILD/tools/tellaro-log
+TARIFF_TOOL=$BUILD/tools/tellaro-tariff
 
 # ----------------------------------------------------------------- inputs
 log "preparing the inputs in $WORK"
 "$REPO/bench/make_inputs.sh" csv 200 "$WORK/small.csv"
 "$REPO/bench/make_inputs.sh" csv 100000 "$WORK/big.csv"
 "$REPO/bench/make_inputs.sh" log 50 "$WORK/Log.txt"
+# Ten years of calls: the log a user summarises most.
+"$REPO/bench/make_inputs.sh" log 2 "$WORK/Log-2MB.txt"
+"$REPO/bench/make_inputs.sh" tariff 100000 "$WORK/deck.tariff"
 # The logs a call is finished with, 1 MB and 500 MB (the 50 MB log's calls
 # ten times over), each in a folder of its own.
 mkdir -p "$WORK/append-1" "$WORK/append-500"
@@ -233,30 +238,54 @@ if part inprocess; then
     cat "$WORK"/idle-clock.* >"$WORK/idle-clock" 2>/dev/null || true
 fi
 
+# Runs the command given and appends its wall time to the results file named.
+timed_ms() {
+    local out=$1 start end
+    shift
+    start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1
+    end=$EPOCHREALTIME
+    echo "ms=$(python3 -c "print(($end - $start) * 1000)")" >>"$out"
+}
+
 # ---------------------------------------------------------------- log tool
 if part logtool; then
-    # The call-log tool's summary, export and chart of the 50 MB log against
-    # wc -l reading the same file, in turn, all from the page cache (the file is
-    # read once first). The log's dates are day/month/year.
-    log "log tool: $LOG_TOOL_RUNS runs each, tellaro-log summary, export and chart and wc -l of the 50 MB log, in turn"
-    cat "$WORK/Log.txt" >/dev/null
+    # The call-log tool's summary of the 2 MB log, and its summary, export and
+    # chart of the 50 MB log, with wc -l reading the 50 MB file beside them for
+    # scale, in turn, all from the page cache (the files are read once first).
+    # The logs' dates are day/month/year.
+    log "log tool: $LOG_TOOL_RUNS runs each, tellaro-log summary of the 2 MB log, summary, export and chart and wc -l of the 50 MB log, in turn"
+    cat "$WORK/Log.txt" "$WORK/Log-2MB.txt" >/dev/null
     "$LOG_TOOL" summary --date-format dd/MM/yy "$WORK/Log.txt" >"$WORK/logtool.out" 2>>"$WORK/programs.log" ||
         { log "tellaro-log could not summarise the log"; tail -n 5 "$WORK/programs.log" >&2; exit 1; }
-    # Runs the command given and appends its wall time to the results file named.
-    timed_ms() {
-        local out=$1 start end
-        shift
-        start=$EPOCHREALTIME
-        "$@" >/dev/null 2>&1
-        end=$EPOCHREALTIME
-        echo "ms=$(python3 -c "print(($end - $start) * 1000)")" >>"$out"
-    }
     for ((i = 0; i < LOG_TOOL_RUNS; i++)); do
+        timed_ms "$WORK/logtool.small" "$LOG_TOOL" summary --date-format dd/MM/yy "$WORK/Log-2MB.txt"
         timed_ms "$WORK/logtool.tellaro" "$LOG_TOOL" summary --date-format dd/MM/yy "$WORK/Log.txt"
         timed_ms "$WORK/logtool.wc" wc -l "$WORK/Log.txt"
         timed_ms "$WORK/logtool.export" "$LOG_TOOL" export --csv --date-format dd/MM/yy "$WORK/Log.txt"
         timed_ms "$WORK/logtool.chart" "$LOG_TOOL" chart --svg - --date-format dd/MM/yy "$WORK/Log.txt"
     done
+fi
+
+# ------------------------------------------------------------------ tariffs
+if part tariff; then
+    # tellaro-tariff check of a tariff of 100,000 prefixes against sort of the
+    # same file, in turn, from the page cache, both in the C locale; then the
+    # lookup of one number's zone and rate and a 1,000-hour call in process.
+    log "tariffs: $TARIFF_RUNS runs each of tellaro-tariff check and sort of a 100,000-prefix tariff, in turn; its lookups and a 1,000-hour call in process"
+    cat "$WORK/deck.tariff" >/dev/null
+    "$TARIFF_TOOL" check "$WORK/deck.tariff" >"$WORK/tariff.out" 2>&1 ||
+        { log "the benchmark's tariff does not load"; cat "$WORK/tariff.out" >&2; exit 1; }
+    (
+        export LC_ALL=C
+        for ((i = 0; i < TARIFF_RUNS; i++)); do
+            timed_ms "$WORK/tariff.check" "$TARIFF_TOOL" check "$WORK/deck.tariff"
+            timed_ms "$WORK/tariff.sort" sort "$WORK/deck.tariff"
+        done
+    )
+    "$BIN/bench_tariff" --tariff="$WORK/deck.tariff" --benchmark_repetitions="$REPETITIONS" \
+        --benchmark_out="$WORK/tariff.json" --benchmark_out_format=json >"$WORK/tariff.txt" 2>>"$WORK/programs.log" ||
+        { cat "$WORK/tariff.txt" >&2; exit 1; }
 fi
 
 # -------------------------------------------------------------------- table

@@ -225,15 +225,53 @@ add("memory", f"{median(mt) / 1024:.1f} MB ({len(mt)} runs)",
     f"{floor_kb / 1024:.1f} MB = {book_bytes / 1048576:.1f} file + {median(mb) / 1024:.1f} bare", f"{ratio:.2f}x",
     "<= 1.3x", bool(mt) and bool(mb) and ratio <= 1.3)
 
-# The log tool: summary, export and chart of the 50 MB log, each against
-# wc -l of the same file, run in turn with them.
+# The log tool, on one thread: the summary of the 2 MB log (ten years of
+# calls) within 20 ms, and the summary, export and chart of the 50 MB log
+# within a second, each the whole process; wc -l of the 50 MB file, run in
+# turn with them, for scale.
 wc = [r["ms"] for r in lines("logtool.wc")]
-for name, figure in (("tellaro", "log summary"), ("export", "log export (CSV)"), ("chart", "log chart")):
+small = [r["ms"] for r in lines("logtool.small")]
+if small:
+    add("log summary, 2 MB", f"{median(small):.1f} ms ({len(small)} runs)", "-", f"{median(small):.1f} ms",
+        "<= 20 ms", median(small) <= 20)
+for name, figure in (("tellaro", "log summary, 50 MB"), ("export", "log export (CSV), 50 MB"),
+                     ("chart", "log chart, 50 MB")):
     lt = [r["ms"] for r in lines(f"logtool.{name}")]
-    if lt and wc:
-        ratio = median(lt) / median(wc)
-        add(figure, f"{median(lt):.0f} ms ({len(lt)} runs)", f"{median(wc):.0f} ms wc -l", f"{ratio:.2f}x",
-            "<= 2x", ratio <= 2)
+    if lt:
+        add(figure, f"{median(lt):.0f} ms ({len(lt)} runs)", f"{median(wc):.0f} ms wc -l" if wc else "-",
+            f"{median(lt) / 1000:.2f} s", "<= 1 s", median(lt) <= 1000)
+
+# Tariffs: tellaro-tariff check of a 100,000-prefix tariff against sort of the
+# same file, run in turn; the lookup of one number and a 1,000-hour call in
+# process (absolute).
+tc = [r["ms"] for r in lines("tariff.check")]
+ts = [r["ms"] for r in lines("tariff.sort")]
+if tc and ts:
+    ratio = median(tc) / median(ts)
+    add("tariff check (100,000 prefixes)", f"{median(tc):.1f} ms ({len(tc)} runs)", f"{median(ts):.1f} ms sort",
+        f"{ratio:.2f}x", "<= 3x", ratio <= 3)
+tariff_path = work / "tariff.json"
+if tariff_path.exists():
+    truns, tcounters = {}, {}
+    tscale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+    for b in json.loads(tariff_path.read_text())["benchmarks"]:
+        if b.get("run_type") != "iteration" or b.get("error_occurred"):
+            continue
+        truns.setdefault(b["run_name"], []).append(b["real_time"] * tscale[b["time_unit"]])
+        tcounters[b["run_name"]] = b
+    lookup = truns.get("Tariff_ZoneAndRate", [])
+    if lookup:
+        add("zone and rate of a number", f"{median(lookup) * 1000:.0f} ns ({len(lookup)} runs)", "-",
+            f"{median(lookup):.3f} us", "<= 1 us", median(lookup) <= 1)
+    quote = truns.get("Tariff_QuoteWithThreeMinutes", [])
+    if quote:
+        add("  (and a three-minute call priced)", f"{median(quote) * 1000:.0f} ns", "-", f"{median(quote):.3f} us", "-")
+    call = truns.get("Tariff_ThousandHourCall", [])
+    if call:
+        boundaries = tcounters["Tariff_ThousandHourCall"].get("boundaries", 0)
+        per = median(call) / boundaries if boundaries else float("nan")
+        add("1,000-hour call, 1/1 blocks", f"{median(call):.0f} us ({len(call)} runs)", f"{boundaries:.0f} boundaries",
+            f"{per:.2f} us a boundary", "about 1 us a boundary", per <= 1.5)
 
 headers = ("figure", "Tellaro (median)", "floor (median)", "ratio", "target", "met")
 widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]

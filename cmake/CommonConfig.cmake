@@ -11,6 +11,11 @@ if(TELLARO_SANITIZE)
   target_compile_options(tellaro_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                   -fno-sanitize-recover=undefined)
   target_link_options(tellaro_common INTERFACE -fsanitize=address,undefined)
+elseif(TELLARO_TSAN)
+  # ThreadSanitizer: every access shared between threads checked, a race
+  # reported with both stacks (it cannot be combined with AddressSanitizer).
+  target_compile_options(tellaro_common INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(tellaro_common INTERFACE -fsanitize=thread)
 elseif(NOT TELLARO_FUZZ)
   # The usual hardening of a program that reads files other programs made:
   # stack canaries, stack-clash probes, checked string and memory calls where

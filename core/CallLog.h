@@ -28,14 +28,15 @@ namespace tellaro {
 // How the log is written:
 // - A log known to load as it is (this log wrote it and it is unchanged
 //   since, or it was read once and found so) gets the new lines appended,
-//   under the lock: one write, then a flush, whatever the log's size. Before
-//   the write the writer leaves a note in the lock file (FileLock::WriteNote:
-//   the log's identity, its size before and after) and removes it after the
-//   flush. The next writer, under the lock, finding such a note for this log
-//   at a size between the two, cuts off whatever follows the last line end
-//   after the size before: a line torn by a killed writer is never kept,
-//   every earlier line is. A failed write or flush (a full disk) cuts the log
-//   back to its old size at once.
+//   under the lock: one write, then a flush, whatever the log's size
+//   (core/LockedAppend.h, the journal's append too). Before the write the
+//   writer leaves a note in the lock file (FileLock::WriteNote: the log's
+//   identity, its size before and after) and removes it after the flush. The
+//   next writer, under the lock, finding such a note for this log at a size
+//   between the two, cuts off whatever follows the last line end after the
+//   size before: a line torn by a killed writer is never kept, every earlier
+//   line is. A failed write or flush (a full disk) cuts the log back to its
+//   old size at once.
 //   So a kill at any moment leaves every earlier line and at most the new
 //   line missing. (The note itself is not flushed: after a power cut the
 //   file system's own ordering of a file's size and bytes is what holds.)

@@ -2,6 +2,7 @@
 
 #include "core/CallLog.h"
 #include "core/CallLogText.h"
+#include "core/CostText.h"
 #include "core/Cp1252.h"
 #include "core/DateTimeText.h"
 #include "core/HeldFile.h"
@@ -89,7 +90,12 @@ int MatchName(std::string_view text, std::size_t pos, const auto& names)
 // A text of the log shown in a message: in quotes, as UTF-8.
 std::string Quoted(std::string_view text)
 {
-    return "\"" + Cp1252ToUtf8(text) + "\"";
+    // Appended, not "x" + a temporary: GCC 12 at -O3 takes that insert for an
+    // overlapping copy (-Wrestrict), wrongly.
+    std::string quoted = "\"";
+    quoted += Cp1252ToUtf8(text);
+    quoted += '"';
+    return quoted;
 }
 
 // The commas of a line seen so far: the first and the last three.
@@ -502,9 +508,16 @@ std::optional<LoggedCall> CallLogReader::ReadFields(
     }
     if (!cost)
         cost = ReadCost(line.substr(costStart, last - costStart));
-    if (!cost)
+    if (!cost) {
+        // A cost the program wrote (before it refused such rates) that no
+        // 64 bits of thousandths count, told apart from a text that is none.
+        for (const std::string_view text : { costShown, line.substr(beforeLast + 1, last - beforeLast - 1) })
+            if (IsCostTooLarge(text))
+                return fail(Quoted(text) + " before the date is too large a cost to count (at most "
+                    + Cp1252ToUtf8(AmountText(MaxThousandths - 1, m_separator)) + ")");
         return fail(Quoted(costShown) + " before the date is not a cost with the decimal separator "
             + Quoted(m_separator));
+    }
 
     LoggedCall logged;
     logged.Number = line.substr(0, first);
@@ -525,6 +538,20 @@ std::optional<std::int64_t> CallLogReader::ReadCost(std::string_view text) const
     if (m_plainSeparator != '\0'
         && ReadPlainCost(text.data(), text.data() + text.size(), m_plainSeparator, plain))
         return plain;
+    std::int64_t value = 0;
+    if (ParseCost(text, value) != CostText::Cost)
+        return std::nullopt;
+    return value;
+}
+
+bool CallLogReader::IsCostTooLarge(std::string_view text) const
+{
+    std::int64_t value = 0;
+    return ParseCost(text, value) == CostText::TooLarge;
+}
+
+CallLogReader::CostText CallLogReader::ParseCost(std::string_view text, std::int64_t& result) const
+{
 
     std::size_t pos = 0;
     const bool negative = !text.empty() && text[0] == '-';
@@ -534,7 +561,7 @@ std::optional<std::int64_t> CallLogReader::ReadCost(std::string_view text) const
     const std::string_view integer = text.substr(pos, integerDigits);
     pos += integerDigits;
     if (integer.empty())
-        return std::nullopt;
+        return CostText::NotACost;
 
     std::string_view fraction;
     const bool hasSeparator = m_separator.size() == 1
@@ -552,23 +579,25 @@ std::optional<std::int64_t> CallLogReader::ReadCost(std::string_view text) const
         // digits after the separator when there are any, E and the power of
         // ten without sign or leading zeros.
         if (integer.size() != 1 || integer[0] == '0' || (hasSeparator && fraction.empty()))
-            return std::nullopt;
+            return CostText::NotACost;
         const std::string_view power = text.substr(pos + 1);
         if (power.empty() || power.size() > 3 || power[0] == '0' || CountDigits(power, 0, 3) != power.size())
-            return std::nullopt;
+            return CostText::NotACost;
         int exponent = 0;
         for (const char c : power)
             exponent = exponent * 10 + (c - '0');
         // Thousandths: the digits times ten to the power less the decimals.
         const int zeros = exponent + 3 - static_cast<int>(fraction.size());
-        if (zeros < 0 || !AddDigits(value, integer) || !AddDigits(value, fraction))
-            return std::nullopt;
+        if (zeros < 0)
+            return CostText::NotACost;
+        if (!AddDigits(value, integer) || !AddDigits(value, fraction))
+            return CostText::TooLarge;
         for (int i = 0; i < zeros; ++i)
             if (!AddDigits(value, "0"))
-                return std::nullopt;
+                return CostText::TooLarge;
     } else {
         if (!hasSeparator || fraction.size() != 3 || pos != text.size())
-            return std::nullopt;
+            return CostText::NotACost;
         if (integer.size() + fraction.size() <= 18) {
             // Below 10^18 thousandths, the limit: no digit needs a check.
             for (const char c : integer)
@@ -576,10 +605,11 @@ std::optional<std::int64_t> CallLogReader::ReadCost(std::string_view text) const
             for (const char c : fraction)
                 value = value * 10 + (c - '0');
         } else if (!AddDigits(value, integer) || !AddDigits(value, fraction)) {
-            return std::nullopt;
+            return CostText::TooLarge;
         }
     }
-    return negative ? -value : value;
+    result = negative ? -value : value;
+    return CostText::Cost;
 }
 
 bool CallLogReader::ReadDateNumber(

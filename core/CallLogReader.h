@@ -61,7 +61,10 @@ struct UnreadableLogLine
 //   everything between the number and the cost, commas included.
 // - The cost is the fixed form (an optional minus, digits, the decimal
 //   separator, three decimals) or the short scientific form of costs from
-//   10,000,000 on (1.234568E7, 1E7); nothing else is a cost.
+//   10,000,000 on (1.234568E7, 1E7); nothing else is a cost. Costs of
+//   10^15 currency units and more (which only a rate the program now
+//   refuses could give) are too large to count: such a line is not a call,
+//   and its reason says so.
 // - The date follows the short date pattern (the letters FormatDate knows).
 //   A day or month reads as one or two digits and a year as two or four,
 //   whatever the pattern's letter count, so that a pattern that differs from
@@ -115,6 +118,11 @@ public:
     // of 10^15 currency units and more.
     std::optional<std::int64_t> ReadCost(std::string_view text) const;
 
+    // True for a cost text of the program's forms of 10^15 currency units
+    // and more (6.666667E304): a cost, but one no 64 bits of thousandths
+    // count. A line holding one is named as such, not as "not a cost".
+    bool IsCostTooLarge(std::string_view text) const;
+
     // A date text (8-bit) as the short date pattern writes it.
     std::optional<CallDate> ReadDate(std::string_view text) const;
 
@@ -127,6 +135,15 @@ public:
     bool DatePatternComplete() const;
 
 private:
+    enum class CostText
+    {
+        Cost,
+        NotACost,
+        TooLarge,
+    };
+    // The full rules of a cost text; the value when it is a Cost.
+    CostText ParseCost(std::string_view text, std::int64_t& value) const;
+
     // One element of the short date pattern.
     struct DateItem
     {

@@ -79,13 +79,17 @@ RoundedCost Round(double value)
     return r;
 }
 
-// The digit of weight 10^power.
-char DigitAt(const RoundedCost& r, int power)
+// The rounded magnitude in thousandths: at most seven digits, below
+// 10,000,000 (the fixed forms).
+std::int64_t Thousandths(const RoundedCost& r)
 {
-    const int index = r.place - 1 - power;
-    if (index < 0 || index >= static_cast<int>(r.digits.size()))
-        return '0';
-    return r.digits[static_cast<std::size_t>(index)];
+    std::int64_t value = 0;
+    for (int power = std::max(r.place - 1, 0); power >= -Decimals; --power) {
+        const int index = r.place - 1 - power;
+        const bool inDigits = index >= 0 && index < static_cast<int>(r.digits.size());
+        value = value * 10 + (inDigits ? r.digits[static_cast<std::size_t>(index)] - '0' : 0);
+    }
+    return r.negative ? -value : value;
 }
 
 std::string Scientific(const RoundedCost& r, const RegionalSettings& regional)
@@ -97,20 +101,24 @@ std::string Scientific(const RoundedCost& r, const RegionalSettings& regional)
     return text + "E" + std::to_string(r.place - 1);
 }
 
-// Integer digits, the decimal separator and three decimals, no sign.
-std::string Unsigned(const RoundedCost& r, const RegionalSettings& regional, const std::string& thousands)
+std::uint64_t Magnitude(std::int64_t value)
 {
+    return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
+// Integer digits grouped, the decimal separator and three decimals, no sign.
+std::string Unsigned(std::uint64_t thousandths, std::string_view decimalSeparator, std::string_view thousands)
+{
+    const std::string digits = std::to_string(thousandths / 1000);
     std::string text;
-    const int top = std::max(r.place - 1, 0);
-    for (int power = top; power >= 0; --power) {
-        text += DigitAt(r, power);
-        if (power > 0 && power % 3 == 0)
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
             text += thousands;
+        text += digits[i];
     }
-    text += regional.DecimalSeparator;
-    for (int power = -1; power >= -Decimals; --power)
-        text += DigitAt(r, power);
-    return text;
+    std::string fraction = std::to_string(thousandths % 1000);
+    fraction.insert(0, 3 - fraction.size(), '0');
+    return text + std::string(decimalSeparator) + fraction;
 }
 
 } // namespace
@@ -122,7 +130,13 @@ std::string FormatCostFixed(double cost, const RegionalSettings& regional)
         return r.text;
     if (r.place >= ScientificPlace)
         return Scientific(r, regional);
-    return (r.negative ? "-" : "") + Unsigned(r, regional, std::string());
+    return AmountText(Thousandths(r), regional.DecimalSeparator);
+}
+
+bool HasFixedForm(double cost)
+{
+    const RoundedCost r = Round(cost);
+    return !r.special && r.place < ScientificPlace;
 }
 
 std::string FormatCostCurrency(double cost, const RegionalSettings& regional)
@@ -132,8 +146,26 @@ std::string FormatCostCurrency(double cost, const RegionalSettings& regional)
         return r.text;
     if (r.place >= ScientificPlace)
         return Scientific(r, regional);
-    return (r.negative ? "-" : "")
-        + PlaceCurrencySymbol(Unsigned(r, regional, regional.ThousandSeparator), regional);
+    return CurrencyAmountText(Thousandths(r), regional);
+}
+
+std::string AmountText(
+    std::int64_t thousandths, std::string_view decimalSeparator, std::string_view thousandsSeparator)
+{
+    // Appended, not "x" + a temporary: GCC 12 at -O3 takes that insert for an
+    // overlapping copy (-Wrestrict), wrongly.
+    std::string text = thousandths < 0 ? "-" : "";
+    text += Unsigned(Magnitude(thousandths), decimalSeparator, thousandsSeparator);
+    return text;
+}
+
+std::string CurrencyAmountText(std::int64_t thousandths, const RegionalSettings& regional)
+{
+    const std::string amount
+        = Unsigned(Magnitude(thousandths), regional.DecimalSeparator, regional.ThousandSeparator);
+    std::string text = thousandths < 0 ? "-" : "";
+    text += PlaceCurrencySymbol(amount, regional);
+    return text;
 }
 
 std::string PlaceCurrencySymbol(const std::string& amount, const RegionalSettings& regional)

@@ -2,7 +2,9 @@
 
 #include "core/RegionalSettings.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tellaro {
 
@@ -19,12 +21,30 @@ namespace tellaro {
 // zero. 0.0625 gives 0.063, 12345.678 gives 12345.680.
 std::string FormatCostFixed(double cost, const RegionalSettings& regional);
 
+// True when FormatCostFixed writes the cost with its three decimals: a
+// number whose magnitude rounds below 10,000,000 (from there on the log
+// gets the scientific form).
+bool HasFixedForm(double cost);
+
 // The message's form: as the log's form, with the regional thousands
 // separator between groups of three integer digits and the currency symbol
 // placed as RegionalSettings::CurrencyFormat says (£0.150, £1,234.500,
 // 1,234.500 £). A negative amount (which a call never costs) gets its minus
 // sign in front of everything. The scientific form has no symbol.
 std::string FormatCostCurrency(double cost, const RegionalSettings& regional);
+
+// An amount given exactly in thousandths of the currency unit, as the log's
+// form writes a cost: a minus sign for a negative amount, the integer digits
+// with `thousandsSeparator` between groups of three (none when it is empty),
+// the decimal separator and three decimals. 1234500 gives 1234.500 with "."
+// and no thousands separator, 1.234,500 with "," and ".". UTF-8.
+std::string AmountText(
+    std::int64_t thousandths, std::string_view decimalSeparator, std::string_view thousandsSeparator = {});
+
+// The same as the message shows a cost (FormatCostCurrency): the regional
+// separators, the currency symbol placed as RegionalSettings::CurrencyFormat
+// says, a minus sign in front of everything. £1,234.500, 1.234,500 €.
+std::string CurrencyAmountText(std::int64_t thousandths, const RegionalSettings& regional);
 
 // An unsigned amount's text with the currency symbol placed as
 // RegionalSettings::CurrencyFormat says: the message's one rule, for every

@@ -14,9 +14,10 @@ std::string Unpadded(int value)
 
 std::string TwoDigits(int value)
 {
+    std::string digits = std::to_string(value);
     if (value >= 0 && value < 10)
-        return "0" + std::to_string(value);
-    return std::to_string(value);
+        digits.insert(digits.begin(), '0');
+    return digits;
 }
 
 std::string FourDigits(int value)

@@ -58,7 +58,12 @@ std::optional<long double> ParseNormalised(const std::string& ascii)
 
 std::string InvalidFloatMessage(std::string_view text)
 {
-    return "'" + Cp1252ToUtf8(text) + "' is not a valid floating point value";
+    // Appended, not "x" + a temporary: GCC 12 at -O3 takes that insert for an
+    // overlapping copy (-Wrestrict), wrongly.
+    std::string message = "'";
+    message += Cp1252ToUtf8(text);
+    message += "' is not a valid floating point value";
+    return message;
 }
 
 long double StrToFloat(std::string_view text, const RegionalSettings& regional)

@@ -107,6 +107,9 @@ struct FilePrimitives
     std::function<bool(const std::string& path, FileIdentity&, int& code)> identifyPath;
     // Flushes a folder's names to disk, where the system can.
     std::function<void(const std::string& folder)> syncFolder;
+    // Makes one folder in a folder that is there. Throws FileError (code 80
+    // when the name is taken).
+    std::function<void(const std::string& folder)> makeFolder;
 };
 
 // This platform's primitives.

@@ -5,6 +5,7 @@
 #include "core/HeldFile.h"
 
 #include <utility>
+#include <vector>
 
 namespace tellaro {
 
@@ -51,6 +52,33 @@ std::string NameOf(const std::string& path)
         return path.substr(2);
 #endif
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool MakeFolder(const std::string& path)
+{
+    const FilePrimitives& system = ActiveFilePrimitives();
+    std::string current = path;
+    while (current.size() > 1 && current.find_last_of(Separators) == current.size() - 1)
+        current.pop_back();
+    // The folders that are not there, from the path itself up.
+    std::vector<std::string> missing;
+    for (;;) {
+        FileIdentity there;
+        int code = 0;
+        if (system.identifyPath(current, there, code)) {
+            if (there.kind != FileKind::Folder)
+                throw FileError(SystemCodes::InvalidName, current + " is not a folder");
+            break;
+        }
+        missing.push_back(current);
+        const std::string parent = FolderOf(current);
+        if (parent == current)
+            break; // a root or drive that is not there: making it says why
+        current = parent;
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder)
+        system.makeFolder(*folder);
+    return !missing.empty();
 }
 
 bool IsDanglingLink(const std::string& path)

@@ -54,6 +54,12 @@ bool CanReplaceFile(const std::string& path);
 // True when the folder exists and this process may add names to it.
 bool FolderTakesNewFiles(const std::string& folder);
 
+// Makes the folder, with the folders above it that are not there. True when
+// it made any; false when the folder was there already. Throws FileError when
+// a folder cannot be made, or something other than a folder has one of the
+// names (code 3, "<name> is not a folder").
+bool MakeFolder(const std::string& path);
+
 // True when WriteFileAtomically could write the file: it can be replaced, or
 // it exists and can be written in place.
 bool CanWriteFile(const std::string& path);

@@ -2,7 +2,8 @@
 
 namespace tellaro {
 
-// A local date and time as the user's clock shows it.
+// A local date and time as the user's clock shows it, with how far that
+// clock is ahead of UTC at that moment (negative west of Greenwich).
 struct LocalDateTime
 {
     int Year = 2000;
@@ -12,6 +13,7 @@ struct LocalDateTime
     int Minute = 0;
     int Second = 0;
     int Millisecond = 0;
+    int UtcOffsetMinutes = 0; // local time minus UTC, summer time included
 };
 
 } // namespace tellaro

@@ -26,5 +26,6 @@ std::vector<std::string> ListFolder(const std::string& folder);
 bool Identify(FileHandle file, FileIdentity& identity, int& code);
 bool IdentifyPath(const std::string& path, FileIdentity& identity, int& code);
 void SyncFolder(const std::string& folder);
+void MakeFolder(const std::string& folder);
 
 } // namespace tellaro::platform

@@ -263,4 +263,11 @@ void platform::SyncFolder(const std::string& folder)
     ::close(fd);
 }
 
+void platform::MakeFolder(const std::string& folder)
+{
+    // Anyone may enter it as far as the user's umask allows, as mkdir(1) makes it.
+    if (::mkdir(folder.c_str(), 0777) != 0)
+        throw FileErrorFromErrno(errno);
+}
+
 } // namespace tellaro

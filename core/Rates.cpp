@@ -1,6 +1,10 @@
 #include "core/Rates.h"
 
+#include "core/Cost.h"
+#include "core/CostText.h"
+#include "core/Cp1252.h"
 #include "core/DecimalText.h"
+#include "core/Errors.h"
 #include "core/FileSystem.h"
 #include "core/TextFile.h"
 
@@ -14,6 +18,47 @@ constexpr unsigned LastDayHour = 17;
 AnsiString LineAt(const std::vector<AnsiString>& lines, std::size_t index)
 {
     return index < lines.size() ? lines[index] : AnsiString();
+}
+
+// Whether the call log can hold what a call at `rate` costs, however long
+// it lasts up to a day, the minimum charge included: a cost beyond the log's
+// fixed form reads back as no number the reports can count. A call's cost
+// grows with its length (or, at a rate below zero, the minimum takes over),
+// so the call of a day tells.
+void RefuseWhatTheLogCannotHold(
+    const TCallData& data, const AnsiString& rateText, double rate, const RegionalSettings& regional)
+{
+    long double minimum = 0;
+    try {
+        minimum = StrToFloat(data.MinimumCharge, regional);
+    } catch (const ConvertError&) {
+        // Not a number: the call's end says so, and nothing is logged.
+        return;
+    }
+    bool fits = true;
+    try {
+        fits = HasFixedForm(ToDouble(minimum / 100.0L));
+    } catch (const OverflowError&) {
+        fits = false;
+    }
+    if (!fits)
+        throw ConvertError("'" + Cp1252ToUtf8(data.MinimumCharge)
+            + "' is too large a minimum charge: more than the call log holds");
+
+    TCallData day = data;
+    day.CurrentRate = rate;
+    day.Hrs = 24;
+    day.Mins = 0;
+    day.Secs = 0;
+    try {
+        ComputeCost(day, regional);
+        fits = HasFixedForm(day.CallCost);
+    } catch (const OverflowError&) {
+        fits = false;
+    }
+    if (!fits)
+        throw ConvertError("'" + Cp1252ToUtf8(rateText)
+            + "' is too large a rate: a call of a day would cost more than the call log holds");
 }
 
 } // namespace
@@ -54,7 +99,9 @@ void SelectRate(
         rate = &data.DayRate;
     else
         rate = &data.EveningRate;
-    data.CurrentRate = ToDouble(StrToFloat(*rate, regional));
+    const double value = ToDouble(StrToFloat(*rate, regional));
+    RefuseWhatTheLogCannotHold(data, *rate, value, regional);
+    data.CurrentRate = value;
 }
 
 } // namespace tellaro

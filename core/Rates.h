@@ -27,7 +27,12 @@ void LoadRates(const std::string& folder, bool carrierChecked, TCallData& data);
 // day rate from 8 to 17 o'clock inclusive, the evening rate otherwise. With
 // both boxes set it shows "You cannot have " and leaves CurrentRate as it was.
 // A rate text that is not a decimal number in the regional form throws
-// ConvertError, and CurrentRate keeps its value.
+// ConvertError, and CurrentRate keeps its value. So does a rate whose call
+// of a day (ComputeCost over 24 hours) costs more than the call log's fixed
+// form writes ("'%s' is too large a rate: a call of a day would cost more
+// than the call log holds"), and a MinimumCharge that is more than that
+// ("'%s' is too large a minimum charge: more than the call log holds"); a
+// MinimumCharge that is not a number is left to ComputeCost.
 void SelectRate(
     TCallData& data, const ICallOptions& options, IMessageBoxes& boxes, const RegionalSettings& regional);
 

@@ -19,7 +19,13 @@ inline bool StartsLikeAFormula(std::string_view cell)
 // The cell as a CSV file holds it.
 inline std::string GuardedCell(std::string_view cell)
 {
-    return StartsLikeAFormula(cell) ? "'" + std::string(cell) : std::string(cell);
+    // Appended, not "'" + a temporary: GCC 12 at -O3 takes that insert for
+    // an overlapping copy (-Wrestrict), wrongly.
+    std::string guarded;
+    if (StartsLikeAFormula(cell))
+        guarded += '\'';
+    guarded += cell;
+    return guarded;
 }
 
 // The cell a guarded one stands for (GuardedCell undone); any other cell as it is.

@@ -383,4 +383,10 @@ void platform::SyncFolder(const std::string& folder)
     ::CloseHandle(handle);
 }
 
+void platform::MakeFolder(const std::string& folder)
+{
+    if (!::CreateDirectoryW(Wide(folder).c_str(), nullptr))
+        throw win32::LastFileError();
+}
+
 } // namespace tellaro

@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/FileSystem.h"
+#include "db/AddressBookExport.h"
 #include "db/CsvFormat.h"
 #include "db/ParadoxTable.h"
 #include "db/TableErrors.h"
@@ -59,7 +60,7 @@ ContactRows ContactsOf(const PhoneBookTable& table, ExchangeFormat format)
     return data;
 }
 
-int AddContacts(PhoneBookTable& table, const ContactRows& data)
+ImportResult AddContacts(PhoneBookTable& table, const ContactRows& data)
 {
     std::vector<int> fieldOf(data.columns.size(), -1);
     bool haveName = false, haveNumber = false;
@@ -79,6 +80,7 @@ int AddContacts(PhoneBookTable& table, const ContactRows& data)
     if (!haveNumber)
         throw ExchangeFileError(std::string("line 1: no column \"") + PhoneBookTable::NumberFieldName + "\"");
 
+    ImportResult result;
     std::vector<FieldChanges> records;
     std::vector<std::string> labels;
     records.reserve(data.rows.size());
@@ -87,23 +89,44 @@ int AddContacts(PhoneBookTable& table, const ContactRows& data)
         for (std::size_t c = 0; c < data.columns.size() && c < data.rows[r].size(); ++c)
             if (fieldOf[c] >= 0)
                 values[fieldOf[c]] = data.rows[r][c];
+        const std::string label
+            = "line " + std::to_string(r < data.lines.size() ? data.lines[r] : static_cast<int>(r) + 2);
+        // One entry the table cannot hold costs the file nothing else: it is
+        // named and left out, as it is.
+        try {
+            for (const auto& [field, text] : values)
+                table.CheckFieldText(field, text);
+        } catch (const FieldValueError& e) {
+            result.skipped.push_back(label + ": " + e.what());
+            continue;
+        }
         records.push_back(std::move(values));
-        labels.push_back(
-            "line " + std::to_string(r < data.lines.size() ? data.lines[r] : static_cast<int>(r) + 2));
+        labels.push_back(label);
     }
     table.InsertRecords(records, labels);
-    return static_cast<int>(records.size());
+    result.added = static_cast<int>(records.size());
+    return result;
 }
 
-int ImportContacts(PhoneBookTable& table, const std::string& path)
+ImportResult ImportContacts(PhoneBookTable& table, const std::string& path)
 {
     const std::optional<ExchangeFormat> format = ExchangeFormatFor(path);
     if (!format)
         throw ExchangeFileError(path + ": the file name must end in .csv or .vcf");
     const std::string text = ReadWholeFile(path, path);
     try {
-        const ContactRows data = *format == ExchangeFormat::Csv ? ParseCsv(text) : ParseVCards(text);
-        return AddContacts(table, data);
+        ContactRows data = *format == ExchangeFormat::Csv ? ParseCsv(text) : ParseVCards(text);
+        int withoutNumber = 0;
+        if (*format == ExchangeFormat::Csv)
+            if (std::optional<AddressBookRows> book = FromAddressBookExport(data)) {
+                data = std::move(book->rows);
+                withoutNumber = book->withoutNumber;
+            }
+        ImportResult result = AddContacts(table, data);
+        for (std::string& skipped : result.skipped)
+            skipped = path + ", " + skipped;
+        result.withoutNumber = withoutNumber;
+        return result;
     } catch (const ExchangeFileError& e) {
         throw ExchangeFileError(path + ", " + e.what());
     } catch (const FieldValueError& e) {

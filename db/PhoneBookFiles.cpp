@@ -72,7 +72,20 @@ ParadoxTable PhoneBookFiles::Read() const
 
 ParadoxTable PhoneBookFiles::ReadLocked() const
 {
-    return ParadoxTable::Load(m_dataPath, m_indexPath, DataFileName, IndexFileName);
+    // Anything of the index's name is read and checked, a link that leads
+    // nowhere included: only a name that is not there at all is no index.
+    return ParadoxTable::Load(
+        m_dataPath, PathExists(m_indexPath) ? m_indexPath : std::string(), DataFileName, IndexFileName);
+}
+
+ParadoxTable PhoneBookFiles::ReadDataFileLocked() const
+{
+    return ParadoxTable::Load(m_dataPath, std::string(), DataFileName, IndexFileName);
+}
+
+bool PhoneBookFiles::IndexMissing(const ParadoxTable& table) const
+{
+    return table.IsKeyed() && !PathExists(m_indexPath);
 }
 
 bool PhoneBookFiles::IsReadOnly() const

@@ -30,11 +30,17 @@ public:
     // The folder, ending with a separator.
     const std::string& Folder() const { return m_folder; }
     const std::string& DataPath() const { return m_dataPath; }
+    const std::string& IndexPath() const { return m_indexPath; }
 
     // Reads the table (ParadoxTable::Load), holding the lock shared while it
     // reads when it can be had; a lock file that cannot be made (a read-only
-    // folder) or a writer that holds on does not stop reading.
+    // folder) or a writer that holds on does not stop reading. The records
+    // come from the data file alone: a keyed table's index is checked when it
+    // is there, and a missing one is no reason not to read (IndexMissing).
     ParadoxTable Read() const;
+
+    // True when the table is keyed and its index is not there.
+    bool IndexMissing(const ParadoxTable& table) const;
 
     // True when the data file, the index or the folder cannot be written.
     bool IsReadOnly() const;
@@ -47,8 +53,12 @@ public:
 
     // The following need the write lock held.
 
-    // Reads the table (ParadoxTable::Load).
+    // Reads the table as Read does.
     ParadoxTable ReadLocked() const;
+
+    // Reads the data file alone, whatever the index is: missing, damaged or
+    // made for other data.
+    ParadoxTable ReadDataFileLocked() const;
 
     // Removes the temporary files a writer stopped half-way left.
     void RemoveLeftovers() const;

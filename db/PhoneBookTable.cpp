@@ -28,14 +28,35 @@ void PhoneBookTable::Create(const std::string& folder)
     files.Create(table);
 }
 
+bool PhoneBookTable::Reindex(const std::string& folder)
+{
+    const PhoneBookFiles files(folder);
+    const FileLock lock = files.LockForWriting();
+    files.RemoveLeftovers();
+    ParadoxTable table = files.ReadDataFileLocked();
+    CheckPhoneBookFields(table);
+    if (!table.IsKeyed())
+        return false;
+    // The data file is written again with the index: an index describes the
+    // data blocks as they lie, and a table another program wrote may lay
+    // them out otherwise than Tellaro's writer.
+    files.Replace(table);
+    return true;
+}
+
+void PhoneBookTable::CheckPhoneBookFields(const ParadoxTable& table)
+{
+    if (table.FindField(NameFieldName) < 0)
+        throw TableError(std::string(DataFileName) + " has no field named \"" + NameFieldName + "\"");
+    if (table.FindField(NumberFieldName) < 0)
+        throw TableError(std::string(DataFileName) + " has no field named \"" + NumberFieldName + "\"");
+}
+
 void PhoneBookTable::Hold(ParadoxTable table)
 {
+    CheckPhoneBookFields(table);
     const int name = table.FindField(NameFieldName);
     const int number = table.FindField(NumberFieldName);
-    if (name < 0)
-        throw TableError(std::string(DataFileName) + " has no field named \"" + NameFieldName + "\"");
-    if (number < 0)
-        throw TableError(std::string(DataFileName) + " has no field named \"" + NumberFieldName + "\"");
     m_table = std::make_unique<ParadoxTable>(std::move(table));
     m_nameField = name;
     m_numberField = number;
@@ -114,6 +135,11 @@ std::string PhoneBookTable::FieldText(int record, int field) const
 bool PhoneBookTable::IsReadOnly() const
 {
     return m_readOnly;
+}
+
+bool PhoneBookTable::IndexMissing() const
+{
+    return m_files.IndexMissing(*m_table);
 }
 
 bool PhoneBookTable::IsKeyed() const

@@ -61,8 +61,19 @@ public:
     // or not). Every file is checked before it is read; a damaged file, or a
     // table without a `Name` or `Number` field, throws TableError naming the
     // file or field and the reason. Opens read-only when the files or the
-    // folder cannot be written.
+    // folder cannot be written. A keyed table whose "VQ.PX" is not there is
+    // read from "VQ.DB" alone (IndexMissing); its next write makes the index
+    // again.
     static std::unique_ptr<PhoneBookTable> Open(const std::string& folder);
+
+    // Makes the primary index "VQ.PX" again from "VQ.DB" alone, for a table
+    // whose index is missing, damaged or made for other data: the table is
+    // read without it and written again, data file and index, as every
+    // change writes them (with the copies of the originals of a table
+    // Tellaro did not make). False, with nothing written, for a table
+    // without a key, which has no index. Throws TableError as Open and a
+    // change do.
+    static bool Reindex(const std::string& folder);
 
     // Makes a new, empty table in folder: `Name` A40 and `Number` A25, keyed
     // on both (so two entries may share a name), code page 1252, Paradox 7,
@@ -94,6 +105,8 @@ public:
 
     // True when the table was opened read-only (files or folder not writable).
     bool IsReadOnly() const;
+    // True when the table is keyed and "VQ.PX" is not there now.
+    bool IndexMissing() const;
     // True when the table has a primary key (records are kept in key order,
     // keys are unique).
     bool IsKeyed() const;
@@ -137,6 +150,8 @@ public:
 
 private:
     explicit PhoneBookTable(const std::string& folder);
+    // Throws TableError when the table has no `Name` or no `Number` field.
+    static void CheckPhoneBookFields(const ParadoxTable& table);
     // Makes the table read from disk the one held, with its Name and Number fields.
     void Hold(ParadoxTable table);
     // Makes the change under the write lock, on the table as it is on disk,

@@ -1,8 +1,10 @@
 #include "db/VCardFormat.h"
 
 #include "core/TextCodec.h"
+#include "db/ContactEntries.h"
 #include "db/TableErrors.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace tellaro::db {
@@ -117,9 +119,39 @@ struct Card
     std::optional<std::string> version;
     std::optional<std::string> fn;
     std::optional<std::string> n;
-    std::optional<std::string> tel;
-    bool telPreferred = false;
+    std::vector<LabelledNumber> tels;
 };
+
+// The kind of number a TEL's TYPE parameters name, as a name part: "work",
+// "cell", "home fax" (TYPE=work, TYPE=CELL,VOICE, TYPE="home,fax"). VOICE,
+// the usual kind, and PREF, which says which number comes first, name none.
+std::string TelLabel(const std::vector<std::string>& params)
+{
+    std::string label;
+    for (const std::string& p : params) {
+        if (p.rfind("TYPE=", 0) != 0)
+            continue;
+        std::string types = p.substr(5);
+        types.erase(std::remove(types.begin(), types.end(), '"'), types.end());
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = types.find(',', start);
+            std::string type = types.substr(start, comma - start);
+            if (!type.empty() && type != "VOICE" && type != "PREF") {
+                for (char& c : type)
+                    if (c >= 'A' && c <= 'Z')
+                        c = static_cast<char>(c - 'A' + 'a');
+                if (!label.empty())
+                    label += ' ';
+                label += type;
+            }
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+    }
+    return label;
+}
 
 } // namespace
 
@@ -205,21 +237,25 @@ ContactRows ParseVCards(std::string_view text)
                 preferred = preferred || p.find("PREF") != std::string::npos;
                 uri = uri || Upper(p) == "VALUE=URI";
             }
-            if (!card->tel || (preferred && !card->telPreferred)) {
-                std::string tel = Unescape(value);
-                if (uri && Upper(tel.substr(0, 4)) == "TEL:")
-                    tel = tel.substr(4);
-                card->tel = tel;
-                card->telPreferred = preferred;
-            }
+            std::string tel = Unescape(value);
+            if (uri && Upper(tel.substr(0, 4)) == "TEL:")
+                tel = tel.substr(4);
+            // Every number is kept; the preferred one comes first.
+            LabelledNumber number { std::move(tel), TelLabel(params) };
+            if (preferred)
+                card->tels.insert(card->tels.begin(), std::move(number));
+            else
+                card->tels.push_back(std::move(number));
         } else if (name == "END") {
             if (Upper(value) != "VCARD")
                 Fail(l.line, "expected END:VCARD");
             if (!card->version)
                 Fail(card->line, "the vCard that starts here has no VERSION");
             std::string fullName = card->fn && !card->fn->empty() ? *card->fn : card->n.value_or("");
-            data.rows.push_back({ fullName, card->tel.value_or("") });
-            data.lines.push_back(card->line);
+            for (ContactEntry& entry : EntriesOf(fullName, card->tels)) {
+                data.rows.push_back({ std::move(entry.name), std::move(entry.number) });
+                data.lines.push_back(card->line);
+            }
             card.reset();
         }
     }

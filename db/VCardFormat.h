@@ -8,10 +8,12 @@
 namespace tellaro::db {
 
 // vCard 3.0 and 4.0 (UTF-8) as contacts with the columns "Name" and
-// "Number": the name is FN (or, without FN, the parts of N), the number the
-// preferred TEL (else the first; a "tel:" address loses its prefix). Folded
-// lines are joined; backslash escapes are undone. Other properties are
-// ignored.
+// "Number": the name is FN (or, without FN, the parts of N), and every TEL
+// (a "tel:" address without its prefix) an entry of its own (EntriesOf in
+// ContactEntries.h: "Ann (work)", "Ann (cell)" by their TYPE; the preferred
+// number first); a card without TEL one entry without a number. Each row
+// names the line its card starts on. Folded lines are joined; backslash
+// escapes are undone. Other properties are ignored.
 //
 // Throws ExchangeFileError "line N: <reason>" for a line outside
 // BEGIN:VCARD / END:VCARD, a line without a colon, a version other than 3.0

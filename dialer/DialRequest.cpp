@@ -2,7 +2,6 @@
 
 #include "core/ControlCharacters.h"
 #include "core/Cp1252.h"
-#include "dialer/Dialer.h"
 #include "dialer/ICallLineSource.h"
 #include "dialer/PortBoxItem.h"
 
@@ -35,29 +34,6 @@ AnsiString LineHoldingPort(const DialRequest& request, const ISerialPortOpener& 
             return line;
     }
     return {};
-}
-
-DialOutcome ModemOutcome(const AnsiString& word)
-{
-    if (word == "OK")
-        return DialOutcome::ModemDialled;
-    if (word == "COMOPENERROR")
-        return DialOutcome::ModemPortNotOpened;
-    // "DIALERROR"; nothing else comes back without the confirmation box.
-    return DialOutcome::ModemDialFailed;
-}
-
-DialOutcome PhoneAppOutcome(const AnsiString& word)
-{
-    if (word == "TapiConnected")
-        return DialOutcome::PhoneAppTookCall;
-    if (word == "TapiNotAvailable")
-        return DialOutcome::PhoneAppMissing;
-    if (word == "TapiFull")
-        return DialOutcome::PhoneAppBusy;
-    if (word == "TapiInvalidAddress")
-        return DialOutcome::PhoneAppRefusedNumber;
-    return DialOutcome::PhoneAppDidNotAnswer;
 }
 
 } // namespace
@@ -101,18 +77,11 @@ DialRequestResult RunDialRequest(
         }
     }
 
-    AnsiString word;
-    {
-        TDialer dialer(boxes, ports, telephony);
-        dialer.NumberToDial = request.number;
-        dialer.ComPort = item->port;
-        dialer.Confirm = false;
-        dialer.Language = dlEnglish;
-        dialer.DialCommand = "ATDT";
-        dialer.Mode = item->mode;
-        dialer.PlaceCall(word);
-    }
-    return Outcome(item->mode == mTapi ? PhoneAppOutcome(word) : ModemOutcome(word), request);
+    DialRequestResult result = Outcome(DialOutcome::OnLine, request);
+    result.dialerLine = std::make_unique<DialerLine>(*item, boxes, ports, telephony);
+    result.line = result.dialerLine.get();
+    result.lineName = request.portText;
+    return result;
 }
 
 bool DialRefused(DialOutcome outcome)
@@ -125,41 +94,6 @@ bool DialRefused(DialOutcome outcome)
         return true;
     default:
         return false;
-    }
-}
-
-bool DialOpensCallWindow(DialOutcome outcome)
-{
-    switch (outcome) {
-    case DialOutcome::ModemDialled:
-    case DialOutcome::ModemPortNotOpened:
-    case DialOutcome::ModemDialFailed:
-    case DialOutcome::PhoneAppTookCall:
-        return true;
-    default:
-        return false;
-    }
-}
-
-AnsiString DialResultWord(DialOutcome outcome)
-{
-    switch (outcome) {
-    case DialOutcome::ModemDialled:
-        return "OK";
-    case DialOutcome::ModemPortNotOpened:
-        return "COMOPENERROR";
-    case DialOutcome::ModemDialFailed:
-        return "DIALERROR";
-    case DialOutcome::PhoneAppTookCall:
-        return "TapiConnected";
-    case DialOutcome::PhoneAppMissing:
-        return "TapiNotAvailable";
-    case DialOutcome::PhoneAppBusy:
-        return "TapiFull";
-    case DialOutcome::PhoneAppRefusedNumber:
-        return "TapiInvalidAddress";
-    default:
-        return {};
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include "core/AnsiString.h"
 #include "core/MessageBoxes.h"
+#include "dialer/DialerLine.h"
 #include "dialer/ISerialPortOpener.h"
 #include "dialer/ITelephony.h"
 
+#include <memory>
 #include <span>
 #include <string>
 
@@ -33,18 +35,9 @@ enum class DialOutcome
     PortNotSet, // the port box names no item and no line there is now
     NumberHoldsControlCharacter, // would end the dial command early (modem, line)
     PortHeldByLine, // COMn's device belongs to a line; lineName says which
-                    // The modem on COMn (the call window takes over whatever happened).
-    ModemDialled, // "OK": the user picked up the handset
-    ModemPortNotOpened, // "COMOPENERROR"
-    ModemDialFailed, // "DIALERROR"
-                     // The desktop's phone app.
-    PhoneAppTookCall, // "TapiConnected": the call window takes over
-    PhoneAppMissing, // "TapiNotAvailable"
-    PhoneAppBusy, // "TapiFull"
-    PhoneAppRefusedNumber, // "TapiInvalidAddress"
-    PhoneAppDidNotAnswer, // any other reply: no result word
-                          // A line that reports the call's progress: nothing is dialled yet; the
-                          // caller starts the call on line and follows its progress.
+                    // The line to place the call on: a fixed item's (the modem on COMn, the
+                    // desktop's phone app: a DialerLine) or a source's. Nothing is dialled
+                    // yet.
     OnLine,
 };
 
@@ -52,31 +45,23 @@ struct DialRequestResult
 {
     DialOutcome outcome = DialOutcome::PortNotSet;
     ICallLine* line = nullptr; // OnLine
-    AnsiString lineName; // OnLine: the line dialled; PortHeldByLine: the line holding the port
+    // The fixed item's line, which line points to; none for a source's line.
+    std::unique_ptr<DialerLine> dialerLine;
+    AnsiString lineName; // OnLine: the port box's text; PortHeldByLine: the line holding the port
     AnsiString portText; // the request's port box text
 };
 
 // The dial request's decisions, in order: a number to dial; the port box's
 // item (a fixed one, else a line of the sources); no control character for
-// the modem or a line; the modem's port not held by a line; then the modem or
-// the phone app is dialled through a TDialer on ports and telephony (its
-// boxes through boxes), and its result word read back. A line is only found,
-// not dialled.
+// the modem or a line; the modem's port not held by a line. Then the line to
+// dial is returned: for a fixed item a DialerLine that dials through a
+// TDialer on ports and telephony, its boxes through boxes (all three must
+// outlive it). Nothing is dialled here.
 DialRequestResult RunDialRequest(
     const DialRequest& request, IMessageBoxes& boxes, ISerialPortOpener& ports, ITelephony& telephony);
 
 // True for the outcomes refused before anything was dialled.
 bool DialRefused(DialOutcome outcome);
-
-// True when the call window takes over: the modem's outcomes (its failures
-// too: the user times the call by hand) and the phone app's taken call.
-bool DialOpensCallWindow(DialOutcome outcome);
-
-// The dialer's result word CallData.DialResult keeps for an outcome that
-// reached the dialer ("OK", "COMOPENERROR", "DIALERROR", "TapiConnected",
-// "TapiNotAvailable", "TapiFull", "TapiInvalidAddress"); empty for the
-// others and for a line, whose progress says how the call goes.
-AnsiString DialResultWord(DialOutcome outcome);
 
 // The message for a refused request (UTF-8), empty for the other outcomes.
 std::string DialRefusalText(const DialRequestResult& result);

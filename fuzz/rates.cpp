@@ -1,8 +1,9 @@
 // The rate files: LoadRates on any "rates.dat" / "rates2.dat" bytes, then
 // SelectRate for any hour and boxes with the '.' or ',' separator, then the
 // cost of a call at that rate. Invariants: the five rate texts are the file's
-// first five lines, a refused rate text leaves CurrentRate as it was, and
-// both boxes set shows "You cannot have " and changes nothing.
+// first five lines, a refused rate text leaves CurrentRate as it was, both
+// boxes set shows "You cannot have " and changes nothing, and a call of up to
+// a day at a rate taken costs what the log's fixed form writes.
 
 #include "core/Rates.h"
 #include "FuzzSupport.h"
@@ -86,5 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(!FormatCostFixed(call.CallCost, regional).empty());
     FUZZ_CHECK(!FormatCostCurrency(call.CallCost, regional).empty());
+    if (call.Hrs * 3600 + call.Mins * 60 + call.Secs <= 24 * 3600)
+        FUZZ_CHECK(HasFixedForm(call.CallCost));
     return 0;
 }

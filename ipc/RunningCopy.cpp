@@ -1,5 +1,6 @@
 #include "ipc/RunningCopy.h"
 
+#include "dialer/LinkLineReader.h"
 #include "ipc/LocalSocketServer.h"
 #include "ipc/StreamSocket.h"
 
@@ -21,7 +22,6 @@ namespace tellaro::ipc {
 
 namespace {
 
-constexpr qint64 MaxLinkBytes = 4096;
 // A client that connects and sends no whole line is dropped after this.
 constexpr int ClientMilliseconds = 2000;
 const QByteArray Taken = QByteArrayLiteral("taken\n");
@@ -102,7 +102,8 @@ QString RunningCopy::ChannelName(const std::string& programFolder)
 bool RunningCopy::HandOver(const QString& channel, const QString& link)
 {
     const QByteArray bytes = link.toUtf8();
-    if (channel.isEmpty() || bytes.size() >= MaxLinkBytes || bytes.contains('\n'))
+    if (channel.isEmpty() || static_cast<std::size_t>(bytes.size()) >= LinkLineReader::MaxLineBytes
+        || bytes.contains('\n'))
         return false;
     // Nothing else to do before the link is taken: waits, by the deadline.
     const QDeadlineTimer deadline(HandOverMilliseconds);
@@ -182,24 +183,26 @@ void RunningCopy::TakeConnection(StreamSocket* client)
     connect(client, &StreamSocket::Disconnected, this, drop);
     QTimer::singleShot(ClientMilliseconds, client, drop);
     // What arrived so far of the client's line.
-    auto line = std::make_shared<QByteArray>();
+    auto line = std::make_shared<LinkLineReader>();
     connect(client, &StreamSocket::ReadyRead, this, [this, client, line, drop] {
-        if (line->contains('\n'))
+        if (line->Current() != LinkLineReader::State::Reading)
             return; // answered already: the rest is not read
-        *line += client->ReadAll();
-        const qsizetype end = line->indexOf('\n');
-        if (end < 0 || end >= MaxLinkBytes) {
-            if (line->size() >= MaxLinkBytes)
-                drop();
+        const QByteArray bytes = client->ReadAll();
+        switch (line->Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        case LinkLineReader::State::Reading:
+            return;
+        case LinkLineReader::State::TooLong:
+            drop();
+            return;
+        case LinkLineReader::State::Complete:
+            // The copy that handed the link over closes once it has read the
+            // answer (or its place is freed when its time is up): the server
+            // end of a Windows pipe that closed first would discard an answer
+            // not read yet.
+            client->Write(Taken);
+            emit LinkReceived(QString::fromStdString(line->Link()));
             return;
         }
-        line->truncate(end + 1);
-        // The copy that handed the link over closes once it has read the
-        // answer (or its place is freed when its time is up): the server end
-        // of a Windows pipe that closed first would discard an answer not
-        // read yet.
-        client->Write(Taken);
-        emit LinkReceived(QString::fromUtf8(line->left(end)));
     });
 }
 

@@ -48,7 +48,7 @@ public:
     bool Listen(const QString& channel);
 
 signals:
-    // A link another copy handed over (at most 4096 bytes, as sent).
+    // A link another copy handed over (fewer than 4096 bytes, as sent: LinkLineReader).
     void LinkReceived(const QString& link);
 
 private:

@@ -2,8 +2,7 @@
 # makes, with CPack, a zip of a ready program folder and a setup program
 # (NSIS, Debian's nsis: makensis runs on Linux). Both hold what `cmake
 # --install` lays out: the program, every command-line tool built, the
-# starter phone book and the rates. settings.dat is not shipped: the program
-# starts with its defaults and writes the file when its window closes.
+# starter phone book, the rates and the settings.
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_NAME Tellaro)
 set(CPACK_PACKAGE_VENDOR Tellaro)

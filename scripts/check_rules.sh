@@ -4,8 +4,8 @@
 #   - code formatted as .clang-format says: product code, tests, benchmarks
 #     and fuzz targets;
 #   - includes point down the layers: core includes only core, dialer core
-#     and dialer, db core and db, ipc core, dialer and ipc, tools neither
-#     ipc, ui nor app, ui not app;
+#     and dialer, db core and db, report core and report, ipc core, dialer
+#     and ipc, tools neither ipc, ui nor app, ui not app;
 #   - files are opened, read, written and replaced only in the file layer's
 #     platform files (core/Posix*.cpp, core/Win32*.cpp) and, for the device
 #     itself, in dialer's serial port platform files.
@@ -25,7 +25,7 @@ report() {
 
 # --- Formatting
 # One clang-format for many files (it names each place it would change).
-mapfile -t unformatted < <(git ls-files -- '*.cpp' '*.h' | grep -E '^(app|core|db|dialer|ipc|tools|ui|tests|bench|fuzz)/' |
+mapfile -t unformatted < <(git ls-files -- '*.cpp' '*.h' | grep -E '^(app|core|db|dialer|ipc|report|tools|ui|tests|bench|fuzz)/' |
     xargs -r -n 40 -P 2 clang-format --dry-run --Werror 2>&1 | sed -nE 's/^([a-z]+\/[^: ]+):[0-9]+:[0-9]+: error: .*/\1/p' |
     sort -u)
 report "Not formatted as .clang-format says (run: clang-format -i FILE):" "${unformatted[@]}"
@@ -35,10 +35,11 @@ declare -A may_include=(
     [core]="core"
     [dialer]="core dialer"
     [db]="core db"
+    [report]="core report"
     [ipc]="core dialer ipc"
-    [tools]="core dialer db tools"
-    [ui]="core dialer db ipc ui"
-    [app]="core dialer db ipc ui app"
+    [tools]="core dialer db report tools"
+    [ui]="core dialer db ipc report ui"
+    [app]="core dialer db ipc report ui app"
 )
 upward=()
 for folder in "${!may_include[@]}"; do
@@ -51,7 +52,7 @@ for folder in "${!may_include[@]}"; do
     done < <(git grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z]+/' -- "$folder/*.cpp" "$folder/*.h" \
         "$folder/*.inc")
 done
-report "Includes that point up a layer (core: core only; dialer: core, dialer; db: core, db; ipc: core, dialer; tools: no ipc, ui, app; ui: no app):" \
+report "Includes that point up a layer (core: core only; dialer: core, dialer; db: core, db; report: core; ipc: core, dialer; tools: no ipc, ui, app; ui: no app):" \
     "${upward[@]}"
 
 # --- File calls outside the file layer's platform files.
@@ -66,7 +67,8 @@ while IFS= read -r hit; do
     [[ $text =~ STDERR_FILENO ]] && continue # the standard error, not a file
     outside+=("$hit")
 done < <(git grep -nE "$file_calls" -- 'app/*.cpp' 'app/*.h' 'core/*.cpp' 'core/*.h' 'db/*.cpp' 'db/*.h' \
-    'dialer/*.cpp' 'dialer/*.h' 'tools/*.cpp' 'tools/*.h' 'ipc/*.cpp' 'ipc/*.h' 'ui/*.cpp' 'ui/*.h')
+    'dialer/*.cpp' 'dialer/*.h' 'report/*.cpp' 'report/*.h' 'tools/*.cpp' 'tools/*.h' 'ipc/*.cpp' 'ipc/*.h' \
+    'ui/*.cpp' 'ui/*.h')
 report "File calls outside the file layer's platform files (core/Posix*.cpp, core/Win32*.cpp; dialer's serial port and its opener for the device):" \
     "${outside[@]}"
 

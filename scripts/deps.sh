@@ -33,8 +33,10 @@ TELLARO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libfontconfig-dev
 # modemmanager, dbus, python3: ModemManager in its test mode on a private bus, with the scripted AT modem.
 # locales: localedef and the locale sources, from which the tests of regional
 # forms make the German and decimal-comma locales they read with.
+# tzdata: the tariff tests price in TZ=Europe/Berlin and Europe/London.
 TELLARO_TEST_PACKAGES=(clang-format git binutils libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils librsvg2-bin
-    xdg-utils pxlib-dev baresip modemmanager dbus python3 desktop-file-utils appstream at-spi2-core python3-pyatspi locales)
+    xdg-utils pxlib-dev baresip modemmanager dbus python3 desktop-file-utils appstream at-spi2-core python3-pyatspi locales
+    tzdata)
 TELLARO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The Windows cross build: mingw-w64 with the posix thread model, GoogleTest's
 # sources, Wine to run the tests (on Xvfb, driven by xdotool, for the

@@ -1,26 +1,30 @@
-// tellaro-log: totals, clean records and a chart from Tellaro's call log.
+// tellaro-log: totals, clean records and a chart from Tellaro's call log or
+// its journal.
 //
-//   tellaro-log summary [--top N] [FOLDER|FILE]
-//   tellaro-log export --csv|--json [FOLDER|FILE]
-//   tellaro-log chart --svg FILE [FOLDER|FILE]
+//   tellaro-log summary [--top N] [--journal] [FOLDER|FILE]
+//   tellaro-log export --csv|--json [--journal] [FOLDER|FILE]
+//   tellaro-log chart --svg FILE [--journal] [FOLDER|FILE]
 //
-// The reading itself is CallLogReader's, the program's own rules; this file
-// only takes the arguments and picks the output.
+// The reading is the program's own (core's CallLogReader and JournalReader),
+// the reports the report library's; this file only takes the arguments and
+// picks the output.
 //
 // Exit status: 0 done, 1 lines that could not be read were skipped, 2 the log
 // cannot be read or the command is wrong.
 
-#include "tools/CallLogSummary.h"
-#include "tools/CallRecordWriter.h"
-#include "tools/CostChart.h"
 #include "tools/MachineRegion.h"
-#include "tools/MappedFile.h"
-#include "tools/PieceReader.h"
+#include "tools/StandardOutput.h"
+
+#include "report/CallRecordWriter.h"
+#include "report/CallSummary.h"
+#include "report/CostChart.h"
+#include "report/ReportCalls.h"
 
 #include "core/AtomicFile.h"
 #include "core/CallLogReader.h"
-#include "core/Cp1252.h"
 #include "core/Errors.h"
+#include "core/FileSystem.h"
+#include "core/JournalFormat.h"
 #include "core/ProgramFolder.h"
 
 #include <cstdint>
@@ -36,6 +40,7 @@ namespace {
 
 using namespace tellaro;
 using namespace tellaro::logtool;
+using namespace tellaro::report;
 
 constexpr int ExitDone = 0;
 constexpr int ExitSkipped = 1;
@@ -50,23 +55,34 @@ const char* const Usage = "usage: tellaro-log summary [--top N] [OPTIONS] [FOLDE
 
 const char* const ReadingHelp
     = "The log is \"Log.txt\" in FOLDER, or FILE itself; with neither, the \"Log.txt\"\n"
-      "beside this tool, in the program folder.\n"
+      "beside this tool, in the program folder. The journal \"calls.csv\" (every call\n"
+      "with its time, length, line and outcome) is read instead with --journal, or\n"
+      "when FILE is named \"calls.csv\".\n"
       "\n"
       "Options for reading it:\n"
+      "  --journal              the journal \"calls.csv\" in FOLDER (or the program\n"
+      "                         folder), or FILE as a journal\n"
       "  --decimal SEP          the costs' decimal separator, e.g. \",\" or \".\"\n"
       "  --date-format PATTERN  the dates' form in the program's pattern letters:\n"
       "                         d dd day, M MM month, MMM MMMM month name, yy yyyy\n"
       "                         year, quoted text and other characters as they are\n"
       "                         (\"/\" a slash); e.g. dd.MM.yy, M/d/yy, yyyy-MM-dd\n"
       "\n"
+#ifdef _WIN32
+      "Without them, costs and dates are read in this machine's regional form,\n"
+      "taken from the user's regional settings of Windows: the decimal\n"
+      "separator and the short date form. A day or a\n"
+#else
       "Without them, costs and dates are read in this machine's regional form,\n"
       "taken from the C library's locale (LC_ALL, LC_NUMERIC, LC_TIME, LANG): the\n"
       "decimal separator from localeconv(), the short date form from\n"
       "nl_langinfo(D_FMT). In the C or POSIX locale, or when the locale named is\n"
       "not installed, the program's own defaults: \".\" and \"m/d/yy\". A day or a\n"
+#endif
       "month reads as one or two digits and a year as two or four (yy: 19yy from\n"
       "69 on, 20yy below). The program takes its form from the desktop's\n"
-      "settings; when the two differ, give the options.\n";
+      "settings; when the two differ, give the options. The journal's costs and\n"
+      "times have one form everywhere: these options do not apply to it.\n";
 
 const char* const ExitHelp = "\nExit status: 0 done; 1 lines that could not be read were skipped (each is\n"
                              "named on standard error, the results hold the other lines); 2 the log\n"
@@ -92,23 +108,29 @@ std::string CommandHelp(const std::string& command)
                "Prints, as aligned text: the number of calls, the total cost and the\n"
                "dates of the first and last call; calls and cost per month; per number,\n"
                "the calls, the cost and the name of its latest call, highest cost first;\n"
-               "the most expensive calls. Amounts have three decimals and the decimal\n"
-               "separator the log was read with; dates are ISO dates (2024-03-15).\n\n"
+               "the most expensive calls; from a journal also the lengths (h:mm:ss) and\n"
+               "the calls per line and per outcome. Amounts have three decimals and the\n"
+               "decimal separator the log was read with; dates are ISO dates (2024-03-15).\n\n"
                "  --top N   numbers and calls shown in the last two tables (default 10,\n"
                "            0 for all)\n\n";
     } else if (command == "export") {
         text = "usage: tellaro-log export --csv|--json [OPTIONS] [FOLDER|FILE]\n\n"
                "Writes one record per call to standard output: number, name, cost as a\n"
-               "decimal with a point and three decimals, ISO date; texts in UTF-8.\n\n"
-               "  --csv    CSV by RFC 4180: the heading Number,Name,Cost,Date, lines ending\n"
-               "           in CR LF, fields with commas, quotes or line ends in quotes\n"
-               "  --json   a JSON array of {\"number\", \"name\", \"cost\", \"date\"} objects\n\n";
+               "decimal with a point and three decimals, ISO date; from a journal also\n"
+               "the start, the length in seconds, the line and the outcome; texts in\n"
+               "UTF-8.\n\n"
+               "  --csv    CSV by RFC 4180: the heading Number,Name,Cost,Date (and\n"
+               "           Start,Seconds,Line,Outcome), lines ending in CR LF, fields with\n"
+               "           commas, quotes or line ends in quotes\n"
+               "  --json   a JSON array of {\"number\", \"name\", \"cost\", \"date\"} objects\n"
+               "           (and \"start\", \"seconds\", \"line\", \"outcome\")\n\n";
     } else {
         text = "usage: tellaro-log chart --svg FILE [OPTIONS] [FOLDER|FILE]\n\n"
                "Draws the cost per month as a bar chart into FILE, an SVG picture any\n"
                "browser shows (\"-\" for standard output): one bar per month from the\n"
-               "first call to the last, with its amount, the month and its calls below\n"
-               "it, and a cost axis. Amounts in the machine's currency form.\n\n"
+               "first call to the last, with its amount, the month and its calls (and\n"
+               "from a journal its length) below it, and a cost axis. Amounts in the\n"
+               "machine's currency form.\n\n"
                "  --svg FILE   the picture to write (replaced whole, or left as it was\n"
                "               when it cannot be written)\n\n";
     }
@@ -125,6 +147,7 @@ struct Options
 {
     std::string command;
     bool help = false;
+    bool journal = false;
     std::optional<std::string> decimal;
     std::optional<std::string> dateFormat;
     std::size_t top = 10;
@@ -179,6 +202,8 @@ Options ParseArguments(const std::vector<std::string>& args)
         };
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--journal") {
+            options.journal = true;
         } else if (arg == "--decimal") {
             options.decimal = value();
         } else if (arg == "--date-format") {
@@ -223,15 +248,16 @@ Options ParseArguments(const std::vector<std::string>& args)
     return options;
 }
 
-// The log file a FOLDER or FILE argument names; the program folder's log
-// without one.
-std::string LogPath(const std::optional<std::string>& target)
+// The file a FOLDER or FILE argument names: the log, or the journal; the
+// program folder's without one.
+std::string LogPath(const std::optional<std::string>& target, bool journal)
 {
+    const std::string name = journal ? JournalFileName : "Log.txt";
     if (!target)
-        return ProgramFolder() + "Log.txt";
+        return ProgramFolder() + name;
     std::error_code error;
     if (std::filesystem::is_directory(*target, error))
-        return (std::filesystem::path(*target) / "Log.txt").string();
+        return (std::filesystem::path(*target) / name).string();
     return *target;
 }
 
@@ -256,34 +282,39 @@ int Run(const Options& options)
         throw UsageError { "the date form \"" + reader.DatePattern() + "\" needs a day, a month and a year",
             options.command };
 
-    const std::string path = LogPath(options.target);
+    const std::string path = LogPath(options.target, options.journal);
+    const CallFileKind kind
+        = options.journal || NameOf(path) == JournalFileName ? CallFileKind::Journal : CallFileKind::Log;
     std::uint64_t skipped = 0;
     const auto unreadable = [&](const UnreadableLogLine& line) {
         ++skipped;
         std::cerr << Name << ": " << path << ":" << line.Line << ": skipped: " << line.Reason << "\n";
     };
-
-    // The calls' texts are views into the log's bytes: they are kept to the
-    // end. Read where they lie, mapped, never copied: the reader takes the
-    // lines of the file's bytes as the call window loads them.
-    MappedFile::ExitWhenCutShort(
-        std::string(Name) + ": " + path + " was cut short while it was read.\n", ExitFailed);
-    const MappedFile mapped(path);
-    const std::string_view log = mapped.Bytes();
-    // Read on every processor the machine has, the results as reading in
-    // order gives them.
-    const PieceReader pieces = PieceReader::ForThisMachine(reader);
+    // The calls' texts are views into the file's bytes.
+    const std::string bytes = ReadCallFile(path);
+    const auto read = [&](const ReportCallSink& call) {
+        try {
+            ReadReportCalls(kind, bytes, reader, call, unreadable);
+        } catch (const FileError&) {
+            throw;
+        } catch (const Error& e) {
+            // A journal's first line that is no header.
+            throw Error(path + ": " + e.what());
+        }
+    };
     if (options.command == "summary") {
-        CallLogSummary summary(log, options.top);
-        summary.AddAll(pieces, unreadable);
+        // A call takes at least 16 bytes of the file ("1,A,0.000,1/1/24"
+        // and its line end): room for as many numbers as it can hold calls.
+        CallSummary summary(options.top, bytes.size() / 16);
+        read([&](const ReportCall& call) { summary.Add(call); });
         std::cout << summary.Text(regional.DecimalSeparator);
     } else if (options.command == "export") {
-        CallRecordWriter writer(std::cout, *options.format);
-        writer.AddAll(log, pieces, unreadable);
+        CallRecordWriter writer(std::cout, *options.format, kind == CallFileKind::Journal);
+        read([&](const ReportCall& call) { writer.Add(call); });
         writer.Finish();
     } else {
         CostChart chart;
-        chart.AddAll(log, pieces, unreadable);
+        read([&](const ReportCall& call) { chart.Add(call); });
         const std::string svg = chart.Svg(regional);
         if (*options.svg == "-")
             std::cout << svg;
@@ -297,10 +328,12 @@ int Run(const Options& options)
     if (skipped == 0)
         return ExitDone;
     std::cerr << Name << ": " << skipped << (skipped == 1 ? " line" : " lines") << " of " << path
-              << " could not be read and " << (skipped == 1 ? "was" : "were")
-              << " skipped (read with the decimal separator \"" << regional.DecimalSeparator
-              << "\" and the date form \"" << reader.DatePattern()
-              << "\"; --decimal and --date-format set others)\n";
+              << " could not be read and " << (skipped == 1 ? "was" : "were") << " skipped";
+    if (kind == CallFileKind::Log)
+        std::cerr << " (read with the decimal separator \"" << regional.DecimalSeparator
+                  << "\" and the date form \"" << reader.DatePattern()
+                  << "\"; --decimal and --date-format set others)";
+    std::cerr << "\n";
     return ExitSkipped;
 }
 
@@ -309,6 +342,7 @@ int Run(const Options& options)
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
+    UseBinaryStandardOutput();
     try {
         return Run(ParseArguments(std::vector<std::string>(argv + 1, argv + argc)));
     } catch (const UsageError& e) {

@@ -9,13 +9,18 @@
 namespace tellaro::logtool {
 
 // The machine's regional settings for reading a call log, taken without a
-// window library from the C library's locale (LC_ALL, LC_NUMERIC, LC_TIME,
-// LC_MONETARY, LANG): the decimal and thousands separators (localeconv),
-// the short date pattern (nl_langinfo(D_FMT) in the program's pattern
-// letters), the month names, and the currency symbol with its place. What
-// cannot be read keeps the program's own default ("." and "m/d/yy" among
-// them), and the C and POSIX locales give the defaults throughout, as the
-// program does with the C locale. The process is left in the C locale.
+// window library: the decimal and thousands separators, the short date
+// pattern in the program's pattern letters, the month names, and the
+// currency symbol with its place. What cannot be read keeps the program's
+// own default ("." and "m/d/yy" among them).
+//
+// POSIX (PosixMachineRegion.cpp): from the C library's locale (LC_ALL,
+// LC_NUMERIC, LC_TIME, LC_MONETARY, LANG): localeconv, nl_langinfo(D_FMT)
+// through DatePatternFromStrftime; the C and POSIX locales give the
+// defaults throughout, as the program does with the C locale. The process is
+// left in the C locale.
+// Windows (Win32MachineRegion.cpp): from the user's regional settings
+// (GetLocaleInfoEx), whose short date pattern has the program's letters.
 RegionalSettings ReadMachineRegionalSettings();
 
 // A strftime date format as nl_langinfo(D_FMT) gives it ("%d.%m.%Y") in

@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/Rates.h"
 #include "core/Settings.h"
+#include "dialer/CallSession.h"
 #include "dialer/ICallLineSource.h"
 #include "dialer/PortBoxItem.h"
 #include "ui/DBEdit.h"
@@ -13,11 +14,11 @@
 #include "ui/FitToText.h"
 #include "ui/Fonts.h"
 #include "ui/FormScale.h"
-#include "ui/PhoneAppMessages.h"
+#include "ui/PortComboBox.h"
 #include "ui/PushButton.h"
 #include "ui/RegionalSettingsReader.h"
-#include "ui/ResponseForm.h"
 #include "ui/RunHandler.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCheckBox>
 
@@ -99,10 +100,8 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
     // area is 714 x 549. The frame is the desktop's and does not grow with
     // the font.
     resize(FormScale::Current().Size(714, 549));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint((width() + 722 - 714) / 2, (height() + 576 - 549) / 2));
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(CentredWindowPosition(screen->availableGeometry(), size() + QSize(722 - 714, 576 - 549)));
     CreateControls();
     for (ICallLineSource* source : m_services.lineSources)
         if (source)
@@ -115,14 +114,6 @@ TMainForm::~TMainForm()
     for (ICallLineSource* source : m_services.lineSources)
         if (source)
             source->SetChangedHandler({});
-    if (LineCallGoing()) {
-        // The program ends during a call: it is hung up and not logged. A
-        // line that confirms the hang-up later still needs the call's
-        // progress to report to, so the call is let go rather than freed.
-        m_lineCall->Abandon();
-        if (!m_lineCall->Over())
-            static_cast<void>(m_lineCall.release());
-    }
 }
 
 void TMainForm::CreateControls()
@@ -155,11 +146,9 @@ void TMainForm::CreateControls()
     DBNavigator = Place(new TDBNavigator(this), "DBNavigator", 104, 16, 500, 25);
     DBGrid = Place(new TDBGrid(this), "DBGrid", 8, 48, 697, 353);
 
-    MyComPortCb = Place(new QComboBox(this), "MyComPortCb", 600, 472, 105, 21);
-    MyComPortCb->setEditable(true);
+    MyComPortCb = Place(new PortComboBox(this), "MyComPortCb", 600, 472, 105, 21);
     for (const PortBoxItem& item : FixedPortBoxItems())
         MyComPortCb->addItem(QString::fromLatin1(item.text));
-    MyComPortCb->setInsertPolicy(QComboBox::NoInsert);
     // The box keeps exactly what is typed: the port is matched exactly later
     // ("com3" is refused), so nothing may complete or case-fold it. A
     // completer that offers nothing replaces the usual case-insensitive
@@ -279,125 +268,24 @@ void TMainForm::LoadRates()
     tellaro::LoadRates(m_services.programFolder, CarrierChecked(), m_data);
 }
 
-void TMainForm::SelectRate()
-{
-    tellaro::SelectRate(m_data, *this, m_boxes, *m_services.regional);
-}
-
 void TMainForm::DialClick()
 {
-    if (LineCallGoing())
-        return; // the line is still placing the last call
-    m_data.DialHour = static_cast<std::uint16_t>(m_services.clock->Now().Hour);
-    SelectRate();
-    if (m_data.CurrentRate > 0) {
-        DialDirect();
-        DialViaCarrier();
-    } else {
-        m_boxes.ShowMessage("Phone Rate Not Specified, Please Report Error");
-    }
+    if (m_session)
+        m_session->Dial(NameText(), NumberText());
 }
 
-void TMainForm::DialDirect()
+void TMainForm::ShowCall(const CallView& view)
 {
-    const AnsiString number = NumberText();
-    if (number.empty() || CarrierChecked())
+    if (m_closing)
         return;
-    m_data.CallName = NameText();
-    m_data.LogNumber = number;
-    m_data.DialNumber = number;
-    StartDial();
-}
-
-void TMainForm::DialViaCarrier()
-{
-    const AnsiString number = NumberText();
-    if (number.empty() || !CarrierChecked())
-        return;
-    m_data.CallName = NameText();
-    m_data.LogNumber = m_data.CarrierPrefix + number;
-    m_data.DialNumber = m_data.LogNumber;
-    StartDial();
-}
-
-void TMainForm::StartDial()
-{
-    // The system's serial ports and phone app, as a TDialer of its own would
-    // make them.
-    const std::unique_ptr<ISerialPortOpener> ports = MakeSystemSerialPortOpener(m_services.programFolder);
-    const std::unique_ptr<ITelephony> telephony = MakeSystemTelephony(m_services.desktop);
-    const DialRequestResult result
-        = RunDialRequest({ m_data.DialNumber, m_data.CarrierPrefix, PortText(), m_services.lineSources },
-            m_boxes, *ports, *telephony);
-    if (result.outcome == DialOutcome::OnLine) {
-        DialOnLine(*result.line);
-        return;
-    }
-    if (DialRefused(result.outcome)) {
-        m_boxes.ShowMessage(DialRefusalText(result));
-        return;
-    }
-    m_data.DialResult = DialResultWord(result.outcome);
-    // A call the phone app did not take never happened: the main window
-    // stays, says what is missing, and nothing is logged. The modem's
-    // failures still open the call window.
-    if (!DialOpensCallWindow(result.outcome)) {
-        m_boxes.ShowMessage(PhoneAppRefusalText(m_data.DialResult));
-        return;
-    }
-    SetStatusText("Dialing... " + m_data.DialNumber);
-    if (m_responseForm)
-        m_responseForm->show();
-    hide();
-}
-
-bool TMainForm::LineCallGoing() const
-{
-    return m_lineCall && !m_lineCall->Over();
-}
-
-void TMainForm::DialOnLine(ICallLine& line)
-{
-    // The line's progress, not a result word, says how the call goes.
-    m_data.DialResult.clear();
-    SetStatusText("Dialing... " + m_data.DialNumber);
-    // One call at a time: Dial is off until the line has started the call
-    // or said it could not.
-    Dial->setEnabled(false);
-    m_lineCall = std::make_unique<LineCall>(
-        line, [this](LineCall::Step step) { Guard([this, step] { FollowLineCall(step); }); });
-    m_lineCall->Dial(m_data.DialNumber);
-}
-
-void TMainForm::FollowLineCall(LineCall::Step step)
-{
-    switch (step) {
-    case LineCall::Step::ShowCallWindow:
-        Dial->setEnabled(true);
-        if (m_responseForm)
-            m_responseForm->ShowLineCall(*m_lineCall);
-        hide();
-        break;
-    case LineCall::Step::StartCount:
-        if (m_responseForm)
-            m_responseForm->StartBtnClick();
-        break;
-    case LineCall::Step::Finish:
-        Dial->setEnabled(true);
-        if (m_responseForm)
-            m_responseForm->FinishLineCall();
-        break;
-    case LineCall::Step::Return:
-        Dial->setEnabled(true);
-        if (m_responseForm)
-            m_responseForm->ReturnToMain();
-        else
-            SetStatusText({});
-        show();
-        if (const std::string text = m_lineCall->EndText(); !text.empty())
-            m_boxes.ShowMessage(text);
-        break;
-    }
+    // The status text is set before the windows switch, and cleared after.
+    if (view.callWindow)
+        SetStatusText(view.status);
+    if (view.callWindow == isVisible())
+        setVisible(!view.callWindow);
+    if (!view.callWindow)
+        SetStatusText(view.status);
+    Dial->setEnabled(view.dialEnabled);
 }
 
 void TMainForm::RefreshPortBox()
@@ -529,12 +417,11 @@ void TMainForm::closeEvent(QCloseEvent* event)
     }
     m_dataset.DiscardOnClose();
     event->accept();
-    // Ending the program ends a call on a line, unlogged, as a call still
-    // being counted is.
-    if (LineCallGoing())
-        m_lineCall->Abandon();
-    if (m_responseForm)
-        m_responseForm->hide();
+    // Ending the program ends a call, unlogged, whatever line it is on; the
+    // call window goes.
+    m_closing = true;
+    if (m_session)
+        m_session->ProgramEnds();
     emit Closed();
 }
 

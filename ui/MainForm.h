@@ -7,7 +7,7 @@
 #include "core/RegionalSettings.h"
 #include "db/Dataset.h"
 #include "dialer/DialRequest.h"
-#include "dialer/LineCall.h"
+#include "dialer/ICallSessionObserver.h"
 
 #include <QRect>
 #include <QWidget>
@@ -25,21 +25,23 @@ class QStatusBar;
 class QTimer;
 
 namespace tellaro {
-class ICallLine;
+class CallSession;
 class ICallLineSource;
 class ITelUriHandler;
 } // namespace tellaro
 
 namespace tellaro::ui {
 
+class PortComboBox;
 class TDBEdit;
 class TDBGrid;
 class TDBNavigator;
-class TResponseForm;
 
 // The main window: the phone book, the call options, the Dial button, the
-// clock, the date and the status bar.
-class TMainForm : public QWidget, public ICallOptions
+// clock, the date and the status bar. A call is the session's: Dial hands it
+// the entry, and the window shows what the session says (hidden while the
+// call window is shown, the status bar, Dial off while a line places a call).
+class TMainForm : public QWidget, public ICallOptions, public ICallSessionObserver
 {
     Q_OBJECT
 public:
@@ -53,10 +55,10 @@ public:
         std::string programFolder; // ends with a separator
         IMessageBoxes* boxes = nullptr;
         const IClock* clock = nullptr;
-        RegionalSettings* regional = nullptr; // shared with the call window
+        RegionalSettings* regional = nullptr; // shared with the call's session
         TCallData* callData = nullptr;
         // Where "Phone app" hands calls (tel: URIs): the desktop's phone
-        // app. None: no phone app takes calls.
+        // app. None: no phone app takes calls. (The call's session uses it.)
         ITelUriHandler* desktop = nullptr;
         // The lines listed in the port box after "Phone app", source by
         // source in this order, kept up to date as they come and go. They
@@ -67,8 +69,9 @@ public:
     explicit TMainForm(const Services& services, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The call window the dial request hands over to.
-    void SetResponseForm(TResponseForm* form) { m_responseForm = form; }
+    // The owner of the calls Dial starts; it must outlive the window's
+    // handlers (none: Dial does nothing).
+    void SetSession(CallSession* session) { m_session = session; }
 
     // The start-up sequence. Runs once, before the window is first shown;
     // errors are shown by the general error handling and skip the rest.
@@ -85,10 +88,6 @@ public:
     // Steps of the handlers.
     void LoadSettings();
     void LoadRates();
-    void SelectRate();
-    void DialDirect();
-    void DialViaCarrier();
-    void StartDial();
     // The port box lists the sources' lines as they are now; its text stays.
     void RefreshPortBox();
 
@@ -116,6 +115,9 @@ public:
     bool WeekendChecked() const override;
     bool MobileChecked() const override;
 
+    // ICallSessionObserver
+    void ShowCall(const CallView& view) override;
+
 signals:
     // The window was closed by the user: the program ends.
     void Closed();
@@ -130,10 +132,6 @@ private:
     void Guard(const std::function<void()>& handler);
     // The clock's text for `now`, the label sized to it.
     void ShowTime(const LocalDateTime& now);
-    // A call on a line that reports its progress: the windows follow it.
-    void DialOnLine(ICallLine& line);
-    void FollowLineCall(LineCall::Step step);
-    bool LineCallGoing() const;
 
     Services m_services;
     TCallData& m_data;
@@ -142,10 +140,8 @@ private:
     AnsiString m_carrierCaption = "NTL";
     QRect m_carrierBox; // the design-time box
     bool m_terminateRequested = false;
-    TResponseForm* m_responseForm = nullptr;
-    // The last call on a line; kept until the next one, as the line may
-    // report to it until the call is over.
-    std::unique_ptr<LineCall> m_lineCall;
+    bool m_closing = false; // the program ends: nothing more is shown
+    CallSession* m_session = nullptr;
 
     QLabel* NameLbl = nullptr;
     QLabel* NumberLbl = nullptr;
@@ -158,7 +154,7 @@ private:
     TDBEdit* DBNumber = nullptr;
     TDBNavigator* DBNavigator = nullptr;
     TDBGrid* DBGrid = nullptr;
-    QComboBox* MyComPortCb = nullptr;
+    PortComboBox* MyComPortCb = nullptr;
     QCheckBox* MobileRb = nullptr;
     QCheckBox* WeekendRb = nullptr;
     QTimer* CurrentTime = nullptr;

@@ -11,14 +11,75 @@
 
 namespace tellaro::ui {
 
+namespace {
+
+CallSession::Services SessionServices(const TMainForm::Services& services, TMainForm& main)
+{
+    CallSession::Services session;
+    session.programFolder = services.programFolder;
+    session.data = services.callData;
+    session.boxes = services.boxes;
+    session.clock = services.clock;
+    session.regional = services.regional;
+    session.options = &main;
+    session.desktop = services.desktop;
+    session.lineSources = services.lineSources;
+    IMessageBoxes* boxes = services.boxes;
+    session.runStep = [boxes](const std::function<void()>& step) { return RunHandler(*boxes, step); };
+    return session;
+}
+
+// Every field of the current record as the book shows it.
+std::vector<std::string> CurrentFields(const db::Dataset& book)
+{
+    std::vector<std::string> fields;
+    for (int f = 0; f < book.FieldCount(); ++f)
+        fields.push_back(book.FieldText(f));
+    return fields;
+}
+
+// Clears a flag when it goes out of scope, however the scope is left.
+class Presenting
+{
+public:
+    explicit Presenting(bool& flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~Presenting() { m_flag = false; }
+    Presenting(const Presenting&) = delete;
+    Presenting& operator=(const Presenting&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
 ProgramWindows::ProgramWindows(const TMainForm::Services& services)
     : m_boxes(*services.boxes)
     , m_data(*services.callData)
     , m_main(services)
-    , m_response({ services.programFolder, services.boxes, services.regional, services.callData })
+    , m_response({ services.boxes })
+    , m_session(SessionServices(services, m_main))
 {
-    m_main.SetResponseForm(&m_response);
-    m_response.SetMainForm(&m_main);
+    m_main.SetSession(&m_session);
+    m_response.SetSession(&m_session);
+    m_session.AddObserver(&m_response);
+    m_session.AddObserver(&m_main);
+    m_pendingTimer.setInterval(PendingLinkMilliseconds);
+    QObject::connect(&m_pendingTimer, &QTimer::timeout, [this] { ShowPendingLink(); });
+    // The record a link made is the link's only while it stays open.
+    m_bookSubscription = m_main.PhoneBook().Subscribe([this](db::DatasetEvent event) {
+        if (event == db::DatasetEvent::StateChanged && m_main.PhoneBook().State() != db::DatasetState::Insert)
+            m_linkRecord.reset();
+    });
+}
+
+ProgramWindows::~ProgramWindows()
+{
+    m_main.PhoneBook().Unsubscribe(m_bookSubscription);
 }
 
 bool ProgramWindows::Start()
@@ -30,22 +91,48 @@ bool ProgramWindows::Start()
     return true;
 }
 
+bool ProgramWindows::Busy() const
+{
+    // Moving the phone book under a call or an open box would change what it
+    // is about; a box opened now would open inside the box that waits.
+    return m_presenting || m_response.isVisible() || m_session.CallGoing()
+        || QApplication::activeModalWidget() || QApplication::activePopupWidget();
+}
+
 void ProgramWindows::ShowLink(const std::string& link)
 {
+    if (!Busy()) {
+        Present(link);
+        return;
+    }
+    m_pendingLink = link;
+    if (m_response.isVisible()) {
+        m_response.raise();
+        m_response.activateWindow();
+    }
+    if (!m_pendingTimer.isActive())
+        m_pendingTimer.start();
+}
+
+void ProgramWindows::ShowPendingLink()
+{
+    if (Busy())
+        return;
+    m_pendingTimer.stop();
+    if (!m_pendingLink)
+        return;
+    const std::string link = std::move(*m_pendingLink);
+    m_pendingLink.reset();
+    Present(link);
+}
+
+void ProgramWindows::Present(const std::string& link)
+{
+    const Presenting presenting(m_presenting);
     RunHandler(m_boxes, [&] {
         const PhoneLinkReading reading = ReadPhoneLink(link);
         if (reading.problem != PhoneLinkProblem::None) {
             m_boxes.ShowMessage(PhoneLinkProblemText(reading.problem, link));
-            return;
-        }
-        // Moving the phone book under a call or an open box would change
-        // what it is about.
-        if (m_response.isVisible() || QApplication::activeModalWidget()) {
-            if (m_response.isVisible()) {
-                m_response.raise();
-                m_response.activateWindow();
-            }
-            m_boxes.ShowMessage(LinkWhileBusyMessage);
             return;
         }
         m_main.showNormal();
@@ -56,10 +143,13 @@ void ProgramWindows::ShowLink(const std::string& link)
         if (!book.Active())
             return;
         if (book.State() != db::DatasetState::Browse) {
-            if (book.State() == db::DatasetState::Insert && !book.Modified())
-                book.Cancel();
-            else
-                book.Post();
+            const bool untouchedLinkRecord = book.State() == db::DatasetState::Insert && m_linkRecord
+                && CurrentFields(book) == *m_linkRecord;
+            if (!untouchedLinkRecord && book.Modified()) {
+                m_boxes.ShowMessage(LinkWhileEditingMessage);
+                return;
+            }
+            book.Cancel();
         }
         std::vector<std::string> numbers;
         for (int row = 0; row < book.RecordCount(); ++row)
@@ -76,6 +166,7 @@ void ProgramWindows::ShowLink(const std::string& link)
             book.Cancel(); // no empty record is left behind
             throw;
         }
+        m_linkRecord = CurrentFields(book);
     });
 }
 

@@ -1,26 +1,36 @@
 #pragma once
 
+#include "dialer/CallSession.h"
 #include "ui/MainForm.h"
 #include "ui/ResponseForm.h"
 
+#include <QTimer>
+
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tellaro::ui {
 
-// The program's two windows, made and wired in the one place: the main
-// window and the call window on the same services, each knowing the other,
-// so that a dial hands over to the call window and the end of a call hands
-// back. The program, its tests, its benchmarks and its screenshots all make
-// their windows here.
+// The program's two windows and the owner of their calls, made and wired in
+// the one place: the main window and the call window on the same services,
+// both showing what the call's session says (the call window first, so that
+// it shows before the main window hides and hides before it comes back). The
+// windows do not know each other. The program, its tests, its benchmarks and
+// its screenshots all make their windows here.
 //
-// Both windows live as long as this object (the call window goes first).
-// Quitting when the main window closes is the caller's choice.
+// Both windows live as long as this object (the session goes first, a call
+// still going hung up unlogged, then the call window). Quitting when the
+// main window closes is the caller's choice.
 class ProgramWindows
 {
 public:
     // Makes both windows, not yet shown; the port box lists the lines of
     // services.lineSources. The services must outlive them.
     explicit ProgramWindows(const TMainForm::Services& services);
+    ~ProgramWindows();
+    ProgramWindows(const ProgramWindows&) = delete;
+    ProgramWindows& operator=(const ProgramWindows&) = delete;
 
     // The main window's start-up sequence (FormCreate), then the main window
     // shown. False, with nothing shown, when start-up found no phone book
@@ -31,25 +41,51 @@ public:
     // entry with its number (separators ignored, with or without the
     // carrier prefix) becomes the current record, or, with none, a new
     // unposted record holding the number is shown, which Dial dials and
-    // Cancel drops; an open edit is posted first (an unchanged new record is
-    // dropped). The main window comes to the front. Nothing is dialled. A
-    // link that cannot be called, or one that comes during a call or while a
-    // box waits for an answer, is answered with a message and changes
-    // nothing.
+    // Cancel drops. The main window comes to the front. Nothing is dialled.
+    // A link that cannot be called is answered with a message.
+    //
+    // The book moves only from a record nobody changed: an edit or new record
+    // without changes, or the record an earlier link made, untouched since, is
+    // dropped, never posted; with a change the user made and has not posted,
+    // the link is answered with LinkWhileEditingMessage and the record stays.
+    //
+    // A link that comes during a call, while a box waits for an answer, or
+    // while a link is being shown, waits: it is shown once the windows are
+    // free, and a later link takes its place (only the latest waits), so
+    // that no box opens inside another however many links come.
     void ShowLink(const std::string& link);
 
-    // Said when a link comes during a call or while a box is open.
-    static constexpr const char* LinkWhileBusyMessage
-        = "Finish the call or answer the open box first, then open the link again";
+    // Said when a link comes while the book holds a change not yet posted.
+    static constexpr const char* LinkWhileEditingMessage
+        = "The phone book holds a change not yet posted: finish or cancel the change first, then open the "
+          "link again";
+
+    // How often a waiting link looks whether the windows are free.
+    static constexpr int PendingLinkMilliseconds = 200;
 
     TMainForm& Main() { return m_main; }
     TResponseForm& Response() { return m_response; }
+    CallSession& Session() { return m_session; }
 
 private:
+    // True while a link may not be shown: a call, a box, a link being shown.
+    bool Busy() const;
+    void Present(const std::string& link);
+    void ShowPendingLink();
+
     IMessageBoxes& m_boxes;
     TCallData& m_data;
     TMainForm m_main;
     TResponseForm m_response;
+    CallSession m_session;
+    // The latest link that came while the windows were busy.
+    std::optional<std::string> m_pendingLink;
+    QTimer m_pendingTimer;
+    bool m_presenting = false;
+    // The fields of the new record the last link made, as it made them,
+    // while that record is open.
+    std::optional<std::vector<std::string>> m_linkRecord;
+    int m_bookSubscription = 0;
 };
 
 } // namespace tellaro::ui

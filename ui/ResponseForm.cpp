@@ -1,13 +1,12 @@
 #include "ui/ResponseForm.h"
 
-#include "core/FinishCall.h"
-#include "dialer/LineCall.h"
+#include "dialer/CallSession.h"
 #include "ui/FitToText.h"
 #include "ui/Fonts.h"
 #include "ui/FormScale.h"
-#include "ui/MainForm.h"
 #include "ui/PushButton.h"
 #include "ui/RunHandler.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -40,7 +39,6 @@ QLabel* PanelLabel(QWidget* panel, const char* name, const char* text, int left,
 TResponseForm::TResponseForm(const Services& services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
-    , m_data(*services.callData)
     , m_boxes(*services.boxes)
 {
     setObjectName(QStringLiteral("ResponseForm"));
@@ -90,6 +88,10 @@ TResponseForm::TResponseForm(const Services& services, QWidget* parent)
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(1000);
+    // Never early: on a line that reports its progress each tick shows the
+    // seconds begun since the answer, which a tick a little before the whole
+    // second would show one short.
+    Timer->setTimerType(Qt::PreciseTimer);
     connect(Timer, &QTimer::timeout, this, [this] { Guard([this] { TimerTimer(); }); });
 }
 
@@ -106,120 +108,79 @@ bool TResponseForm::Counting() const
 void TResponseForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous())
-        return; // the window came back from being minimised: not a new showing
-    if (!m_shownBefore) {
-        // Centred the first time; afterwards where the user left it. The
-        // usual frame is the desktop's and does not grow with the font.
-        m_shownBefore = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center()
-                - QPoint((width() + 254 - 246) / 2, (height() + 170 - 143) / 2));
-    }
-    Guard([this] { FormShow(); });
-}
-
-void TResponseForm::FormShow()
-{
-    m_data.LogPath = m_services.programFolder + "Log.txt";
-    m_log.LoadOrStart(m_data.LogPath);
-    m_data.Secs = 0;
-    m_data.Mins = 0;
-    m_data.Hrs = 0;
-    // On a line the network starts the count, never the user.
-    StartBtn->setEnabled(!m_lineCall);
-    ShowElapsed();
-    if (!m_lineCall && m_data.DialResult == "OK")
-        StartBtnClick();
+    if (event->spontaneous() || m_shownBefore)
+        return; // back from being minimised, or shown before: where the user left it
+    // Centred the first time. The usual frame is the desktop's and does not
+    // grow with the font.
+    m_shownBefore = true;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(CentredWindowPosition(screen->availableGeometry(), size() + QSize(254 - 246, 170 - 143)));
 }
 
 void TResponseForm::StartBtnClick()
 {
-    // The count starts at one second, not at zero.
-    m_data.Secs = 1;
-    m_data.Mins = 0;
-    m_data.Hrs = 0;
-    ShowElapsed();
-    Timer->start();
-    StartBtn->setEnabled(false);
+    if (m_session)
+        m_session->StartTimer();
 }
 
 void TResponseForm::TimerTimer()
 {
-    m_data.Secs += 1;
-    if (m_data.Secs == 60) {
-        m_data.Secs = 0;
-        m_data.Mins += 1;
-    }
-    if (m_data.Mins == 60) {
-        m_data.Mins = 0;
-        m_data.Hrs += 1;
-    }
-    ShowElapsed();
-}
-
-void TResponseForm::ShowElapsed()
-{
-    for (const auto& [label, value] : { std::pair { SecsLbl, m_data.Secs },
-             std::pair { MinsLbl, m_data.Mins }, std::pair { HrsLbl, m_data.Hrs } }) {
-        SetTextAndFit(label, QString::number(value));
-    }
-    Panel->setAccessibleDescription(QStringLiteral("%1:%2:%3")
-                                        .arg(m_data.Hrs)
-                                        .arg(m_data.Mins, 2, 10, QLatin1Char('0'))
-                                        .arg(m_data.Secs, 2, 10, QLatin1Char('0')));
+    if (m_session)
+        m_session->Tick();
 }
 
 void TResponseForm::ReturnBtnClick()
 {
-    Timer->stop();
-    // A call still up on a line is hung up first; the line's word that it
-    // ended finishes it (FinishLineCall, or back without a log line when it
-    // was never answered). The count has stopped now.
-    if (m_lineCall && !m_lineCall->Over()) {
-        m_lineCall->HangUp();
-        return;
+    if (m_session)
+        m_session->Stop();
+}
+
+void TResponseForm::ShowCall(const CallView& view)
+{
+    const QString caption = QString::fromStdString(view.caption);
+    if (windowTitle() != caption)
+        setWindowTitle(caption);
+    // On a line that reports its progress, a screen reader hears who is
+    // called and how the call stands as it changes.
+    const QString name = view.state.empty() ? QString() : caption;
+    if (accessibleName() != name)
+        setAccessibleName(name);
+    const QString state = QString::fromStdString(view.state);
+    if (accessibleDescription() != state)
+        setAccessibleDescription(state);
+
+    StartBtn->setEnabled(view.startEnabled);
+    if (view.callWindow)
+        ShowElapsed(view.hrs, view.mins, view.secs);
+    if (!view.counting)
+        Timer->stop();
+    else if (!Timer->isActive())
+        Timer->start();
+    if (view.callWindow != isVisible())
+        setVisible(view.callWindow);
+}
+
+void TResponseForm::ShowElapsed(std::int32_t hrs, std::int32_t mins, std::int32_t secs)
+{
+    for (const auto& [label, value] :
+        { std::pair { SecsLbl, secs }, std::pair { MinsLbl, mins }, std::pair { HrsLbl, hrs } }) {
+        SetTextAndFit(label, QString::number(value));
     }
-    FinishCall(m_data, m_log, *m_services.regional, m_boxes);
-    ReturnToMain();
-}
-
-void TResponseForm::ShowLineCall(LineCall& call)
-{
-    m_lineCall = &call;
-    // Off before showing, so that it stays off when the showing's handler
-    // stops early (a log that cannot be read).
-    StartBtn->setEnabled(false);
-    show();
-}
-
-void TResponseForm::FinishLineCall()
-{
-    // The call is over: what Stop Timer & Return does with any call.
-    ReturnBtnClick();
-}
-
-void TResponseForm::ReturnToMain()
-{
-    m_lineCall = nullptr;
-    hide();
-    if (m_mainForm) {
-        m_mainForm->show();
-        m_mainForm->SetStatusText({});
-    }
+    Panel->setAccessibleDescription(QStringLiteral("%1:%2:%3")
+                                        .arg(hrs)
+                                        .arg(mins, 2, 10, QLatin1Char('0'))
+                                        .arg(secs, 2, 10, QLatin1Char('0')));
 }
 
 void TResponseForm::closeEvent(QCloseEvent* event)
 {
-    // The close box finishes the call like the return button. When finishing
-    // fails (the error has been shown, the call stays unsaved in the held
-    // log), the close box still brings the main window back, so the user is
-    // never held in the call window; the return button retries instead.
+    // The close box ends the call as the return button does, but a finish
+    // that fails still brings the main window back (the session sees to
+    // that), so the user is never held in the call window. The window is
+    // hidden by the session, never closed.
     event->ignore();
-    if (!isVisible())
-        return;
-    if (!Guard([this] { ReturnBtnClick(); }))
-        ReturnToMain();
+    if (isVisible() && m_session)
+        Guard([this] { m_session->CallWindowClosed(); });
 }
 
 } // namespace tellaro::ui

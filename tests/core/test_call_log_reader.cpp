@@ -258,6 +258,14 @@ TEST(ReaderCost, Forms)
             "12E7", "1.5e7", "1.5E+7", "1.5E07", "1E16", "NAN", "-INF", "1000000000000000.000" })
         EXPECT_FALSE(point.ReadCost(text)) << text;
     EXPECT_FALSE(comma.ReadCost("0.500"));
+
+    // Costs of the program's forms that 64 bits of thousandths cannot count
+    // are told apart from texts that are no cost.
+    for (const char* text : { "6.666667E304", "1E15", "-1.797693E308", "1000000000000000.000" })
+        EXPECT_TRUE(point.IsCostTooLarge(text)) << text;
+    for (const char* text : { "9.999999E14", "0.150", "1.5E+7", "1E7x", "INF", "", "0,500" })
+        EXPECT_FALSE(point.IsCostTooLarge(text)) << text;
+    EXPECT_TRUE(comma.IsCostTooLarge("6,666667E304"));
 }
 
 // Every cost below 10,000 that the log's fixed form writes reads back as

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace tellaro;
 
@@ -116,5 +118,52 @@ INSTANTIATE_TEST_SUITE_P(CostText, CurrencyForm,
         CurrencyCase { "NegativeSignInFront", -1234.5, British(), "-£1,234.500" },
         CurrencyCase { "TinyNegativeHasNoSign", -0.0001, British(), "£0.000" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An exact amount in thousandths (the log tool's totals) reads as the
+// program's message shows a cost of that value: for the settings where the
+// two could part (no symbol with a spaced placement, a thousands separator
+// equal to the decimal one, a negative amount), and past the range of the
+// cost's seven digits.
+TEST(AmountText, ReadsAsTheCostMessage)
+{
+    struct Case
+    {
+        const char* name;
+        std::string decimal;
+        std::string thousands;
+        std::string symbol;
+        CurrencyPlacement placement;
+        std::int64_t thousandths;
+        const char* expected;
+    };
+    const std::vector<Case> cases {
+        { "symbol before", ".", ",", "£", CurrencyPlacement::Before, 1234500, "£1,234.500" },
+        { "symbol after, spaced", ",", ".", "€", CurrencyPlacement::AfterWithSpace, 1234500, "1.234,500 €" },
+        { "no symbol, spaced before", ".", ",", "", CurrencyPlacement::BeforeWithSpace, 150, " 0.150" },
+        { "no symbol, spaced after", ".", ",", "", CurrencyPlacement::AfterWithSpace, 150, "0.150 " },
+        { "thousands as decimal", ",", ",", "kr", CurrencyPlacement::AfterWithSpace, 1234500,
+            "1,234,500 kr" },
+        { "negative", ".", ",", "£", CurrencyPlacement::Before, -1234500, "-£1,234.500" },
+        { "zero", ".", ",", "£", CurrencyPlacement::Before, 0, "£0.000" },
+    };
+    for (const Case& c : cases) {
+        RegionalSettings regional;
+        regional.DecimalSeparator = c.decimal;
+        regional.ThousandSeparator = c.thousands;
+        regional.CurrencySymbol = c.symbol;
+        regional.CurrencyFormat = c.placement;
+        EXPECT_EQ(CurrencyAmountText(c.thousandths, regional), c.expected) << c.name;
+        EXPECT_EQ(FormatCostCurrency(static_cast<double>(c.thousandths) / 1000, regional), c.expected)
+            << c.name;
+    }
+    RegionalSettings british;
+    british.CurrencySymbol = "£";
+    EXPECT_EQ(CurrencyAmountText(INT64_MIN, british), "-£9,223,372,036,854,775.808");
+    EXPECT_EQ(AmountText(INT64_MAX, "."), "9223372036854775.807");
+    EXPECT_EQ(AmountText(INT64_MIN, ","), "-9223372036854775,808");
+    EXPECT_EQ(AmountText(-50, "."), "-0.050");
+    EXPECT_EQ(AmountText(7, ".", ","), "0.007");
+    EXPECT_EQ(AmountText(1000000000, ".", "\u00a0"), "1\u00a0000\u00a0000.000");
+}
 
 } // namespace

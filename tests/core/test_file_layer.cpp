@@ -6,6 +6,7 @@
 #include "core/TemporaryFile.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
+#include "support/Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -422,3 +423,23 @@ TEST(FileSystem, PathParts)
 }
 
 } // namespace
+
+// A folder is made with the folders above it that are not there; one that is
+// there is left as it is; a file in the way is named, and nothing is made
+// below it.
+TEST(FileSystem, MakeFolderMakesTheFoldersThatAreNotThere)
+{
+    test::TempFolder folder;
+    const std::string nested = folder.File("a b") + "/c/d";
+    EXPECT_TRUE(MakeFolder(nested + "/"));
+    EXPECT_TRUE(fs::is_directory(nested));
+    EXPECT_FALSE(MakeFolder(nested));
+    EXPECT_FALSE(MakeFolder(folder.Path()));
+
+    folder.Write("file", "kept");
+    if (const auto e = test::Thrown<FileError>([&] { MakeFolder(folder.File("file") + "/e"); })) {
+        EXPECT_EQ(e->Code(), 3);
+        EXPECT_EQ(std::string(e->what()), folder.File("file") + " is not a folder");
+    }
+    EXPECT_EQ(folder.Read("file"), "kept");
+}

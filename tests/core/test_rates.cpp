@@ -299,7 +299,19 @@ INSTANTIATE_TEST_SUITE_P(Rates, RateTextTest,
         // the check that the rate is above zero.
         RateTextCase { "TooLargeToStore", ".", "1e400", 0, "Floating point overflow" },
         RateTextCase { "TooLargeToStoreNegative", ".", "-1e400", 0, "Floating point overflow" },
-        RateTextCase { "LargestStored", ".", "1.7976931348623157e308", 1.7976931348623157e308, "" },
+        // A rate whose call of a day costs more than the log's fixed form
+        // writes (10,000,000 and more: 14.4 times the rate) is refused, or
+        // the log would get a cost its readers cannot count.
+        RateTextCase { "LargestStored", ".", "1.7976931348623157e308", 0,
+            "'1.7976931348623157e308' is too large a rate: a call of a day would cost more than the call log "
+            "holds" },
+        RateTextCase { "OneE308", ".", "1e308", 0,
+            "'1e308' is too large a rate: a call of a day would cost more than the call log holds" },
+        RateTextCase { "LargestForTheLog", ".", "694444", 694444, "" },
+        RateTextCase { "JustTooLargeForTheLog", ".", "694445", 0,
+            "'694445' is too large a rate: a call of a day would cost more than the call log holds" },
+        // Below zero the minimum charge is what the log gets.
+        RateTextCase { "NegativeTheMinimumCovers", ",", "-694445", -694445, "" },
         RateTextCase { "TooSmallToStoreIsZero", ".", "1e-400", 0.0, "" },
         // Windows-1252 pound sign, shown in UTF-8.
         RateTextCase { "CurrencySymbol", ".",
@@ -309,6 +321,43 @@ INSTANTIATE_TEST_SUITE_P(Rates, RateTextTest,
             "'\xC2\xA3"
             "1' is not a valid floating point value" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The minimum charge is refused at the dial too when the log could not hold
+// it; one that is not a number is left to the end of the call, as before.
+TEST(SelectRate, AMinimumChargeTheLogCannotHoldIsRefusedAtTheDial)
+{
+    struct Case
+    {
+        AnsiString minimum;
+        std::string error;
+    };
+    const Case cases[] = {
+        { "999999900", "" },
+        { "999999999", "'999999999' is too large a minimum charge: more than the call log holds" },
+        { "1e308", "'1e308' is too large a minimum charge: more than the call log holds" },
+        { "-1e9", "'-1e9' is too large a minimum charge: more than the call log holds" },
+        { "none", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minimum);
+        TCallData data;
+        SetRates(data, { "1.5", "0.75", "0.5", "12.25", c.minimum });
+        data.DialHour = 9;
+        data.CurrentRate = 4.25;
+        FakeCallOptions options;
+        FakeMessageBoxes boxes;
+        if (c.error.empty()) {
+            SelectRate(data, options, boxes, RegionalSettings {});
+            EXPECT_EQ(data.CurrentRate, 1.5);
+            continue;
+        }
+        if (const auto e = test::Thrown<ConvertError>(
+                [&] { SelectRate(data, options, boxes, RegionalSettings {}); }, "no ConvertError")) {
+            EXPECT_EQ(std::string(e->what()), c.error);
+        }
+        EXPECT_EQ(data.CurrentRate, 4.25);
+    }
+}
 
 TEST(SelectRate, ARateFileWithLineFeedsOnlyFailsAtTheFirstConversion)
 {

@@ -1,6 +1,8 @@
 // CSV (RFC 4180) and vCard 3.0/4.0 contacts files: what they read as, the
 // line each bad input names, and writing them back.
 
+#include "db/AddressBookExport.h"
+#include "db/ContactEntries.h"
 #include "db/CsvFormat.h"
 #include "db/TableErrors.h"
 #include "db/VCardFormat.h"
@@ -131,10 +133,17 @@ TEST(VCard, ReadsCards)
             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna "
             "Smith\r\nN:Smith;Anna;;;\r\nTEL;TYPE=HOME:555-1\r\nEND:VCARD\r\n",
             { { "Anna Smith", "555-1" } }, { 1 } },
-        { "4.0, tel: address, preferred number",
+        { "4.0, tel: address, the preferred number first, every number kept",
             "BEGIN:VCARD\nVERSION:4.0\nFN:Bob\nTEL;TYPE=work:111\nTEL;PREF=1;VALUE=uri:tel:+1-222\nEND:"
             "VCARD\n",
-            { { "Bob", "+1-222" } }, { 1 } },
+            { { "Bob (1)", "+1-222" }, { "Bob (work)", "111" } }, { 1, 1 } },
+        { "every number an entry named by its kind",
+            "BEGIN:VCARD\nVERSION:3.0\nFN:Ann\nTEL;TYPE=CELL:1\nTEL;TYPE=WORK,VOICE:2\nTEL;TYPE=HOME;TYPE="
+            "FAX:3\n"
+            "TEL;TYPE=CELL:4\nTEL;TYPE=\"home,voice\":1\nEND:VCARD\n",
+            { { "Ann (cell)", "1" }, { "Ann (work)", "2" }, { "Ann (home fax)", "3" },
+                { "Ann (cell 2)", "4" } },
+            { 1, 1, 1, 1 } },
         { "3.0, a number that starts like a tel: address is the number as written",
             "BEGIN:VCARD\nVERSION:3.0\nFN:Cy\nTEL;TYPE=VOICE:TEL:5\nEND:VCARD\nBEGIN:VCARD\nVERSION:3.0\nFN:"
             "Di\nTEL;"
@@ -216,6 +225,91 @@ TEST(VCard, FoldingEndsOnBytesThatAreNoUtf8)
         }
         EXPECT_EQ(joined, line);
     }
+}
+
+// A contact's numbers as phone-book entries: each number once, each entry
+// named by the kind of its number, or by its place when it has none.
+TEST(ContactEntries, EveryNumberIsAnEntryOfItsOwn)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<LabelledNumber> numbers;
+        std::vector<std::pair<std::string, std::string>> entries;
+    };
+    const std::vector<Case> cases = {
+        { "no number", {}, { { "Ann", "" } } },
+        { "one number keeps the name", { { "1", "work" } }, { { "Ann", "1" } } },
+        { "empty numbers do not count", { { "", "home" }, { "1", "work" } }, { { "Ann", "1" } } },
+        { "a number given twice counts once", { { "1", "cell" }, { "1", "home" } }, { { "Ann", "1" } } },
+        { "kinds", { { "1", "work" }, { "2", "cell" } }, { { "Ann (work)", "1" }, { "Ann (cell)", "2" } } },
+        { "a kind twice is counted", { { "1", "cell" }, { "2", "cell" }, { "3", "cell" } },
+            { { "Ann (cell)", "1" }, { "Ann (cell 2)", "2" }, { "Ann (cell 3)", "3" } } },
+        { "no kind: the place", { { "1", "" }, { "2", "work" }, { "3", "" } },
+            { { "Ann (1)", "1" }, { "Ann (work)", "2" }, { "Ann (3)", "3" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (const ContactEntry& e : EntriesOf("Ann", c.numbers))
+            entries.emplace_back(e.name, e.number);
+        EXPECT_EQ(entries, c.entries);
+    }
+    EXPECT_EQ(EntriesOf("", { { "1", "work" }, { "2", "" } }).front().name, "(work)");
+}
+
+// The CSV files Google Contacts and Outlook export read as phone-book rows:
+// the contact's name from its parts, every number an entry, contacts without
+// a number counted; any other CSV file is read as it is.
+TEST(AddressBookExport, GoogleAndOutlookFilesGiveEveryNumber)
+{
+    struct Case
+    {
+        const char* what;
+        std::string csv;
+        Rows rows;
+        std::vector<int> lines;
+        int withoutNumber;
+    };
+    const std::vector<Case> cases = {
+        { "Google CSV",
+            "Name,Given Name,Additional Name,Family Name,Nickname,E-mail 1 - Type,E-mail 1 - Value,Phone 1 - "
+            "Type,Phone 1 - Value,Phone 2 - Type,Phone 2 - Value\r\n"
+            "Ada Lovelace,Ada,,Lovelace,,* Home,ada@example.org,* Mobile,+44 7700 900001,Work,020 7946 "
+            "0001\r\n"
+            ",Alan,M,Turing,,,,Home,0161 946 0002 ::: 0161 946 0003,,\r\n"
+            "Mail Only,Mail,,Only,,* Other,m@example.org,,,,\r\n"
+            ",,,,Grace,,,,555,,\r\n",
+            { { "Ada Lovelace (mobile)", "+44 7700 900001" }, { "Ada Lovelace (work)", "020 7946 0001" },
+                { "Alan M Turing (home)", "0161 946 0002" }, { "Alan M Turing (home 2)", "0161 946 0003" },
+                { "Grace", "555" } },
+            { 2, 2, 3, 3, 5 }, 1 },
+        { "Google's newer CSV",
+            "First Name,Middle Name,Last Name,File As,Organization Name,Phone 1 - Label,Phone 1 - Value\r\n"
+            "Ada,,Lovelace,,,Mobile,1\r\n"
+            ",,,,Acme Ltd,Work,2\r\n",
+            { { "Ada Lovelace", "1" }, { "Acme Ltd", "2" } }, { 2, 3 }, 0 },
+        { "Outlook CSV",
+            "First Name,Middle Name,Last Name,Title,Company,E-mail Address,Home Phone,Business Phone,Mobile "
+            "Phone,Business Fax\r\n"
+            "Grace,,Hopper,Dr.,,g@example.org,,+1 202 555 0103,+1 202 555 0104,\r\n"
+            ",,,,Acme Ltd,,,,,+1 202 555 0199\r\n",
+            { { "Grace Hopper (work)", "+1 202 555 0103" }, { "Grace Hopper (mobile)", "+1 202 555 0104" },
+                { "Acme Ltd", "+1 202 555 0199" } },
+            { 2, 2, 3 }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<AddressBookRows> book = FromAddressBookExport(ParseCsv(c.csv));
+        ASSERT_TRUE(book);
+        EXPECT_EQ(book->rows.columns, (std::vector<std::string> { "Name", "Number" }));
+        EXPECT_EQ(book->rows.rows, c.rows);
+        EXPECT_EQ(book->rows.lines, c.lines);
+        EXPECT_EQ(book->withoutNumber, c.withoutNumber);
+    }
+    // The phone book's own columns, or none a phone is in: read as they are.
+    EXPECT_FALSE(FromAddressBookExport(ParseCsv("Name,Number,Mobile Phone\r\nA,1,2\r\n")));
+    EXPECT_FALSE(FromAddressBookExport(ParseCsv("Name,E-mail 1 - Value\r\nA,a@example.org\r\n")));
 }
 
 } // namespace

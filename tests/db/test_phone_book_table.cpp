@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 
 #ifndef _WIN32
@@ -342,6 +343,81 @@ TEST(PhoneBookTable, TableWithoutKeyKeepsItsOrderAndCodePage437)
     EXPECT_EQ(raw.FieldBytes(raw.Records()[1], 0).substr(0, 4), "B\x82la");
     // A table without key has no index to write.
     EXPECT_EQ(folder.Read("VQ.PX"), "");
+}
+
+// A keyed book whose index is gone, or damaged, is read from its data file
+// alone, and Reindex makes the index again: for a book Tellaro wrote, the very
+// bytes its writer made before; for one Paradox wrote, an index both readers
+// hold to the data file, with the files as they were kept beside them. A book
+// without key has no index to make, and nothing is written.
+struct ReindexCase
+{
+    const char* name;
+    bool paradoxMade;
+    bool damaged; // else missing
+};
+
+class Reindex : public ::testing::TestWithParam<ReindexCase>
+{
+};
+
+TEST_P(Reindex, MakesTheIndexAgainFromTheDataFile)
+{
+    const ReindexCase& c = GetParam();
+    TempFolder folder;
+    if (c.paradoxMade)
+        test::MakeCustomerPhoneBook(folder);
+    else
+        test::MakePhoneBook(folder, 600); // three data blocks
+    const std::vector<Entry> entries = Entries(*PhoneBookTable::Open(folder.Path()));
+    const std::string data = folder.Read("VQ.DB"), index = folder.Read("VQ.PX");
+    const std::string damage = std::string(100, 'x');
+    if (c.damaged) {
+        folder.Write("VQ.PX", damage);
+        if (const auto e = test::Thrown<TableError>([&] { PhoneBookTable::Open(folder.Path()); })) {
+            EXPECT_NE(std::string(e->what()).find("VQ.PX"), std::string::npos) << e->what();
+        }
+    } else {
+        std::filesystem::remove(folder.File("VQ.PX"));
+        const auto table = PhoneBookTable::Open(folder.Path());
+        EXPECT_TRUE(table->IndexMissing());
+        EXPECT_EQ(Entries(*table), entries);
+    }
+
+    ASSERT_TRUE(PhoneBookTable::Reindex(folder.Path()));
+    const auto table = PhoneBookTable::Open(folder.Path());
+    EXPECT_FALSE(table->IndexMissing());
+    EXPECT_EQ(Entries(*table), entries);
+    test::ExpectIndexOfData(folder.File("VQ.DB"), folder.File("VQ.PX"));
+    if (!c.paradoxMade) {
+        EXPECT_EQ(folder.Read("VQ.DB"), data);
+        EXPECT_EQ(folder.Read("VQ.PX"), index);
+    } else {
+        EXPECT_EQ(folder.Read("VQ.DB.orig"), data);
+        EXPECT_EQ(std::filesystem::exists(folder.File("VQ.PX.orig")), c.damaged);
+        if (c.damaged) {
+            EXPECT_EQ(folder.Read("VQ.PX.orig"), damage);
+        }
+    }
+    EXPECT_TRUE(test::FilesContaining(folder, ".tmp-").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, Reindex,
+    ::testing::Values(ReindexCase { "TellarosMissing", false, false },
+        ReindexCase { "TellarosDamaged", false, true }, ReindexCase { "ParadoxsMissing", true, false },
+        ReindexCase { "ParadoxsDamaged", true, true }),
+    [](const ::testing::TestParamInfo<ReindexCase>& info) { return std::string(info.param.name); });
+
+TEST(PhoneBookTable, ABookWithoutKeyHasNoIndexToMake)
+{
+    TempFolder folder;
+    test::MakeContactsPhoneBook(folder);
+    std::filesystem::remove(folder.File("VQ.PX"));
+    const std::string data = folder.Read("VQ.DB");
+    EXPECT_FALSE(PhoneBookTable::Open(folder.Path())->IndexMissing());
+    EXPECT_FALSE(PhoneBookTable::Reindex(folder.Path()));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("VQ.PX")));
+    EXPECT_EQ(folder.Read("VQ.DB"), data);
 }
 
 // Tables made by Paradox 3, 4 and 7, keyed and not, rewritten with one

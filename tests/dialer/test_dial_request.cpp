@@ -1,7 +1,8 @@
-#include "FakeDialerLayers.h"
 #include "dialer/DialRequest.h"
 #include "dialer/DialerMessages.h"
+#include "dialer/PhoneAppMessages.h"
 #include "support/FakeCallLineSource.h"
+#include "support/FakeDialerLayers.h"
 #include "support/FakeMessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,17 @@ protected:
         return RunDialRequest({ number, prefix, port, sources }, boxes, ports, telephony);
     }
 
+    // The fixed item's line the request returned, dialled as the call's
+    // owner dials it.
+    void DialItsLine(const DialRequestResult& result, const AnsiString& number, CallProgress& progress)
+    {
+        ASSERT_EQ(result.outcome, DialOutcome::OnLine);
+        ASSERT_NE(result.dialerLine, nullptr);
+        ASSERT_EQ(result.line, result.dialerLine.get());
+        EXPECT_TRUE(events.empty()) << "nothing is dialled before the line is";
+        result.line->Dial(number, progress);
+    }
+
     std::vector<std::string> events;
     FakeMessageBoxes boxes;
     FakeSerialPortOpener ports { events };
@@ -55,7 +67,7 @@ struct Refusal
 };
 
 // Refused before anything is dialled: no port is opened, nothing is handed
-// to the phone app or a line, and the dialer's result word stays unset.
+// to the phone app or a line, and no line is returned.
 TEST_F(DialRequestTest, RefusalsDialNothing)
 {
     const Refusal refusals[] = {
@@ -83,10 +95,9 @@ TEST_F(DialRequestTest, RefusalsDialNothing)
         const DialRequestResult result = Run(r.number, r.port, r.prefix);
         EXPECT_EQ(result.outcome, r.outcome);
         EXPECT_TRUE(DialRefused(result.outcome));
-        EXPECT_FALSE(DialOpensCallWindow(result.outcome));
         EXPECT_EQ(DialRefusalText(result), r.message);
-        EXPECT_EQ(DialResultWord(result.outcome), "");
         EXPECT_EQ(result.line, nullptr);
+        EXPECT_EQ(result.dialerLine, nullptr);
         EXPECT_TRUE(events.empty());
         EXPECT_TRUE(telephony.requests.empty());
         EXPECT_TRUE(sip.Line("SIP (baresip)")->dialled.empty());
@@ -94,6 +105,10 @@ TEST_F(DialRequestTest, RefusalsDialNothing)
     }
 }
 
+// COM1 to COM4 are the modem's line: dialling it runs the dialer on that
+// port, and its result word says how the call goes on. The pick-up box's OK
+// is the answer; after a failed dial the call window still opens, the user's
+// stopwatch.
 TEST_F(DialRequestTest, TheModemIsDialledThroughTheChosenPort)
 {
     struct Case
@@ -102,20 +117,20 @@ TEST_F(DialRequestTest, TheModemIsDialledThroughTheChosenPort)
         AnsiString port;
         bool opens;
         bool writes;
-        DialOutcome outcome;
         const char* word;
+        CallState state;
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        { "dialled", "COM3", true, true, DialOutcome::ModemDialled, "OK",
+        { "dialled", "COM3", true, true, "OK", CallState::Answered,
             { "open COM3", "write ATDT0123\r\n", "box " + DialerPickUpText(dlEnglish), "write ATH\r\n",
                 "close" } },
-        { "COM1 is the first", "COM1", true, true, DialOutcome::ModemDialled, "OK",
+        { "COM1 is the first", "COM1", true, true, "OK", CallState::Answered,
             { "open COM1", "write ATDT0123\r\n", "box " + DialerPickUpText(dlEnglish), "write ATH\r\n",
                 "close" } },
-        { "the port does not open", "COM4", false, true, DialOutcome::ModemPortNotOpened, "COMOPENERROR",
+        { "the port does not open", "COM4", false, true, "COMOPENERROR", CallState::Dialling,
             { "open COM4", "box Unable to open COM4" } },
-        { "the modem takes nothing", "COM2", true, false, DialOutcome::ModemDialFailed, "DIALERROR",
+        { "the modem takes nothing", "COM2", true, false, "DIALERROR", CallState::Dialling,
             { "open COM2", "write ATDT0123\r\n", "box " + DialerDialFailureText(dlEnglish), "close" } },
     };
     for (const Case& c : cases) {
@@ -124,30 +139,40 @@ TEST_F(DialRequestTest, TheModemIsDialledThroughTheChosenPort)
         ports.opens = c.opens;
         ports.writesSucceed = c.writes;
         const DialRequestResult result = Run("0123", c.port);
-        EXPECT_EQ(result.outcome, c.outcome);
-        EXPECT_EQ(DialResultWord(result.outcome), c.word);
-        EXPECT_TRUE(DialOpensCallWindow(result.outcome)) << "the user times a failed dial by hand";
         EXPECT_FALSE(DialRefused(result.outcome));
+        EXPECT_EQ(result.lineName, c.port);
+        CallProgress progress;
+        DialItsLine(result, "0123", progress);
         EXPECT_EQ(events, c.events);
+        EXPECT_EQ(result.line->DialResultWord(), c.word);
+        EXPECT_EQ(progress.State(), c.state);
+        EXPECT_EQ(result.line->Timing(), LineTiming::UserStopwatch);
         EXPECT_TRUE(telephony.requests.empty());
+
+        // Nothing more comes from the modem: the hang-up ends the call at once.
+        result.line->HangUp();
+        EXPECT_EQ(progress.State(), CallState::Ended);
+        EXPECT_EQ(progress.EndedHow(), CallEnd::HungUpHere);
+        EXPECT_EQ(events, c.events) << "the modem had its hang-up command after the pick-up box";
     }
 }
 
-TEST_F(DialRequestTest, ThePhoneAppsReplyIsTheOutcome)
+// "Phone app" is the desktop phone app's line: its reply says whether the
+// call was handed over (the user then starts the count) or why not.
+TEST_F(DialRequestTest, ThePhoneAppsReplyIsHowTheCallGoesOn)
 {
     struct Case
     {
         long reply;
-        DialOutcome outcome;
         const char* word;
-        bool opensCallWindow;
+        CallState state;
     };
     const Case cases[] = {
-        { TapiReplyOk, DialOutcome::PhoneAppTookCall, "TapiConnected", true },
-        { TapiReplyNoRequestRecipient, DialOutcome::PhoneAppMissing, "TapiNotAvailable", false },
-        { TapiReplyRequestQueueFull, DialOutcome::PhoneAppBusy, "TapiFull", false },
-        { TapiReplyInvalidDestAddress, DialOutcome::PhoneAppRefusedNumber, "TapiInvalidAddress", false },
-        { -99, DialOutcome::PhoneAppDidNotAnswer, "", false },
+        { TapiReplyOk, "TapiConnected", CallState::Dialling },
+        { TapiReplyNoRequestRecipient, "TapiNotAvailable", CallState::Ended },
+        { TapiReplyRequestQueueFull, "TapiFull", CallState::Ended },
+        { TapiReplyInvalidDestAddress, "TapiInvalidAddress", CallState::Ended },
+        { -99, "", CallState::Ended },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -156,10 +181,16 @@ TEST_F(DialRequestTest, ThePhoneAppsReplyIsTheOutcome)
         // The phone app's own hand-off checks the number (control characters
         // included): the request passes it on as it is.
         const DialRequestResult result = Run("1234\t5678", "Phone app", "1234");
-        EXPECT_EQ(result.outcome, c.outcome);
-        EXPECT_EQ(DialResultWord(result.outcome), c.word);
-        EXPECT_EQ(DialOpensCallWindow(result.outcome), c.opensCallWindow);
         EXPECT_FALSE(DialRefused(result.outcome));
+        CallProgress progress;
+        DialItsLine(result, "1234\t5678", progress);
+        EXPECT_EQ(result.line->DialResultWord(), c.word);
+        EXPECT_EQ(result.line->Timing(), LineTiming::ByUser);
+        EXPECT_EQ(progress.State(), c.state);
+        if (c.state == CallState::Ended) {
+            EXPECT_EQ(progress.EndedHow(), CallEnd::NotPlaced);
+            EXPECT_EQ(progress.Message(), PhoneAppRefusalText(c.word));
+        }
         ASSERT_EQ(telephony.requests.size(), 1u);
         EXPECT_EQ(telephony.requests[0].destAddress, "1234\t5678");
         EXPECT_TRUE(events.empty()) << "no serial port is touched";
@@ -173,8 +204,7 @@ TEST_F(DialRequestTest, ALineIsFoundByItsExactNameInTheSourcesOrder)
     EXPECT_EQ(modem.outcome, DialOutcome::OnLine);
     EXPECT_EQ(modem.line, modems.Line("Acme Voice 4G (7518)"));
     EXPECT_EQ(modem.lineName, "Acme Voice 4G (7518)");
-    EXPECT_EQ(DialResultWord(modem.outcome), "") << "a line's progress, not a word, says how the call goes";
-    EXPECT_FALSE(DialOpensCallWindow(modem.outcome)) << "only once the line started the call";
+    EXPECT_EQ(modem.dialerLine, nullptr);
     EXPECT_FALSE(DialRefused(modem.outcome));
     EXPECT_TRUE(modems.Line("Acme Voice 4G (7518)")->dialled.empty());
 
@@ -183,12 +213,14 @@ TEST_F(DialRequestTest, ALineIsFoundByItsExactNameInTheSourcesOrder)
     EXPECT_EQ(Run("0123", "SIP (baresip)").line, sip.Line("SIP (baresip)"));
     // A line named like a fixed item never takes its place.
     modems.Add("COM3");
-    EXPECT_EQ(Run("0123", "COM3").outcome, DialOutcome::ModemDialled);
+    const DialRequestResult com3 = Run("0123", "COM3");
+    EXPECT_NE(com3.dialerLine, nullptr);
+    EXPECT_EQ(com3.line, com3.dialerLine.get());
     EXPECT_TRUE(modems.Line("COM3")->dialled.empty());
     // A line that left is not found.
     modems.Remove("Acme Voice 4G (7518)");
     EXPECT_EQ(Run("0123", "Acme Voice 4G (7518)").outcome, DialOutcome::PortNotSet);
-    EXPECT_EQ(events.size(), 5u) << "only the COM3 dial touched a port";
+    EXPECT_TRUE(events.empty()) << "the request itself dials nothing";
 }
 
 // COMn whose device a line holds (ModemManager drives the modem behind it):
@@ -210,10 +242,10 @@ TEST_F(DialRequestTest, APortALineHoldsIsNotWrittenTo)
     EXPECT_TRUE(events.empty());
 
     // Another port, and one whose device nothing is known of, dial as ever.
-    EXPECT_EQ(Run("0123", "COM4").outcome, DialOutcome::ModemDialled);
-    EXPECT_EQ(Run("0123", "COM1").outcome, DialOutcome::ModemDialled);
+    EXPECT_NE(Run("0123", "COM4").dialerLine, nullptr);
+    EXPECT_NE(Run("0123", "COM1").dialerLine, nullptr);
     // The phone app has no port to hold.
-    EXPECT_EQ(Run("0123", "Phone app").outcome, DialOutcome::PhoneAppTookCall);
+    EXPECT_NE(Run("0123", "Phone app").dialerLine, nullptr);
 
     // The message is in UTF-8 whatever the line's name holds.
     modems.holds["/dev/ttyUSB2"] = "Caf\xe9 (0001)";
@@ -225,7 +257,7 @@ TEST_F(DialRequestTest, WithoutSourcesTheFixedItemsAreAll)
     sources.clear();
     ports.devices["COM3"] = "/dev/ttyUSB2";
     modems.holds["/dev/ttyUSB2"] = "Acme Voice 4G (7518)";
-    EXPECT_EQ(Run("0123", "COM3").outcome, DialOutcome::ModemDialled);
+    EXPECT_NE(Run("0123", "COM3").dialerLine, nullptr);
     EXPECT_EQ(Run("0123", "Acme Voice 4G (7518)").outcome, DialOutcome::PortNotSet);
 }
 

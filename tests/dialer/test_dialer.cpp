@@ -1,6 +1,6 @@
-#include "FakeDialerLayers.h"
 #include "dialer/Dialer.h"
 #include "dialer/DialerMessages.h"
+#include "support/FakeDialerLayers.h"
 #include "support/FakeMessageBoxes.h"
 
 #include <gmock/gmock.h>

@@ -1,10 +1,14 @@
-// Takes the screenshots shown in the README: the main window with a phone
-// book, the call window counting, and the pick-up box, named
-// main-window<SUFFIX>.png and so on. Run by docs/screenshots.sh under Xvfb,
-// at the normal desktop font, a larger one and a device-pixel scale.
+// Takes the screenshots shown in the README: the main window as it first
+// starts from the program folder the install lays out (the starter phone
+// book, tariffs and settings of data/), the call window counting, and the
+// pick-up box, named main-window<SUFFIX>.png and so on. Run by
+// docs/screenshots.sh under Xvfb, at the normal desktop font, a larger one
+// and a device-pixel scale.
 #include "core/CallData.h"
 #include "core/SystemClock.h"
+#include "db/PhoneBookExchange.h"
 #include "db/PhoneBookTable.h"
+#include "support/FakeCallLine.h"
 #include "support/FakeMessageBoxes.h"
 #include "ui/Application.h"
 #include "ui/FormScale.h"
@@ -12,20 +16,15 @@
 #include "ui/TypedMessageBox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
-#include <fstream>
 
 using namespace tellaro;
 
 namespace {
-
-void Write(const QString& path, const char* bytes)
-{
-    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
-}
 
 bool Save(QWidget* window, const QString& path)
 {
@@ -60,25 +59,18 @@ int main(int argc, char** argv)
         qPrintable(QApplication::font().family()), QApplication::font().pointSizeF(),
         ui::FormScale::Current().Ratio(), app.devicePixelRatio());
 
+    // The starter folder, as the install lays it out.
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString() + "/";
+    const QDir starter(QStringLiteral(TELLARO_SOURCE_DIR "/data"));
+    for (const char* file : { "rates.dat", "rates2.dat", "settings.dat" })
+        if (!QFile::copy(starter.filePath(QLatin1String(file)), dir.filePath(QLatin1String(file)))) {
+            std::fprintf(stderr, "cannot copy the starter %s\n", file);
+            return 1;
+        }
     db::PhoneBookTable::Create(folder);
-    {
-        auto table = db::PhoneBookTable::Open(folder);
-        const std::pair<const char*, const char*> entries[] = {
-            { "Ada Lovelace", "02079460001" },
-            { "Alan Turing", "01619460002" },
-            { "Grace Hopper", "0012025550103" },
-            { "Home", "01234567890" },
-            { "Office", "02079460999" },
-            { "Taxi", "08005550100" },
-        };
-        for (const auto& [name, number] : entries)
-            table->InsertRecord(
-                table->RecordCount(), { { table->NameField(), name }, { table->NumberField(), number } });
-    }
-    Write(dir.filePath(QStringLiteral("rates.dat")), "8\r\n4\r\n3\r\n15\r\n10\r\n");
-    Write(dir.filePath(QStringLiteral("settings.dat")), "1280\r\nCheapCall\r\nF\r\nCOM3\r\n");
+    db::ImportContacts(*db::PhoneBookTable::Open(folder),
+        starter.filePath(QStringLiteral("starter-phonebook.csv")).toStdString());
 
     RegionalSettings regional;
     SystemClock clock;
@@ -90,13 +82,16 @@ int main(int argc, char** argv)
     }
     bool ok = Save(&windows.Main(), out + QStringLiteral("/main-window") + suffix + QStringLiteral(".png"));
 
-    data.DialResult = "OK";
-    windows.Response().show();
+    // A call on the modem, the handset picked up: counted as a stopwatch.
+    test::FakeCallLine modem;
+    modem.timing = LineTiming::UserStopwatch;
+    windows.Session().DialOnLine(modem);
+    modem.Answered();
     for (int i = 0; i < 83; ++i)
         windows.Response().TimerTimer();
     ok = Save(&windows.Response(), out + QStringLiteral("/call-window") + suffix + QStringLiteral(".png"))
         && ok;
-    windows.Response().hide();
+    windows.Session().ProgramEnds();
 
     ui::TypedMessageBox box(QMessageBox::Information, QStringLiteral("Information"),
         QStringLiteral("Pick up phone and click OK"), mbOK);

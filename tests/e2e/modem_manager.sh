@@ -90,7 +90,8 @@ press "$main" shift+Tab shift+Tab shift+Tab Down Down Down Down Down Down Down D
 sleep 0.3
 press "$main" Tab Tab Tab space
 dialled=$(date +%s)
-call=$(wait_window Response)
+# The call window's caption says who is called and how the call stands.
+call=$(wait_window 'Alice Example \(0190 5678\) - (Calling|Ringing|Connected)')
 wait_until 60 "the far end never answered" grep -q 'far end answers' "$WORK/$tag-a.log"
 grep -q "ATD01905678;" "$WORK/$tag-a.log" || fail "the modem was not dialled: $(tail -n 5 "$WORK/$tag-a.log")"
 [ ! -f "$PROGRAM_DIR/Log.txt" ] || fail "a call was logged while it was up"
@@ -140,7 +141,7 @@ sleep 2
 press "$main" space
 box=$(wait_window "Tellaro\\+")
 sleep 1
-xdotool search --onlyvisible --name '^Response$' >/dev/null 2>&1 && fail "the call window opened without ModemManager"
+xdotool search --onlyvisible --name '^Alice Example \(0190 5678\) - ' >/dev/null 2>&1 && fail "the call window opened without ModemManager"
 press "$box" Return
 main=$(wait_window Tellaro)
 cmp -s "$PROGRAM_DIR/Log.txt" "$WORK/log-before" || fail "Log.txt changed without a call"

@@ -81,6 +81,8 @@ wait_exit
 expect_file "$PROGRAM_DIR/settings.dat" "9090\\r\\nCheapCall\\r\\nF\\r\\nPhone app\\r\\n"
 
 # Second run: the port box starts on "Phone app", so Dial hands over again.
+# Stop Timer & Return without Start Timer: no call was counted, so none is
+# logged; a box says so where the cost would be.
 start_tellaro
 main=$(wait_window Tellaro)
 sleep 0.5
@@ -90,7 +92,7 @@ wait_file "$HANDED" "tel:0190%%205678\\ntel:0190%%205678\\n"
 sleep 0.5
 finish_call "$call"
 expect_dated_file "$PROGRAM_DIR/Log.txt" %-m/%-d/%y \
-    "Number,Name,Cost,Date\\r\\n0190 5678,Alice Example,0.500,@DATE@\\r\\n0190 5678,Alice Example,0.500,@DATE@\\r\\n"
+    "Number,Name,Cost,Date\\r\\n0190 5678,Alice Example,0.500,@DATE@\\r\\n"
 
 # Third run: no program takes tel: links any more. The main window says so
 # and stays; nothing is handed over, nothing logged.

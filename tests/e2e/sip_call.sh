@@ -78,7 +78,8 @@ sleep 0.5
 press "$main" shift+Tab shift+Tab shift+Tab Down Down Down Down Down
 sleep 0.3
 press "$main" Tab Tab Tab space
-call=$(wait_window Response)
+# The call window's caption says who is called and how the call stands.
+call=$(wait_window 'Callee \(200\) - Ringing')
 wait_until 10 "the call did not reach the callee" grep -q CALL_INCOMING "$SIP/callee.events"
 [ ! -f "$PROGRAM_DIR/Log.txt" ] || fail "a call was logged while it rang"
 # The callee hangs up: the count stops, the call is priced and logged, and
@@ -87,7 +88,7 @@ cost=$(wait_window "Tellaro\\+")
 callee_done answer
 sleep 0.3
 press "$cost" Return
-wait_no_window Response
+wait_no_window 'Callee \(200\) - .*'
 [ -f "$PROGRAM_DIR/Log.txt" ] || fail "the answered call was not logged"
 line=$(sed -n 2p "$PROGRAM_DIR/Log.txt" | tr -d '\r')
 case "$line" in
@@ -111,7 +112,7 @@ press "$main" space
 box=$(wait_window "Tellaro\\+")
 callee_done reject
 sleep 0.5
-xdotool search --onlyvisible --name '^Response$' >/dev/null 2>&1 && fail "the call window stayed after the rejection"
+xdotool search --onlyvisible --name '^Callee \(200\) - ' >/dev/null 2>&1 && fail "the call window stayed after the rejection"
 press "$box" Return
 wait_no_window "Tellaro\\+"
 main=$(wait_window Tellaro)
@@ -129,7 +130,7 @@ sleep 0.5
 press "$main" space
 box=$(wait_window "Tellaro\\+")
 sleep 0.5
-xdotool search --onlyvisible --name '^Response$' >/dev/null 2>&1 && fail "the call window opened without baresip"
+xdotool search --onlyvisible --name '^Callee \(200\) - ' >/dev/null 2>&1 && fail "the call window opened without baresip"
 press "$box" Return
 wait_no_window "Tellaro\\+"
 main=$(wait_window Tellaro)

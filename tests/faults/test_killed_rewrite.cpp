@@ -9,11 +9,15 @@
 // process left behind.
 
 #ifndef _WIN32
+#include "core/CallJournal.h"
 #include "core/CallLog.h"
 #include "core/FilePrimitives.h"
 #include "core/FinishCall.h"
+#include "core/JournalFormat.h"
+#include "core/JournalReader.h"
 #include "support/ChildProcess.h"
 #include "support/FaultyFiles.h"
+#include "support/JournalCalls.h"
 #include "support/ProgramWindowsFixture.h"
 #include "ui/DBNavigator.h"
 
@@ -276,6 +280,125 @@ TEST(KilledAppend, LeavesWholeLinesAtEveryMoment)
         next.AddCall("555,Alice,0.001,12/15/26");
         next.Save(path);
         EXPECT_EQ(folder.Read("Log.txt"), old + (c.lineKept ? line : "") + "555,Alice,0.001,12/15/26\r\n");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The journal.
+
+// A call of the journal whose name holds a line end of its own, so that a
+// record torn there looks like a whole line; its number tells it apart.
+CallRecord TwoLineCall(int n)
+{
+    CallRecord c = test::JournalCalls()[0];
+    c.name = "Two\r\nlines " + std::to_string(n);
+    c.number = std::to_string(n);
+    return c;
+}
+
+// The numbers of the journal's calls in its order; a record that cannot be
+// read as "unreadable".
+std::vector<std::string> JournalNumbers(const std::string& text)
+{
+    std::vector<std::string> numbers;
+    JournalReader().Read(
+        text, [&](const JournalCall& c) { numbers.push_back(std::string(c.Number)); },
+        [&](const UnreadableLogLine&) { numbers.push_back("unreadable"); });
+    return numbers;
+}
+
+// A writer killed (SIGKILL) at a chosen moment of its append: the next
+// writer, in another process, adds its record after whole records only.
+TEST(KilledJournalAppend, LeavesWholeRecordsAtEveryMoment)
+{
+    enum class Moment
+    {
+        AfterTheLineEndInside,
+        BeforeTheFlush,
+        BeforeTheNoteIsGone,
+    };
+    struct Case
+    {
+        const char* name;
+        Moment moment;
+        bool recordKept;
+    };
+    const std::string old = std::string(JournalHeader) + "\r\n" + JournalRecord(TwoLineCall(1));
+    const std::string record = JournalRecord(TwoLineCall(666));
+    for (const Case& c :
+        { Case { "up to the line end inside the record", Moment::AfterTheLineEndInside, false },
+            Case { "the record written, not flushed", Moment::BeforeTheFlush, true },
+            Case { "flushed, the note not yet removed", Moment::BeforeTheNoteIsGone, true } }) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        folder.Write("calls.csv", old);
+        const std::string path = folder.File("calls.csv");
+        test::ChildProcess child(
+            [&] {
+                bool written = false;
+                test::FaultyFiles killAt([&](FilePrimitives& p) {
+                    p.writeAll = [&, write = p.writeAll](FileHandle h, const char* bytes, std::size_t size) {
+                        const bool isRecord = std::string_view(bytes, size) == record;
+                        const bool torn = isRecord && c.moment == Moment::AfterTheLineEndInside;
+                        write(h, bytes, torn ? record.find('\n') + 1 : size);
+                        if (torn)
+                            ::raise(SIGKILL);
+                        written = written || isRecord;
+                    };
+                    p.flush = [&, flush = p.flush](FileHandle h) {
+                        if (written && c.moment == Moment::BeforeTheFlush)
+                            ::raise(SIGKILL);
+                        flush(h);
+                    };
+                    p.truncate = [&, truncate = p.truncate](FileHandle h, std::uint64_t size) {
+                        if (written && c.moment == Moment::BeforeTheNoteIsGone)
+                            ::raise(SIGKILL);
+                        truncate(h, size);
+                    };
+                });
+                CallJournal journal;
+                journal.Append(path, TwoLineCall(666));
+                std::fprintf(stderr, "the append was not killed\n");
+                std::fflush(nullptr);
+                ::_exit(3);
+            },
+            { .timeoutSeconds = 30 });
+        child.Wait();
+        ASSERT_EQ(child.Signal(), SIGKILL);
+        ASSERT_GT(folder.Read("calls.csv").size(), old.size()) << "killed before any byte of the record";
+
+        CallJournal next;
+        next.Append(path, TwoLineCall(2));
+        EXPECT_EQ(
+            folder.Read("calls.csv"), old + (c.recordKept ? record : "") + JournalRecord(TwoLineCall(2)));
+    }
+}
+
+// A copy that writes call after call, killed at any moment: the journal then
+// holds its calls in order, each record whole, and the next copy's record
+// after them.
+TEST(KilledJournalAppend, AtAnyMomentOfCallAfterCallLeavesWholeRecords)
+{
+    for (const int delay : KillDelays) {
+        SCOPED_TRACE("killed " + std::to_string(delay) + " ms in");
+        test::TempFolder folder;
+        const std::string path = folder.File("calls.csv");
+        const bool killed = KillWhileRewriting(
+            [&] {
+                CallJournal journal;
+                for (int n = 1000;; ++n)
+                    journal.Append(path, TwoLineCall(n));
+            },
+            [&] { return folder.Exists("calls.csv"); }, std::chrono::milliseconds(delay));
+        ASSERT_TRUE(killed);
+        CallJournal next;
+        next.Append(path, TwoLineCall(1));
+
+        const std::vector<std::string> numbers = JournalNumbers(folder.Read("calls.csv"));
+        ASSERT_FALSE(numbers.empty());
+        EXPECT_EQ(numbers.back(), "1");
+        for (std::size_t i = 0; i + 1 < numbers.size(); ++i)
+            ASSERT_EQ(numbers[i], std::to_string(1000 + i)) << "record " << i;
     }
 }
 

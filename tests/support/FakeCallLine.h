@@ -14,7 +14,9 @@ namespace tellaro::test {
 // Ended()... Like a real line it reports nothing before Dial and nothing
 // after the call ended. HangUp confirms at once with Ended(HungUpHere)
 // unless confirmsHangUp is false (a peer that answers later: the test then
-// calls Ended(CallEnd::HungUpHere) itself).
+// calls Ended(CallEnd::HungUpHere) itself). Its timing is a line's that
+// reports its progress unless the test says otherwise (the COM modem's
+// stopwatch, the phone app's Start Timer).
 class FakeCallLine : public ICallLine
 {
 public:
@@ -32,6 +34,8 @@ public:
         if (confirmsHangUp)
             Ended(CallEnd::HungUpHere);
     }
+
+    LineTiming Timing() const override { return timing; }
 
     void Dialling()
     {
@@ -71,6 +75,7 @@ public:
     std::vector<AnsiString> dialled;
     int hangUps = 0;
     bool confirmsHangUp = true;
+    LineTiming timing = LineTiming::Reported;
     // When set, Dial answers at once that the call cannot be placed.
     std::string notPlacedMessage;
 

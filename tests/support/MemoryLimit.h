@@ -10,12 +10,13 @@
 
 namespace tellaro::test {
 
-// AddressSanitizer reserves terabytes of address space for its shadow memory:
-// there a limit on it stops everything, so the tests that need one skip.
-#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer and ThreadSanitizer reserve terabytes of address space for
+// their shadow memory: there a limit on it stops everything, so the tests
+// that need one skip.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool MemoryLimitWorks = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 inline constexpr bool MemoryLimitWorks = false;
 #else
 inline constexpr bool MemoryLimitWorks = true;

@@ -20,12 +20,10 @@ protected:
     void Dial() { Main<QPushButton>("Dial")->click(); }
     // True when the call window has taken over from the main window.
     bool Switched() const { return response->isVisible() && !main->isVisible(); }
-    // The call window closed again, as the user does after a failed dial.
-    void BackToMain()
-    {
-        response->hide();
-        main->show();
-    }
+    // The call window's close box, as the user closes it after a failed
+    // dial: the call (nothing counted) is finished and the main window comes
+    // back.
+    void BackToMain() { response->close(); }
 
     PseudoModem modem;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "db/PhoneBookTable.h"
+#include "dialer/DialerLine.h"
+#include "support/FakeDialerLayers.h"
 #include "support/ProgramWindowsWithFakes.h"
 #include "support/TempFolder.h"
 
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,20 +65,35 @@ protected:
 
     QString Text(const char* name) const { return Main<QLabel>(name)->text(); }
 
-    // The call window as a dial request leaves it: the dial's result word
-    // ("OK", "DIALERROR"...) in the call data, the call window shown and the
-    // main window hidden.
+    // The call window as a dial on the modem at COM3 leaves it, with the
+    // call's values as the call data holds them now (CallName, LogNumber,
+    // CurrentRate): the dial's result word ("OK", "COMOPENERROR",
+    // "DIALERROR") in the call data, the call window shown and the main
+    // window hidden. The modem is a fake; the box its dial showed (the
+    // pick-up box, or why it failed) is not kept in `boxes`.
     void ShowCall(const char* result)
     {
-        data.DialResult = result;
-        response->show();
-        main->hide();
+        const std::string word = result;
+        callPorts.opens = word != "COMOPENERROR";
+        callPorts.writesSucceed = word != "DIALERROR";
+        static constexpr PortBoxItem Com3 { "COM3", mDirect, dpCOM3 };
+        callLines.push_back(std::make_unique<DialerLine>(Com3, boxes, callPorts, callTelephony));
+        const std::size_t before = boxes.shown.size();
+        Windows().Session().DialOnLine(*callLines.back());
+        if (boxes.shown.size() > before && boxes.shown[before].typed)
+            boxes.shown.erase(boxes.shown.begin() + static_cast<std::ptrdiff_t>(before));
+        EXPECT_EQ(data.DialResult, word);
     }
 
     // Closes the main window as the user does; true when it closed.
     bool CloseMain() { return main->close(); }
 
     TempFolder folder;
+    // The fake modem of ShowCall, and the lines of the calls it showed.
+    std::vector<std::string> callPortEvents;
+    FakeSerialPortOpener callPorts { callPortEvents };
+    FakeTelephony callTelephony;
+    std::vector<std::unique_ptr<DialerLine>> callLines;
 };
 
 } // namespace tellaro::test

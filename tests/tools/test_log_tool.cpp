@@ -3,8 +3,8 @@
 // the chart in a real SVG renderer, the machine's regional form, help,
 // wrong use, logs that cannot be read and output that cannot be written.
 //
-// A case folder holds "Log.txt" and the expected outputs of the commands
-// it checks: "summary.txt", "export.csv", "export.json", "chart.svg" (the
+// A case folder holds "Log.txt" or the journal "calls.csv" and the expected
+// outputs of the commands it checks: "summary.txt", "export.csv", "export.json", "chart.svg" (the
 // chart written to standard output). "args" gives extra arguments (one a
 // line), "stderr.txt" and "exit" what every command must say on standard
 // error and end with (nothing and 0 without them). Run with
@@ -12,6 +12,7 @@
 // the case folders, and read the differences before committing them.
 
 #include "support/GoldenFolders.h"
+#include "support/MemoryLimit.h"
 #include "support/TempFolder.h"
 #include "support/ToolRunner.h"
 
@@ -44,20 +45,10 @@ using tellaro::test::WriteFile;
 
 const fs::path Cases = fs::path(TELLARO_SOURCE_DIR) / "tests" / "data" / "call-log";
 
-// Every run is held to this much address space (not under AddressSanitizer,
+// Every run is held to this much address space (not under a sanitizer,
 // which reserves far more for itself): a tool that reads without end fails
 // its test at once instead of taking the machine's memory.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint64_t AddressSpaceLimit = 0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr std::uint64_t AddressSpaceLimit = 0;
-#else
-constexpr std::uint64_t AddressSpaceLimit = std::uint64_t(1) << 30;
-#endif
-#else
-constexpr std::uint64_t AddressSpaceLimit = std::uint64_t(1) << 30;
-#endif
+constexpr std::uint64_t AddressSpaceLimit = tellaro::test::MemoryLimitWorks ? std::uint64_t(1) << 30 : 0;
 
 ToolRun Tool(const std::vector<std::string>& args, const fs::path& folder = fs::temp_directory_path(),
     std::vector<std::string> environment = {})
@@ -94,6 +85,12 @@ std::vector<std::string> CaseArguments(const fs::path& folder)
     return args;
 }
 
+// The file a case reads: its journal when it has one.
+std::string LogFileOf(const fs::path& folder)
+{
+    return fs::exists(folder / "calls.csv") ? "calls.csv" : "Log.txt";
+}
+
 // The command each expected output comes from.
 const std::vector<std::pair<std::string, std::vector<std::string>>> Outputs = {
     { "summary.txt", { "summary" } },
@@ -122,30 +119,31 @@ TEST_P(LogToolCase, GivesItsExpectedOutputs)
 {
     const bool update = std::getenv("TELLARO_UPDATE_CALL_LOG_CASES") != nullptr;
     const fs::path& folder = GetParam();
-    ASSERT_TRUE(fs::exists(folder / "Log.txt"));
+    const std::string file = LogFileOf(folder);
+    ASSERT_TRUE(fs::exists(folder / file));
     ASSERT_TRUE(update || fs::exists(folder / "summary.txt")) << "every case checks the summary";
     const std::string expectedErr = fs::exists(folder / "stderr.txt") ? ReadFile(folder / "stderr.txt") : "";
     const int expectedExit = fs::exists(folder / "exit") ? std::stoi(ReadFile(folder / "exit")) : 0;
-    for (const auto& [file, command] : Outputs) {
-        if (!update && !fs::exists(folder / file))
+    for (const auto& [output, command] : Outputs) {
+        if (!update && !fs::exists(folder / output))
             continue;
         std::vector<std::string> args = command;
         for (const std::string& a : CaseArguments(folder))
             args.push_back(a);
-        args.push_back("Log.txt");
+        args.push_back(file);
         const ToolRun run = Tool(args, folder);
         if (update) {
-            if (file != "chart.svg" || fs::exists(folder / file))
-                WriteFile(folder / file, run.out);
+            if (output != "chart.svg" || fs::exists(folder / output))
+                WriteFile(folder / output, run.out);
             if (!run.err.empty())
                 WriteFile(folder / "stderr.txt", run.err);
             if (run.status != 0)
                 WriteFile(folder / "exit", std::to_string(run.status) + "\n");
             continue;
         }
-        EXPECT_EQ(run.out, ReadFile(folder / file)) << file;
-        EXPECT_EQ(run.err, expectedErr) << file;
-        EXPECT_EQ(run.status, expectedExit) << file;
+        EXPECT_EQ(run.out, ReadFile(folder / output)) << output;
+        EXPECT_EQ(run.err, expectedErr) << output;
+        EXPECT_EQ(run.status, expectedExit) << output;
     }
 }
 
@@ -160,7 +158,7 @@ TEST_P(LogToolCase, ChartRendersInRsvg)
     std::vector<std::string> args = { "chart", "--svg", scratch.File("chart.svg") };
     for (const std::string& a : CaseArguments(folder))
         args.push_back(a);
-    args.push_back("Log.txt");
+    args.push_back(LogFileOf(folder));
     const ToolRun chart = Tool(args, folder);
     ASSERT_LE(chart.status, 1) << chart.err;
     EXPECT_EQ(chart.out, "");
@@ -194,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LogToolCases, AreThere)
 {
-    EXPECT_GE(GoldenCaseFolders(Cases).size(), 8u) << "the case folders are missing: " << Cases;
+    EXPECT_GE(GoldenCaseFolders(Cases).size(), 11u) << "the case folders are missing: " << Cases;
 }
 
 TEST_F(LogTool, FolderArgumentReadsItsLog)
@@ -203,6 +201,54 @@ TEST_F(LogTool, FolderArgumentReadsItsLog)
     const ToolRun byFolder = Tool({ "summary", folder.string() });
     EXPECT_EQ(byFolder.status, 0) << byFolder.err;
     EXPECT_EQ(byFolder.out, ReadFile(folder / "summary.txt"));
+}
+
+// The journal is read by its name, or with --journal: in a folder beside
+// the log, as a file of another name, or beside the tool.
+TEST_F(LogTool, JournalByNameOrByOption)
+{
+    const fs::path journal = Cases / "journal-every-outcome";
+    const std::string expected = ReadFile(journal / "summary.txt");
+    TempFolder program;
+    fs::copy_file(TELLARO_LOG_TOOL, program.File("tellaro-log"));
+    fs::copy_file(journal / "calls.csv", program.File("calls.csv"));
+    fs::copy_file(journal / "calls.csv", program.File("saved.csv"));
+    fs::copy_file(Cases / "point-decimal" / "Log.txt", program.File("Log.txt"));
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        { { "summary", "--journal", program.Path() }, expected },
+        { { "summary", program.File("calls.csv") }, expected },
+        { { "summary", "--journal", program.File("saved.csv") }, expected },
+        { { "summary", "--journal" }, expected },
+        { { "summary" }, ReadFile(Cases / "point-decimal" / "summary.txt") },
+        { { "summary", program.Path() }, ReadFile(Cases / "point-decimal" / "summary.txt") },
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool(program.File("tellaro-log"), c.args);
+        EXPECT_EQ(run.status, 0) << testing::PrintToString(c.args) << run.err;
+        EXPECT_EQ(run.out, c.out) << testing::PrintToString(c.args);
+    }
+}
+
+// A journal's first line must be its header: a log read as a journal says
+// so and reads nothing; a missing journal is named.
+TEST_F(LogTool, FileThatIsNoJournalExitsTwo)
+{
+    TempFolder folder;
+    fs::copy_file(Cases / "point-decimal" / "Log.txt", folder.File("Log.txt"));
+    const ToolRun log = Tool({ "summary", "--journal", "Log.txt" }, folder.Path());
+    EXPECT_EQ(log.status, 2);
+    EXPECT_EQ(log.out, "");
+    EXPECT_EQ(log.err,
+        "tellaro-log: Log.txt: line 1: \"Number,Name,Cost,Date\" is not a journal's header: the column "
+        "\"Start\" is missing.\n");
+    const ToolRun missing = Tool({ "export", "--csv", "--journal", folder.Path() }, folder.Path());
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "tellaro-log: Cannot open file " + folder.Path() + "calls.csv: File not found.\n");
 }
 
 // Installed beside the program, the tool reads the program's log without

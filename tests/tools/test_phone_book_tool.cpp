@@ -6,7 +6,7 @@
 // a new phone book, after "before.csv" when there is one, and "list.txt",
 // the book listed afterwards. "out.txt", "stderr.txt" and "exit" are what
 // the import must print and end with (nothing and 0 without them); an
-// import that fails leaves the book's files as they were. "export.csv" and
+// import that fails, printing nothing, leaves the book's files as they were. "export.csv" and
 // "export.vcf" are the book exported in that form, which imports again into
 // the same list. Run with TELLARO_UPDATE_PHONE_BOOK_CASES=1 to write the
 // outputs as they are now into the case folders, and read the differences
@@ -108,7 +108,9 @@ TEST_P(PhoneBookToolCase, GivesItsExpectedOutputs)
         EXPECT_EQ(run.status, fs::exists(folder / "exit") ? std::stoi(ReadFile(folder / "exit")) : 0);
         EXPECT_EQ(listed, ReadFile(folder / "list.txt"));
     }
-    if (run.status != 0) {
+    // An import that failed added nothing (one that left entries out says
+    // what it added, and ends with 1 too).
+    if (run.status != 0 && run.out.empty()) {
         EXPECT_EQ(m_book.Read("VQ.DB"), data) << "a failed import changed the table";
         EXPECT_EQ(m_book.Read("VQ.PX"), index) << "a failed import changed the index";
     }
@@ -156,6 +158,65 @@ TEST_F(PhoneBookTool, ListShowsControlCharactersAsEscapes)
 #endif
 }
 
+// create makes the folder it is given, with the folders above it, and says
+// so; a folder that is there is used as it is; a file in the way is named.
+TEST_F(PhoneBookTool, CreateMakesAFolderThatIsNotThere)
+{
+#ifndef _WIN32
+    const std::string nested = m_scratch.File("new folder/phone book");
+    const auto made = Do({ "create", nested });
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, "Made the folder " + nested + "\nCreated an empty phone book in " + nested + "\n");
+    EXPECT_TRUE(fs::exists(fs::path(nested) / "VQ.DB"));
+    EXPECT_TRUE(fs::exists(fs::path(nested) / "VQ.PX"));
+
+    const std::string there = m_scratch.File("there");
+    fs::create_directory(there);
+    EXPECT_EQ(Do({ "create", there }).out, "Created an empty phone book in " + there + "\n");
+
+    m_scratch.Write("a file", "");
+    const auto blocked = Do({ "create", m_scratch.File("a file") + "/book" });
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_EQ(blocked.err,
+        "tellaro-phonebook: Cannot make the folder " + m_scratch.File("a file")
+            + "/book: " + m_scratch.File("a file") + " is not a folder.\n");
+#endif
+}
+
+// A book whose VQ.PX is missing: list and export read it from VQ.DB and say
+// what makes the index again; reindex makes the very index the book had.
+TEST_F(PhoneBookTool, ReindexMakesAMissingIndexAgain)
+{
+#ifndef _WIN32
+    std::string csv = "Name,Number\r\n";
+    for (int i = 1000; i < 1600; ++i) // three data blocks, in key order
+        csv += "Person " + std::to_string(i) + "," + std::to_string(i) + "\r\n";
+    m_scratch.Write("in.csv", csv);
+    ASSERT_EQ(Do({ "import", m_book.Path(), m_scratch.File("in.csv") }).status, 0);
+    const std::string listed = List(m_book), index = m_book.Read("VQ.PX");
+    fs::remove(m_book.File("VQ.PX"));
+
+    const std::string note = "tellaro-phonebook: VQ.PX is missing in " + m_book.Path()
+        + "; \"tellaro-phonebook reindex\" makes it again\n";
+    const auto list = Do({ "list", m_book.Path() });
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, listed);
+    EXPECT_EQ(list.err, note);
+    const auto exported = Do({ "export", m_book.Path(), m_scratch.File("out.csv") });
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_EQ(exported.err, note);
+    EXPECT_TRUE(m_scratch.Read("out.csv") == csv) << "the export holds other entries";
+
+    const auto reindexed = Do({ "reindex", m_book.Path() });
+    EXPECT_EQ(reindexed.status, 0) << reindexed.err;
+    EXPECT_EQ(reindexed.out, "Made VQ.PX again from VQ.DB in " + m_book.Path() + "\n");
+    EXPECT_EQ(m_book.Read("VQ.PX"), index);
+    const auto after = Do({ "list", m_book.Path() });
+    EXPECT_EQ(after.out, listed);
+    EXPECT_EQ(after.err, "");
+#endif
+}
+
 TEST_F(PhoneBookTool, WrongUseExitsTwoAndFailuresOne)
 {
 #ifndef _WIN32
@@ -165,6 +226,8 @@ TEST_F(PhoneBookTool, WrongUseExitsTwoAndFailuresOne)
         { { "frobnicate", m_book.Path() }, 2 },
         { { "import", m_book.Path() }, 2 },
         { { "list" }, 2 },
+        { { "reindex" }, 2 },
+        { { "reindex", empty.Path() }, 1 }, // no phone book there
         { { "export", m_book.Path(), m_scratch.File("out.txt") }, 2 },
         { { "list", empty.Path() }, 1 }, // no phone book there
         { { "create", m_book.Path() }, 1 }, // one is there already

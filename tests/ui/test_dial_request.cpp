@@ -217,8 +217,7 @@ TEST_F(DialRequestTest, EnterPressesTheFocusedButtonOnly)
 
     // After a dial whose result is not "OK" the count waits for Start Timer:
     // Enter starts it.
-    data.DialResult = "DIALERROR";
-    response->show();
+    ShowCall("DIALERROR");
     ASSERT_FALSE(response->Counting());
     QTest::keyClick(Call<QPushButton>("StartBtn"), Qt::Key_Return);
     EXPECT_TRUE(response->Counting());

@@ -2,9 +2,11 @@
 #include "support/ModemDialFixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -57,10 +59,13 @@ protected:
 
     std::string PortBoxText() const { return Main<QComboBox>("MyComPortCb")->currentText().toStdString(); }
 
+    // Seconds pass on the steady clock, the count's timer ticking each one.
     void Tick(int times)
     {
-        for (int i = 0; i < times; ++i)
+        for (int i = 0; i < times; ++i) {
+            clock.Advance(std::chrono::seconds(1));
             response->TimerTimer();
+        }
     }
 
     bool DialEnabled() const { return Main<QPushButton>("Dial")->isEnabled(); }
@@ -93,8 +98,8 @@ TEST_F(LineCallTest, AnAnsweredCallIsCountedFromTheAnswerToTheEndAndLogged)
 
     line->Answered();
     EXPECT_TRUE(response->Counting());
-    EXPECT_EQ(data.Secs, 1) << "from one second, as Start Timer";
-    Tick(119);
+    EXPECT_EQ(data.Secs, 1) << "the first second has begun";
+    Tick(120);
     line->Ended(CallEnd::HungUpThere);
     EXPECT_FALSE(response->Counting());
     EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.120,12/15/26\r\n");
@@ -108,6 +113,7 @@ TEST_F(LineCallTest, AnAnsweredCallIsCountedFromTheAnswerToTheEndAndLogged)
     Dial();
     line->Answered();
     EXPECT_EQ(data.Secs, 1);
+    Tick(1);
     line->Ended(CallEnd::HungUpThere);
     EXPECT_EQ(folder.Read("Log.txt"),
         "Number,Name,Cost,Date\r\n555,Alice,0.120,12/15/26\r\n555,Alice,0.001,12/15/26\r\n");
@@ -120,9 +126,138 @@ TEST_F(LineCallTest, TheCarrierPrefixGoesToTheLineAndTheLog)
     Dial();
     EXPECT_EQ(line->dialled, std::vector<AnsiString> { "9090555" });
     line->Answered();
-    Tick(59);
+    Tick(60);
     line->Ended(CallEnd::HungUpThere);
     EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n9090555,Alice,0.040,12/15/26\r\n");
+}
+
+// The length of a call on a line that reports its progress is measured on
+// the steady clock from the answer to the end, every second begun billed;
+// the count shows the seconds begun at each tick, and the billed length at
+// the end.
+TEST_F(LineCallTest, TheLengthIsFromTheAnswerToTheEndEverySecondBegun)
+{
+    struct Case
+    {
+        const char* what;
+        int ticks; // whole seconds with a tick each
+        std::chrono::milliseconds more; // then this much without one
+        bool stopHere; // Stop Timer & Return ends it (else the far end)
+        const char* cost;
+        QString shownAtEnd;
+    };
+    const Case cases[] = {
+        { "15.0 s", 14, std::chrono::milliseconds(1000), false, "0.015", QStringLiteral("15") },
+        { "15.2 s", 15, std::chrono::milliseconds(200), false, "0.016", QStringLiteral("16") },
+        { "a moment", 0, std::chrono::milliseconds(1), false, "0.001", QStringLiteral("1") },
+        { "15.0 s, stopped here", 15, std::chrono::milliseconds(0), true, "0.015", QStringLiteral("15") },
+    };
+    StartWithLines();
+    line->confirmsHangUp = false; // the hang-up takes its time, not billed
+    std::string log = "Number,Name,Cost,Date\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.shown.clear();
+        Dial();
+        line->Ringing();
+        clock.Advance(std::chrono::seconds(4)); // ringing is not billed
+        line->Answered();
+        EXPECT_EQ(Call<QLabel>("SecsLbl")->text(), QStringLiteral("1"));
+        Tick(c.ticks);
+        if (c.ticks > 0) {
+            EXPECT_EQ(Call<QLabel>("SecsLbl")->text(), QString::number(c.ticks + 1)) << "the seconds begun";
+        }
+        clock.Advance(c.more);
+        if (c.stopHere) {
+            Call<QPushButton>("ReturnBtn")->click();
+            clock.Advance(std::chrono::milliseconds(2500));
+            EXPECT_TRUE(response->isVisible());
+            line->Ended(CallEnd::HungUpHere);
+        } else {
+            line->Ended(CallEnd::HungUpThere);
+        }
+        log += std::string("555,Alice,") + c.cost + ",12/15/26\r\n";
+        EXPECT_EQ(folder.Read("Log.txt"), log);
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string> { std::string("The Call Cost ") + c.cost });
+        EXPECT_EQ(Call<QLabel>("SecsLbl")->text(), c.shownAtEnd) << "the billed length";
+        EXPECT_TRUE(BackInMain());
+    }
+}
+
+// On a line that reports its progress the call window says who is called
+// and how the call stands, in its caption and to screen readers; on COM it
+// is "Response", as ever.
+TEST_F(LineCallTest, TheCallWindowSaysWhoIsCalledAndHowTheCallStands)
+{
+    StartWithLines();
+    line->confirmsHangUp = false;
+    const auto says = [this](const char* state) {
+        const QString caption = QStringLiteral("Alice (555) - ") + QString::fromLatin1(state);
+        EXPECT_EQ(response->windowTitle(), caption);
+        EXPECT_EQ(response->accessibleName(), caption);
+        EXPECT_EQ(response->accessibleDescription(), QString::fromLatin1(state));
+    };
+    Dial();
+    line->Dialling();
+    ASSERT_TRUE(Switched());
+    says("Calling");
+    line->Ringing();
+    says("Ringing");
+    line->Answered();
+    says("Connected");
+    Call<QPushButton>("ReturnBtn")->click();
+    says("Hanging up");
+    // The cost box is shown while the call window says how the call ended.
+    boxes.onShow = [&](const auto&) { says("Ended: Hung up"); };
+    line->Ended(CallEnd::HungUpHere);
+    boxes.onShow = {};
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(BackInMain());
+
+    // A name with a line break (a table made elsewhere) is shown on one line.
+    Main<QLineEdit>("DBName")->setText(QStringLiteral("Bob\nSmith"));
+    Dial();
+    line->Dialling();
+    EXPECT_EQ(response->windowTitle(), QStringLiteral("Bob Smith (555) - Calling"));
+    line->Ended(CallEnd::NoAnswer);
+    ASSERT_TRUE(BackInMain());
+
+    // The modem on COM3.
+    Main<QComboBox>("MyComPortCb")->setCurrentText(QStringLiteral("COM3"));
+    Dial();
+    ASSERT_TRUE(Switched());
+    EXPECT_EQ(response->windowTitle(), QStringLiteral("Response"));
+    EXPECT_EQ(response->accessibleName(), QString());
+    EXPECT_EQ(response->accessibleDescription(), QString());
+}
+
+// What the line said of how the call ended is shown also for an answered
+// call (after the cost box) and for one hung up here: a hang-up that the
+// line could not confirm may have left the call up.
+TEST_F(LineCallTest, TheLinesWordsAboutTheEndAreAlwaysShown)
+{
+    const std::string stillUp
+        = "baresip did not answer the hangup command within 5 seconds: the call may still be "
+          "up in baresip.";
+    StartWithLines();
+    line->confirmsHangUp = false;
+    Dial();
+    line->Answered();
+    Tick(3);
+    Call<QPushButton>("ReturnBtn")->click();
+    line->Ended(CallEnd::HungUpHere, stillUp);
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string> { "The Call Cost 0.003", stillUp }));
+    EXPECT_TRUE(BackInMain());
+    EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.003,12/15/26\r\n");
+
+    boxes.shown.clear();
+    Dial();
+    line->Ringing();
+    Call<QPushButton>("ReturnBtn")->click();
+    line->Ended(CallEnd::HungUpHere, stillUp);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { stillUp });
+    EXPECT_TRUE(BackInMain());
+    EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.003,12/15/26\r\n");
 }
 
 // A call nobody answered costs nothing: no log line, no cost box; the main
@@ -193,12 +328,13 @@ TEST_F(LineCallTest, ReturnHangsUpACallStillUp)
     Dial();
     line->Dialling();
     line->Answered();
-    Tick(59);
+    Tick(60);
     Call<QPushButton>("ReturnBtn")->click();
     EXPECT_EQ(line->hangUps, 1);
     EXPECT_FALSE(response->Counting()) << "the count stops at the press";
     EXPECT_FALSE(folder.Exists("Log.txt")) << "not before the line confirms";
     EXPECT_TRUE(response->isVisible());
+    clock.Advance(std::chrono::seconds(3)); // the hang-up takes its time: not counted
     line->Ended(CallEnd::HungUpHere);
     EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.060,12/15/26\r\n");
     EXPECT_EQ(boxes.Texts(), std::vector<std::string> { "The Call Cost 0.060" });
@@ -209,12 +345,57 @@ TEST_F(LineCallTest, ReturnHangsUpACallStillUp)
     boxes.shown.clear();
     Dial();
     line->Answered();
-    Tick(4);
+    Tick(5);
     response->close();
     EXPECT_EQ(line->hangUps, 2);
     EXPECT_EQ(folder.Read("Log.txt"),
         "Number,Name,Cost,Date\r\n555,Alice,0.060,12/15/26\r\n555,Alice,0.005,12/15/26\r\n");
     EXPECT_TRUE(BackInMain());
+}
+
+// Stop on a line that reports the end of the call from inside its hang-up
+// (as ModemManager's line does): the hang-up and the finish each run once,
+// and never inside the handler that asked for them. A log that cannot be
+// written shows that: the button keeps the call window for a retry, which
+// logs the call once; the close box shows the error once and still leads
+// back to the main window.
+TEST_F(LineCallTest, StopOnALineThatEndsTheCallAtOnceHangsUpAndFinishesOnce)
+{
+    StartWithLines();
+    ASSERT_TRUE(line->confirmsHangUp);
+    for (const bool closeBox : { false, true }) {
+        SCOPED_TRACE(closeBox ? "the close box" : "Stop Timer & Return");
+        boxes.shown.clear();
+        boxes.errors.clear();
+        const int hangUpsBefore = line->hangUps;
+        Dial();
+        line->Dialling();
+        line->Answered();
+        Tick(10);
+        // A folder in the log's place: the log cannot be written.
+        std::filesystem::create_directory(folder.File("Log.txt"));
+        if (closeBox)
+            response->close();
+        else
+            Call<QPushButton>("ReturnBtn")->click();
+        EXPECT_EQ(line->hangUps, hangUpsBefore + 1);
+        ASSERT_EQ(boxes.errors.size(), 1u) << "the failed write is shown once";
+        EXPECT_EQ(boxes.shown.size(), 1u) << "and nothing else";
+        std::filesystem::remove(folder.File("Log.txt"));
+        if (closeBox) {
+            EXPECT_TRUE(BackInMain()) << "the close box always leads back";
+            EXPECT_FALSE(folder.Exists("Log.txt"));
+            continue;
+        }
+        ASSERT_TRUE(response->isVisible()) << "the call window stays for a retry";
+        EXPECT_FALSE(response->Counting());
+        Call<QPushButton>("ReturnBtn")->click();
+        EXPECT_EQ(line->hangUps, hangUpsBefore + 1) << "the call is over: no second hang-up";
+        EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.010,12/15/26\r\n");
+        EXPECT_EQ(boxes.Texts().back(), "The Call Cost 0.010");
+        EXPECT_TRUE(BackInMain());
+        std::filesystem::remove(folder.File("Log.txt"));
+    }
 }
 
 TEST_F(LineCallTest, HangingUpBeforeTheAnswerLogsNothingAndSaysNothing)
@@ -238,7 +419,7 @@ TEST_F(LineCallTest, ALineThatVanishesMidCallStopsTheCountAndLogs)
     StartWithLines();
     Dial();
     line->Answered();
-    Tick(29);
+    Tick(30);
     modems.Remove(Modem);
     EXPECT_FALSE(response->Counting());
     EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.030,12/15/26\r\n");

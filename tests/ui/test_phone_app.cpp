@@ -1,5 +1,5 @@
+#include "dialer/PhoneAppMessages.h"
 #include "support/ModemDialFixture.h"
-#include "ui/PhoneAppMessages.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -80,9 +80,43 @@ TEST_F(PhoneAppTest, TheCarrierPrefixGoesInFrontOfTheHandedAndTheLoggedNumber)
     EXPECT_EQ(data.CurrentRate, 2.0) << "the carrier's evening rate";
     EXPECT_EQ(data.LogNumber, "90905678");
     ASSERT_TRUE(Switched());
+    Call<QPushButton>("StartBtn")->click();
     Call<QPushButton>("ReturnBtn")->click();
     EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n90905678,Alice,0.000,12/15/26\r\n");
     EXPECT_EQ(modem.Received(), "");
+}
+
+// Stop Timer & Return before Start Timer: no call was counted, so none is
+// logged and no cost is shown; the call window says so where the cost would
+// be, then the main window comes back. The close box does the same.
+TEST_F(PhoneAppTest, StoppedBeforeStartTimerNoCallIsLogged)
+{
+    const std::string log = "Number,Name,Cost,Date\r\n555,Bob,0.060,12/14/26\r\n";
+    folder.Write("Log.txt", log);
+    folder.Write("rates.dat", "6\r\n3\r\n2\r\n12\r\n20\r\n"); // a minimum charge that would show
+    main->LoadRates();
+    ChoosePhoneApp();
+    for (const bool closeBox : { false, true }) {
+        SCOPED_TRACE(closeBox ? "the close box" : "Stop Timer & Return");
+        boxes.shown.clear();
+        Dial();
+        ASSERT_TRUE(Switched());
+        for (int i = 0; i < 5; ++i)
+            response->TimerTimer();
+        bool windowShown = false;
+        boxes.onShow = [&](const auto&) { windowShown = response->isVisible(); };
+        if (closeBox)
+            response->close();
+        else
+            Call<QPushButton>("ReturnBtn")->click();
+        boxes.onShow = {};
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string> { CallSession::NotCountedMessage });
+        EXPECT_TRUE(windowShown) << "said by the call window, in the cost box's place";
+        EXPECT_EQ(folder.Read("Log.txt"), log);
+        EXPECT_FALSE(response->isVisible());
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_TRUE(main->StatusText().isEmpty());
+    }
 }
 
 // No hand-over, no call: the main window stays and says what is missing,
@@ -125,7 +159,7 @@ TEST_F(PhoneAppTest, WithoutAHandOverTheMainWindowStaysAndNothingIsLogged)
         Dial();
         EXPECT_EQ(desktop.uris, c.handed);
         EXPECT_EQ(data.DialResult, c.result);
-        ASSERT_EQ(boxes.Texts(), std::vector<std::string> { ui::PhoneAppRefusalText(c.result) });
+        ASSERT_EQ(boxes.Texts(), std::vector<std::string> { PhoneAppRefusalText(c.result) });
         EXPECT_NE(boxes.shown[0].text.find(c.mentions), std::string::npos) << boxes.shown[0].text;
         EXPECT_TRUE(main->isVisible());
         EXPECT_FALSE(response->isVisible());
@@ -138,13 +172,12 @@ TEST_F(PhoneAppTest, WithoutAHandOverTheMainWindowStaysAndNothingIsLogged)
 // The messages say what went wrong, each its own.
 TEST(PhoneAppRefusalText, EachRefusalHasItsOwnMessage)
 {
-    const std::vector<std::string> texts
-        = { ui::PhoneAppRefusalText("TapiNotAvailable"), ui::PhoneAppRefusalText("TapiInvalidAddress"),
-              ui::PhoneAppRefusalText("TapiFull"), ui::PhoneAppRefusalText("") };
+    const std::vector<std::string> texts = { PhoneAppRefusalText("TapiNotAvailable"),
+        PhoneAppRefusalText("TapiInvalidAddress"), PhoneAppRefusalText("TapiFull"), PhoneAppRefusalText("") };
     for (std::size_t i = 0; i < texts.size(); ++i)
         for (std::size_t j = i + 1; j < texts.size(); ++j)
             EXPECT_NE(texts[i], texts[j]);
-    EXPECT_EQ(ui::PhoneAppRefusalText("SomethingElse"), ui::PhoneAppRefusalText(""))
+    EXPECT_EQ(PhoneAppRefusalText("SomethingElse"), PhoneAppRefusalText(""))
         << "a word the window does not know reads as no hand-over";
 }
 

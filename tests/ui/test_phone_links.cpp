@@ -98,58 +98,121 @@ TEST_F(PhoneLinkTest, ANewNumberIsAnUnpostedRecordThatDialDialsAndCancelDrops)
     EXPECT_EQ(folder.Read("VQ.DB"), before) << "the table on disk is unchanged";
 }
 
-// An edit the user left open is kept (posted) before the link moves the
-// book; a new record the user opened and left empty is dropped.
-TEST_F(PhoneLinkTest, AnOpenEditIsPostedFirst)
+// A link never posts what the user is typing: with a change not yet posted
+// the record stays as it is, the table on disk too, and the link is answered
+// with a message; a new record the user opened and left empty is dropped.
+TEST_F(PhoneLinkTest, AChangeNotYetPostedIsNeverPostedByALink)
 {
+    const std::string before = folder.Read("VQ.DB");
     const QString edited = QStringLiteral("ia") + Field("DBName"); // typed where the cursor stands
     QTest::keyClicks(Main<QLineEdit>("DBName"), QStringLiteral("ia"));
     ASSERT_EQ(main->PhoneBook().State(), db::DatasetState::Edit);
     Windows().ShowLink("tel:111");
-    EXPECT_EQ(Field("DBName"), QStringLiteral("Carol"));
-    db::Dataset& book = main->PhoneBook();
-    QStringList names;
-    for (int row = 0; row < book.RecordCount(); ++row)
-        names << QString::fromStdString(book.RowText(row, book.NameField()));
-    EXPECT_TRUE(names.contains(edited)) << names.join(u',').toStdString();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { ui::ProgramWindows::LinkWhileEditingMessage });
+    EXPECT_EQ(main->PhoneBook().State(), db::DatasetState::Edit);
+    EXPECT_EQ(Field("DBName"), edited);
+    EXPECT_EQ(folder.Read("VQ.DB"), before);
 
+    Navigate(ui::TDBNavigator::nbCancel);
     Navigate(ui::TDBNavigator::nbInsert);
+    boxes.shown.clear();
     Windows().ShowLink("tel:111");
     EXPECT_EQ(main->PhoneBook().RecordCount(), 3);
     EXPECT_EQ(Field("DBName"), QStringLiteral("Carol"));
     EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(folder.Read("VQ.DB"), before);
 }
 
-// A link that cannot be called, or one that comes during a call: a message,
-// and the book, the windows and the modem stay as they are.
+// Link after link, each with a number the book does not hold: the record the
+// last one made is dropped, never posted, as the next comes, so that no
+// record without a name reaches the table; once the user types in it, it is
+// the user's, and the next link leaves it alone.
+TEST_F(PhoneLinkTest, ARecordALinkMadeIsDroppedByTheNextUnlessTheUserChangedIt)
+{
+    const std::string before = folder.Read("VQ.DB");
+    for (int i = 0; i < 20; ++i) {
+        const std::string number = "+1212555" + std::to_string(1000 + i);
+        Windows().ShowLink("tel:" + number);
+        ASSERT_EQ(main->PhoneBook().State(), db::DatasetState::Insert);
+        EXPECT_EQ(Field("DBNumber").toStdString(), number);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(main->PhoneBook().RecordCount(), 3);
+    EXPECT_EQ(folder.Read("VQ.DB"), before) << "a link's record was posted";
+
+    QTest::keyClicks(Main<QLineEdit>("DBName"), QStringLiteral("Dave"));
+    Windows().ShowLink("tel:111");
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string> { ui::ProgramWindows::LinkWhileEditingMessage });
+    EXPECT_EQ(Field("DBName"), QStringLiteral("Dave"));
+    EXPECT_EQ(Field("DBNumber"), QStringLiteral("+12125551019"));
+    EXPECT_EQ(folder.Read("VQ.DB"), before);
+}
+
+// A link that cannot be called: a message, and the book, the windows and the
+// modem stay as they are.
 TEST_F(PhoneLinkTest, ALinkThatCannotBeShownChangesNothing)
 {
     struct Case
     {
         const char* link;
-        bool duringCall;
         std::string message;
     };
     const Case cases[] = {
-        { "sip:alice@example.com", false,
+        { "sip:alice@example.com",
             "Tellaro calls tel: and callto: links only, not \"sip:alice@example.com\"" },
-        { "tel:--", false, "The link \"tel:--\" holds no phone number Tellaro can dial" },
-        { "callto://someone", false, "The link \"callto://someone\" holds no phone number Tellaro can dial" },
-        { "tel:+442079460958", true, ui::ProgramWindows::LinkWhileBusyMessage },
+        { "tel:--", "The link \"tel:--\" holds no phone number Tellaro can dial" },
+        { "callto://someone", "The link \"callto://someone\" holds no phone number Tellaro can dial" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
         boxes.shown.clear();
         Navigate(ui::TDBNavigator::nbLast);
-        if (c.duringCall)
-            ShowCall("OK");
         Windows().ShowLink(c.link);
         EXPECT_EQ(boxes.Texts(), std::vector<std::string> { c.message });
         EXPECT_EQ(Field("DBName"), QStringLiteral("Carol")) << "the last entry";
         EXPECT_EQ(main->PhoneBook().State(), db::DatasetState::Browse);
-        EXPECT_EQ(response->isVisible(), c.duringCall);
-        BackToMain();
+        EXPECT_FALSE(response->isVisible());
     }
+    EXPECT_EQ(modem.Received(), "");
+}
+
+// Links that come during a call, or while a box waits for an answer, open no
+// box and move nothing; the latest of them is shown once the call is over or
+// the box answered, and only it.
+TEST_F(PhoneLinkTest, LinksDuringACallOrABoxWaitAndOnlyTheLatestIsShown)
+{
+    Navigate(ui::TDBNavigator::nbLast);
+    ShowCall("OK");
+    Windows().ShowLink("tel:111");
+    Windows().ShowLink("tel:+44-20-7946-0958");
+    QTest::qWait(3 * ui::ProgramWindows::PendingLinkMilliseconds);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(Field("DBName"), QStringLiteral("Carol")) << "the book moved during the call";
+    EXPECT_TRUE(response->isVisible());
+    BackToMain();
+    QTRY_COMPARE_WITH_TIMEOUT(Field("DBName"), QStringLiteral("Bob"), 5000);
+    QTest::qWait(3 * ui::ProgramWindows::PendingLinkMilliseconds);
+    EXPECT_EQ(Field("DBName"), QStringLiteral("Bob")) << "an earlier link was shown after the latest";
+
+    // 200 links while a box is open (a page firing links): none opens a box
+    // inside it; afterwards the latest, a link that cannot be called, gets
+    // its one box.
+    boxes.shown.clear(); // the call's own
+    int shownInside = 0;
+    boxes.onShow = [&](const test::FakeMessageBoxes::Shown&) {
+        if (shownInside++ > 0)
+            return;
+        for (int i = 0; i < 200; ++i)
+            Windows().ShowLink(i % 2 ? "tel:111" : "tel:0190-5678");
+        Windows().ShowLink("tel:--");
+        EXPECT_EQ(boxes.shown.size(), 1u) << "a box opened inside the box";
+    };
+    Windows().ShowLink("sip:alice@example.com");
+    QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(boxes.shown.size()), 2, 5000);
+    EXPECT_EQ(boxes.shown[1].text, "The link \"tel:--\" holds no phone number Tellaro can dial");
+    QTest::qWait(3 * ui::ProgramWindows::PendingLinkMilliseconds);
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(Field("DBName"), QStringLiteral("Bob"));
     EXPECT_EQ(modem.Received(), "");
 }
 
