@@ -184,6 +184,11 @@ TEST_F(RunningCopyStorm, AStormOfConnectionsLeavesTheEventLoopItsTurn)
 // and the client waiting is served once descriptors are free again.
 TEST_F(RunningCopyStorm, OutOfDescriptorsTheServerPausesAndServesTheWaitingClientLater)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP()
+        << "the sanitizers' runtime opens files of its own to check a call (the process's memory map): "
+           "out of descriptors, it takes every checked call for a broken one";
+#endif
     RunningCopy copy;
     ASSERT_TRUE(copy.Listen(Channel()));
     QSignalSpy received(&copy, &RunningCopy::LinkReceived);
