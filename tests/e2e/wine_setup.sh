@@ -73,8 +73,10 @@ TELLARO_PID=$!
 cleanup_steps+=("kill $TELLARO_PID 2>/dev/null")
 wait_until 60 "the installed program shows no window" eval "xdotool search --onlyvisible --name '^Tellaro\$' >/dev/null"
 main=$(xdotool search --onlyvisible --name '^Tellaro$' | head -n 1)
-# The running copy listens for links once its window is up.
-sleep 2
+# The running copy listens for links once its window is up, and answers a
+# link within the second a copy started with one waits: on a loaded machine
+# Wine's first seconds of a program are slow, so it is given a few to settle.
+sleep 6
 before=$(xwd -id "$main" -silent | md5sum)
 # Windows' HKEY_CLASSES_ROOT merges the user's classes over the machine's;
 # Wine 8's holds the machine's alone. The user's registration, checked
