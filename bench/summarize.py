@@ -39,6 +39,9 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
+counter_runs = {}  # benchmark name -> the counters of each repetition
+
+
 def inprocess():
     """Google Benchmark repetitions by benchmark name, in milliseconds."""
     path = work / "inprocess.json"
@@ -52,6 +55,7 @@ def inprocess():
         name = b["run_name"].split("/iterations:")[0]
         runs.setdefault(name, []).append(b["real_time"] * scale[b["time_unit"]])
         counters[name] = {k: v for k, v in b.items() if isinstance(v, (int, float))}
+        counter_runs.setdefault(name, []).append(counters[name])
     return runs, counters
 
 
@@ -190,6 +194,18 @@ if finish[1] and finish[500]:
     ratio = median(finish[500]) / median(finish[1])
     add("  (500 MB log vs 1 MB log)", "-", "-", f"{ratio:.2f}x", "<= 1.2x", ratio <= 1.2)
 
+# A call with a 1 GiB log that must be rewritten (a lone carriage return), against
+# copying the log, and the memory it takes beyond what the process held.
+rewrite = runs.get("CallLogRewrite_FinishCall/1024", [])
+copy = runs.get("CallLogRewrite_CopyFloor/1024", [])
+if rewrite or copy:
+    ratio = median(rewrite) / median(copy)
+    add("call, 1 GiB log rewritten", f"{median(rewrite):.0f} ms ({len(rewrite)} runs)", f"{median(copy):.0f} ms cp+fsync",
+        f"{ratio:.2f}x", "<= 2x", bool(rewrite) and bool(copy) and ratio <= 2)
+    growth = counters.get("CallLogRewrite_FinishCall/1024", {}).get("peak_growth_mb")
+    if growth is not None:
+        add("  (its memory beyond the process's)", f"{growth:.1f} MB peak", "-", "-", "<= 16 MB", growth <= 16)
+
 # Idle: every run must stay under the target, not only the median.
 idle_runs = lines("idle")
 idle = [r["cpu_ms"] for r in idle_runs]
@@ -215,6 +231,12 @@ mobile_dial = runs.get("MobileModemDial_Tellaro", [])
 add("Dial to CreateCall sent", f"{median(mobile_dial) * 1000:.0f} us ({len(mobile_dial)} runs)" if mobile_dial else "-",
     "-", f"{median(mobile_dial):.2f} ms" if mobile_dial else "-", "<= 5 ms",
     bool(mobile_dial) and median(mobile_dial) <= 5)
+
+many = runs.get("ManyModems_Tellaro", [])
+longest = [c.get("longest_pass_ms", float("nan")) for c in counter_runs.get("ManyModems_Tellaro", [])]
+add("2,000 modems announced one by one", f"{median(many):.0f} ms ({len(many)} runs)" if many else "-", "-",
+    f"longest pass {max(longest):.1f} ms" if longest else "-", "<= 100 ms a pass",
+    bool(longest) and max(longest) <= 100)
 
 # Memory
 mt = [r["hwm_kb"] for r in lines("memory.tellaro")]

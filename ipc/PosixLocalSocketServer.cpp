@@ -2,6 +2,8 @@
 
 #include "ipc/StreamSocket.h"
 
+#include "core/FileSystem.h"
+
 #include <QLocalSocket>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -13,7 +15,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace tellaro::ipc {
 
@@ -26,8 +30,8 @@ struct LocalSocketServer::Listener
     int fd = -1;
     std::string path;
     // The socket file made, to remove only that one.
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     QSocketNotifier* notifier = nullptr;
     QTimer* pause = nullptr;
 };
@@ -60,12 +64,9 @@ LocalSocketServer::Outcome LocalSocketServer::Listen(const std::string& path)
         return inUse ? Outcome::InUse : Outcome::Failed;
     }
     l.path = path;
-    struct stat made
-    {
-    };
-    if (::lstat(path.c_str(), &made) == 0) {
-        l.device = made.st_dev;
-        l.inode = made.st_ino;
+    if (const std::optional<FileIdentity> made = IdentifyName(path)) {
+        l.device = made->device;
+        l.inode = made->index;
     }
     // Bound but not listening, the socket refuses every connection: made
     // owner-only now, it is never reachable by another user, whatever the
@@ -90,7 +91,8 @@ LocalSocketServer::Outcome LocalSocketServer::Listen(const std::string& path)
 
 bool LocalSocketServer::Remove(const std::string& path)
 {
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    RemoveFile(path);
+    return !IdentifyName(path);
 }
 
 void LocalSocketServer::Accept()
@@ -141,12 +143,11 @@ void LocalSocketServer::Close()
     }
     // Only the socket this server made: one that took its place since (a
     // copy that found this one gone) stays.
-    struct stat there
-    {
-    };
-    if (!l.path.empty() && ::lstat(l.path.c_str(), &there) == 0 && there.st_dev == l.device
-        && there.st_ino == l.inode)
-        ::unlink(l.path.c_str());
+    if (!l.path.empty()) {
+        const std::optional<FileIdentity> there = IdentifyName(l.path);
+        if (there && there->device == l.device && there->index == l.inode)
+            RemoveFile(l.path);
+    }
     l.path.clear();
     l.device = 0;
     l.inode = 0;

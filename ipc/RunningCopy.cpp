@@ -4,6 +4,8 @@
 #include "ipc/LocalSocketServer.h"
 #include "ipc/StreamSocket.h"
 
+#include "core/FileSystem.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -81,21 +83,22 @@ QString RuntimeFolder()
 
 QString RunningCopy::ChannelName(const std::string& programFolder)
 {
-    QString folder = QString::fromStdString(programFolder);
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (!canonical.isEmpty())
-        folder = canonical;
+    // Every name of the folder (through a link, with a '/' at its end) is one channel.
+    std::string folder = CanonicalPath(programFolder);
+    if (folder.empty())
+        folder = programFolder;
 #ifdef _WIN32
     // A named pipe: pipe names are the whole machine's, so the name holds
     // the user (their profile folder) beside the program folder, whose case
     // does not count. The pipe itself lets in its user alone.
-    return Hashed(QDir::homePath().toLower() + QLatin1Char('\n') + folder.toLower());
+    return Hashed(QDir::homePath().toLower() + QLatin1Char('\n') + QString::fromStdString(folder).toLower());
 #else
     // The runtime folder is the user's own, so the name needs no user in it.
     const QString runtime = RuntimeFolder();
     if (runtime.isEmpty())
         return {};
-    return QDir(runtime).filePath(Hashed(folder));
+    const QString name = Hashed(QString::fromStdString(folder));
+    return runtime.endsWith(u'/') ? runtime + name : runtime + u'/' + name;
 #endif
 }
 

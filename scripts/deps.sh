@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # the package lists are read by the scripts that source this file
 # Installs the Debian packages named in the arguments that are not installed
 # yet (with sudo when not root). Sourced by run.sh and test.sh.
 tellaro_install_missing() {
@@ -37,7 +38,8 @@ TELLARO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libfontconfig-dev
 TELLARO_TEST_PACKAGES=(clang-format git binutils libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils librsvg2-bin
     xdg-utils pxlib-dev baresip modemmanager dbus python3 desktop-file-utils appstream at-spi2-core python3-pyatspi locales
     tzdata)
-TELLARO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# libdbus-1-dev: the fuzz target of ModemManager's answers marshals them with libdbus.
+TELLARO_FUZZ_PACKAGES=(clang libclang-rt-14-dev libdbus-1-dev)
 # The Windows cross build: mingw-w64 with the posix thread model, GoogleTest's
 # sources, Wine to run the tests (on Xvfb, driven by xdotool, for the
 # end-to-end ones), and nsis for the setup program.
