@@ -8,17 +8,12 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace tellaro::ipc {
 
@@ -36,18 +31,6 @@ QString Hashed(const QString& text)
 }
 
 #ifndef _WIN32
-// A folder that is this user's alone: a folder (not a link), owned by this
-// user, that nobody else may enter.
-bool OwnFolder(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink() && info.ownerId() == ::getuid()
-        && (info.permissions()
-               & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                   | QFile::WriteOther | QFile::ExeOther))
-        == QFile::Permissions();
-}
-
 // The folder the channel of this user is in; empty when there is none.
 QString RuntimeFolder()
 {
@@ -59,13 +42,11 @@ QString RuntimeFolder()
     // Qt refuses one that another user holds (in a shared /tmp another user
     // may make it first): then a folder in the user's home that only the
     // user may enter, which nobody else can make or plant.
-    const QString home = QDir::homePath();
-    if (home.isEmpty() || !QFileInfo(home).isDir())
+    const char* home = std::getenv("HOME");
+    if (!home || *home != '/')
         return {};
-    const QString fallback = QDir(home).filePath(QStringLiteral(".cache/tellaro-runtime"));
-    QDir().mkpath(fallback);
-    QFile::setPermissions(fallback, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!OwnFolder(fallback))
+    const std::string fallback = std::string(home) + "/.cache/tellaro-runtime";
+    if (!MakePrivateFolder(fallback))
         return {};
     static bool said = false;
     if (!said) {
@@ -73,9 +54,9 @@ QString RuntimeFolder()
         std::fprintf(stderr,
             "Tellaro: the runtime folder is not this user's own; links are handed between copies through %s "
             "instead.\n",
-            QFile::encodeName(fallback).constData());
+            fallback.c_str());
     }
-    return fallback;
+    return QString::fromStdString(fallback);
 }
 #endif
 
@@ -91,7 +72,8 @@ QString RunningCopy::ChannelName(const std::string& programFolder)
     // A named pipe: pipe names are the whole machine's, so the name holds
     // the user (their profile folder) beside the program folder, whose case
     // does not count. The pipe itself lets in its user alone.
-    return Hashed(QDir::homePath().toLower() + QLatin1Char('\n') + QString::fromStdString(folder).toLower());
+    return Hashed(QStandardPaths::writableLocation(QStandardPaths::HomeLocation).toLower() + QLatin1Char('\n')
+        + QString::fromStdString(folder).toLower());
 #else
     // The runtime folder is the user's own, so the name needs no user in it.
     const QString runtime = RuntimeFolder();

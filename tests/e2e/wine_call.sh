@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The Windows build under Wine on Xvfb, as a Windows user has it: the main
 # window with a phone book made by the Windows phone-book tool, a call on
 # COM3 through the program's Win32 serial code, where COM3 is the
@@ -94,7 +95,8 @@ press "$pickup" Return
 call=$(wine_window Response)
 wait_file "$PROGRAM_DIR/.modem" 'ATDT01234567\r\nATH\r\n'
 first=$(pixels "$call")
-wait_until 10 "the call window does not count" eval '[ "$(pixels "$call")" != "$first" ]'
+counting() { [ "$(pixels "$call")" != "$first" ]; }
+wait_until 10 "the call window does not count" counting
 shoot "$call" windows-call-window
 press "$call" space
 

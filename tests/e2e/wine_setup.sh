@@ -1,9 +1,13 @@
+#!/usr/bin/env bash
 # The setup program and the zip under Wine, as a Windows user runs them: a
 # silent install for this user, its files, Start-menu entry and registry
 # keys, the installed program started, a tel: link opened by the shell
 # (`start tel:...`) reaching it, and the uninstaller taking the programs and
 # leaving the user's phone book, settings, rates and log.
 . "$(dirname "$0")/lib.sh"
+
+# Set by ctest (tests/e2e/WineTests.cmake).
+: "${TELLARO_SETUP:?}" "${TELLARO_ZIP:?}"
 
 wine=${TELLARO_WINE:-/usr/lib/wine/wine64}
 export WINEDEBUG=-all LANG=C LC_ALL=C
@@ -35,10 +39,12 @@ has_key() {
 PROGRAM_DIR=$(mktemp -d /tmp/tellaro-wine-setup.XXXXXX)
 cleanup_steps+=("rm -rf '$PROGRAM_DIR'")
 unzip -q "$TELLARO_ZIP" -d "$PROGRAM_DIR/zip"
-for f in tellaro.exe tellaro-phonebook.exe VQ.DB VQ.PX rates.dat rates2.dat; do
-    [ -f "$PROGRAM_DIR/zip/Tellaro-"*"/$f" ] || fail "the zip holds no $f"
+zipped=$(find "$PROGRAM_DIR/zip" -mindepth 1 -maxdepth 1 -type d -name 'Tellaro-*' | head -n 1)
+[ -n "$zipped" ] || fail "the zip holds no Tellaro folder"
+for f in tellaro.exe tellaro-phonebook.exe VQ.DB VQ.PX rates.dat rates2.dat settings.dat; do
+    [ -f "$zipped/$f" ] || fail "the zip holds no $f"
 done
-"$wine" "$PROGRAM_DIR"/zip/Tellaro-*/tellaro-phonebook.exe list "$(echo "$PROGRAM_DIR"/zip/Tellaro-*)" \
+"$wine" "$zipped/tellaro-phonebook.exe" list "$zipped" \
     >"$PROGRAM_DIR/.list" || fail "the zip's phone book cannot be listed"
 grep -q . "$PROGRAM_DIR/.list" || fail "the zip's starter book is empty"
 
@@ -57,8 +63,9 @@ command="\"$windows_dir\\tellaro.exe\" \"%1\""
 for scheme in tel callto; do
     [ "$(reg_value "HKCU\\Software\\Classes\\$scheme\\shell\\open\\command" "")" = "$command" ] ||
         fail "$scheme: links do not open the installed Tellaro: $(reg_value "HKCU\\Software\\Classes\\$scheme\\shell\\open\\command" "")"
-    has_key "HKCU\\Software\\Classes\\$scheme" && "$wine" reg query "HKCU\\Software\\Classes\\$scheme" /v "URL Protocol" \
-        >/dev/null 2>&1 || fail "$scheme: has no URL Protocol value"
+    if ! "$wine" reg query "HKCU\\Software\\Classes\\$scheme" /v "URL Protocol" >/dev/null 2>&1; then
+        fail "$scheme: has no URL Protocol value"
+    fi
 done
 [ "$(reg_value 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tellaro' DisplayName)" = Tellaro ] ||
     fail "the setup is not listed among the installed programs"
@@ -87,7 +94,8 @@ cleanup_steps+=("'$wine' reg delete 'HKLM\\Software\\Classes\\tel' /f >/dev/null
 timeout 60 "$wine" start /wait 'tel:+44-20-7946-0958' || fail "start tel: ended with an error"
 [ "$(xdotool search --all --onlyvisible --name '^Tellaro$' | wc -l)" = 1 ] || fail "the link opened a second window"
 # The running copy shows the link: its window changes (a new record).
-wait_until 10 "the running copy did not show the link" eval '[ "$(xwd -id "$main" -silent | md5sum)" != "$before" ]'
+shown() { [ "$(xwd -id "$main" -silent | md5sum)" != "$before" ]; }
+wait_until 10 "the running copy did not show the link" shown
 # Closed without keeping the link's record: the navigator's Cancel, then Alt+F4.
 click_at "$main" 529 28
 sleep 0.5
