@@ -24,7 +24,10 @@ class RunningCopy : public QObject
 public:
     // How long a copy started with a link waits, in all, for the running copy
     // to take the link before it starts by itself.
-    static constexpr int HandOverMilliseconds = 1000;
+    // Three seconds: a Windows copy answers through its named pipe more
+    // slowly than a Linux one through its socket, above all on a loaded
+    // machine, and a second window for a link is worse than the wait.
+    static constexpr int HandOverMilliseconds = 3000;
     // How many connections the listening copy serves at once; more are
     // closed as they come.
     static constexpr int MaxClients = 4;

@@ -1,7 +1,8 @@
 # The Windows build's end-to-end tests: the real programs under Wine on a
 # private Xvfb, driven from Linux with xdotool, each in a Wine prefix of its
-# own (its COM3, its registry). Each alone: a copy started with a link has a
-# second to hand it over, which Wine with every other test beside it may miss.
+# own (its COM3, its registry). Each alone: a copy started with a link has
+# RunningCopy::HandOverMilliseconds to hand it over, which Wine with every
+# other test beside it may miss.
 add_test(NAME e2e.wine_call
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/with_xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_call.sh)
 set_tests_properties(e2e.wine_call PROPERTIES

@@ -8,6 +8,13 @@
 # WINE_SCREENSHOTS=FOLDER keeps a picture of each window there.
 . "$(dirname "$0")/lib.sh"
 
+# lib.sh waits for a window to have handled its events with the Linux build's
+# own X client (e2e_window), which the Windows build has not: a Windows
+# program's window is given a moment instead.
+wait_idle() {
+    sleep 0.3
+}
+
 wine=${TELLARO_WINE:-/usr/lib/wine/wine64}
 export WINEDEBUG=-all LANG=C LC_ALL=C
 # A prefix of the test's own, made on this test's display: the Windows

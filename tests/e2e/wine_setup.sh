@@ -6,6 +6,13 @@
 # leaving the user's phone book, settings, rates and log.
 . "$(dirname "$0")/lib.sh"
 
+# lib.sh waits for a window to have handled its events with the Linux build's
+# own X client (e2e_window), which the Windows build has not: a Windows
+# program's window is given a moment instead.
+wait_idle() {
+    sleep 0.3
+}
+
 # Set by ctest (tests/e2e/WineTests.cmake).
 : "${TELLARO_SETUP:?}" "${TELLARO_ZIP:?}"
 
