@@ -57,7 +57,7 @@ int main(int argc, char** argv)
         }
     }
 
-    RegionalSettings regional = ui::ReadRegionalSettings(QLocale::system());
+    RegionalSettings regional = ui::ReadSystemRegionalSettings();
     SystemClock clock;
     // The one time zone calls are priced in: the tariffs' hours are the
     // local wall clock's.
