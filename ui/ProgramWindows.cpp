@@ -63,11 +63,15 @@ ProgramWindows::ProgramWindows(const TMainForm::Services& services)
     , m_main(services)
     , m_response({ services.boxes })
     , m_session(SessionServices(services, m_main))
+    , m_journal(services.programFolder, *services.boxes)
 {
     m_main.SetSession(&m_session);
     m_response.SetSession(&m_session);
     m_session.AddObserver(&m_response);
     m_session.AddObserver(&m_main);
+    // After the windows: the call window has gone and the main window is back
+    // when a journal that cannot be written says so.
+    m_session.AddObserver(&m_journal);
     m_pendingTimer.setInterval(PendingLinkMilliseconds);
     QObject::connect(&m_pendingTimer, &QTimer::timeout, [this] { ShowPendingLink(); });
     // The record a link made is the link's only while it stays open.

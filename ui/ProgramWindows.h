@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialer/CallJournalObserver.h"
 #include "dialer/CallSession.h"
 #include "ui/MainForm.h"
 #include "ui/ResponseForm.h"
@@ -16,8 +17,10 @@ namespace tellaro::ui {
 // the one place: the main window and the call window on the same services,
 // both showing what the call's session says (the call window first, so that
 // it shows before the main window hides and hides before it comes back). The
-// windows do not know each other. The program, its tests, its benchmarks and
-// its screenshots all make their windows here.
+// windows do not know each other. Every call the session ends goes into the
+// journal "calls.csv" of the program folder (CallJournalObserver). The
+// program, its tests, its benchmarks and its screenshots all make their
+// windows here.
 //
 // Both windows live as long as this object (the session goes first, a call
 // still going hung up unlogged, then the call window). Quitting when the
@@ -78,6 +81,7 @@ private:
     TMainForm m_main;
     TResponseForm m_response;
     CallSession m_session;
+    CallJournalObserver m_journal;
     // The latest link that came while the windows were busy.
     std::optional<std::string> m_pendingLink;
     QTimer m_pendingTimer;
