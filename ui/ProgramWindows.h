@@ -2,11 +2,14 @@
 
 #include "dialer/CallJournalObserver.h"
 #include "dialer/CallSession.h"
+#include "ui/HistoryWindow.h"
 #include "ui/MainForm.h"
 #include "ui/ResponseForm.h"
 
 #include <QTimer>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +61,17 @@ public:
     // that no box opens inside another however many links come.
     void ShowLink(const std::string& link);
 
+    // A call of the history window to be called again: shown as a link with
+    // its number is (the same waiting, the same record rules), the name
+    // going into a new record with the number. Nothing is dialled.
+    void ShowEntry(const std::string& name, const std::string& number);
+
+    // The history window, made on the first asking (the status bar's item,
+    // Ctrl+H), shown and brought to the front.
+    void OpenHistory();
+    // The history window, once it was made; nullptr before.
+    HistoryWindow* History() { return m_history.get(); }
+
     // Said when a link comes while the book holds a change not yet posted.
     static constexpr const char* LinkWhileEditingMessage
         = "The phone book holds a change not yet posted: finish or cancel the change first, then open the "
@@ -73,7 +87,10 @@ public:
 private:
     // True while a link may not be shown: a call, a box, a link being shown.
     bool Busy() const;
+    // Shows now, or once the windows are free (only the latest waits).
+    void WhenFree(std::function<void()> show);
     void Present(const std::string& link);
+    void PresentNumber(const std::string& number, const std::string& name);
     void ShowPendingLink();
 
     IMessageBoxes& m_boxes;
@@ -82,14 +99,16 @@ private:
     TResponseForm m_response;
     CallSession m_session;
     CallJournalObserver m_journal;
-    // The latest link that came while the windows were busy.
-    std::optional<std::string> m_pendingLink;
+    // The latest link (or entry) that came while the windows were busy.
+    std::function<void()> m_pendingLink;
     QTimer m_pendingTimer;
     bool m_presenting = false;
     // The fields of the new record the last link made, as it made them,
     // while that record is open.
     std::optional<std::vector<std::string>> m_linkRecord;
     int m_bookSubscription = 0;
+    TMainForm::Services m_services;
+    std::unique_ptr<HistoryWindow> m_history;
 };
 
 } // namespace tellaro::ui
