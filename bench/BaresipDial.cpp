@@ -1,8 +1,10 @@
 // SIP dial: the line's Dial to the dial command read whole at a control port
 // on loopback (this process's own listener standing in for baresip, so the
-// figure is Tellaro's: the connection, the command and the socket). Each
-// iteration is a new call over a new connection, as each call is; the
-// listener then closes, which ends the call before the next.
+// figure is Tellaro's: the connection, the check of who listens there, the
+// listcalls command answered as baresip answers it with no call up, the dial
+// command and the socket). Each iteration is a new call over a new
+// connection, as each call is; the listener then closes, which ends the call
+// before the next.
 #include "bench/BenchSupport.h"
 #include "dialer/CallProgress.h"
 #include "ipc/BaresipLine.h"
@@ -37,9 +39,23 @@ void SipDial_Tellaro(benchmark::State& state)
         peer = control.nextPendingConnection();
         QObject::connect(peer, &QTcpSocket::readyRead, [&, socket = peer] {
             received += socket->readAll();
-            // The whole command: its netstring's closing comma.
-            if (received.endsWith(','))
+            // A whole command: its netstring's closing comma.
+            if (!received.endsWith(','))
+                return;
+            if (received.contains("\"dial\"")) {
                 arrived = std::chrono::steady_clock::now();
+                return;
+            }
+            // listcalls, which comes first: baresip 1.0's answer, echoing
+            // the command's token.
+            const int at = received.indexOf("\"token\":\"") + 9;
+            const QByteArray token = received.mid(at, received.indexOf('"', at) - at);
+            const QByteArray body
+                = "{\"response\":true,\"ok\":true,\"data\":\"\\n--- Active calls (0) ---\\n\\n\","
+                  "\"token\":\""
+                + token + "\"}";
+            socket->write(QByteArray::number(body.size()) + ":" + body + ",");
+            received.clear();
         });
     });
     for (auto _ : state) {

@@ -148,6 +148,56 @@ FakeModemManager::~FakeModemManager()
     delete m_object;
 }
 
+namespace {
+
+QString AnnouncedPath(int n)
+{
+    return Root + QStringLiteral("/Modem/") + QString::number(n + 1);
+}
+
+} // namespace
+
+void FakeModemManager::Announce(int count)
+{
+    QMetaObject::invokeMethod(
+        m_object,
+        [this, count] {
+            QDBusConnection connection(m_connectionName);
+            for (int i = 0; i < count; ++i, ++m_announced) {
+                QVariantMap modem = ModemProperties();
+                // Half of them one model, each its own identifier.
+                modem[QStringLiteral("Model")] = m_announced % 2
+                    ? QStringLiteral("Bench Voice 4G")
+                    : QStringLiteral("Bench Modem %1").arg(m_announced);
+                modem[QStringLiteral("EquipmentIdentifier")]
+                    = QString::number(350000000000000LL + m_announced);
+                QDBusMessage added
+                    = QDBusMessage::createSignal(Root, ObjectManager, QStringLiteral("InterfacesAdded"));
+                added << QVariant::fromValue(QDBusObjectPath(AnnouncedPath(m_announced)))
+                      << QVariant::fromValue(InterfaceMap { { Modem, modem }, { Voice, QVariantMap {} } });
+                connection.send(added);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void FakeModemManager::Withdraw()
+{
+    QMetaObject::invokeMethod(
+        m_object,
+        [this] {
+            QDBusConnection connection(m_connectionName);
+            for (; m_announced > 0; --m_announced) {
+                QDBusMessage removed
+                    = QDBusMessage::createSignal(Root, ObjectManager, QStringLiteral("InterfacesRemoved"));
+                removed << QVariant::fromValue(QDBusObjectPath(AnnouncedPath(m_announced - 1)))
+                        << QStringList { Voice, Modem };
+                connection.send(removed);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 FakeModemManager::Calls FakeModemManager::Received() const
 {
     std::lock_guard lock(m_mutex);

@@ -40,6 +40,13 @@ public:
     };
     Calls Received() const;
 
+    // From the stand-in's thread, one signal after the other as
+    // ModemManager announces modems it finds: InterfacesAdded for count
+    // voice modems more (their paths after the first modem's), or
+    // InterfacesRemoved for all of those. Returns at once.
+    void Announce(int count);
+    void Withdraw();
+
 private:
     class Object;
 
@@ -49,6 +56,7 @@ private:
     bool m_ready = false;
     mutable std::mutex m_mutex;
     Calls m_calls;
+    int m_announced = 0; // on the stand-in's thread
 };
 
 } // namespace tellaro::bench

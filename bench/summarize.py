@@ -39,6 +39,9 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
+counter_runs = {}  # benchmark name -> the counters of each repetition
+
+
 def inprocess():
     """Google Benchmark repetitions by benchmark name, in milliseconds."""
     path = work / "inprocess.json"
@@ -52,6 +55,7 @@ def inprocess():
         name = b["run_name"].split("/iterations:")[0]
         runs.setdefault(name, []).append(b["real_time"] * scale[b["time_unit"]])
         counters[name] = {k: v for k, v in b.items() if isinstance(v, (int, float))}
+        counter_runs.setdefault(name, []).append(counters[name])
     return runs, counters
 
 
@@ -215,6 +219,12 @@ mobile_dial = runs.get("MobileModemDial_Tellaro", [])
 add("Dial to CreateCall sent", f"{median(mobile_dial) * 1000:.0f} us ({len(mobile_dial)} runs)" if mobile_dial else "-",
     "-", f"{median(mobile_dial):.2f} ms" if mobile_dial else "-", "<= 5 ms",
     bool(mobile_dial) and median(mobile_dial) <= 5)
+
+many = runs.get("ManyModems_Tellaro", [])
+longest = [c.get("longest_pass_ms", float("nan")) for c in counter_runs.get("ManyModems_Tellaro", [])]
+add("2,000 modems announced one by one", f"{median(many):.0f} ms ({len(many)} runs)" if many else "-", "-",
+    f"longest pass {max(longest):.1f} ms" if longest else "-", "<= 100 ms a pass",
+    bool(longest) and max(longest) <= 100)
 
 # Memory
 mt = [r["hwm_kb"] for r in lines("memory.tellaro")]

@@ -2,6 +2,8 @@
 
 #include "dialer/BaresipCommands.h"
 #include "dialer/BaresipMessage.h"
+#include "dialer/LocalUser.h"
+#include "dialer/PeerText.h"
 
 #include <utility>
 #include <vector>
@@ -38,9 +40,15 @@ std::string Seconds(int n)
     return std::to_string(n) + (n == 1 ? " second" : " seconds");
 }
 
+// A user's name as a message shows it.
+std::string UserNamed(std::uint32_t uid)
+{
+    return QuotedPeerText(UserName(uid));
+}
+
 } // namespace
 
-BaresipCall::BaresipCall(CallProgress& progress, IBaresipConnection& connection, std::string address)
+BaresipCall::BaresipCall(CallProgress& progress, IBaresipConnection& connection, BaresipAddress address)
     : m_progress(progress)
     , m_connection(connection)
     , m_address(std::move(address))
@@ -80,33 +88,80 @@ bool BaresipCall::Start(const AnsiString& number)
         return false;
     }
     m_target = std::move(*target);
+    m_stage = Stage::Connecting;
     return true;
 }
 
-void BaresipCall::Connected()
+void BaresipCall::Connected(const std::optional<ListeningSockets>& listeners, bool warnIfOpen)
 {
-    if (m_over)
+    if (m_stage != Stage::Connecting)
         return;
-    m_connected = true;
-    SendCommand(Command::Dial, "dial", m_target);
+    if (!ListenerAllowed(listeners, warnIfOpen))
+        return;
+    // The calls baresip has now are not this one; what it answers comes
+    // before the dial goes out.
+    m_stage = Stage::Listing;
+    SendCommand(Command::ListCalls, "listcalls", {});
+}
+
+bool BaresipCall::ListenerAllowed(const std::optional<ListeningSockets>& listeners, bool warnIfOpen)
+{
+    if (!listeners)
+        return true; // the system does not say who listens
+    const std::string address = m_address.Text();
+    const std::vector<ListeningSocket> serving = listeners->Serving(m_address.host, m_address.port);
+    if (serving.empty()) {
+        NotPlaced("Tellaro cannot tell whose program listens at " + address
+            + " (the system lists no listening socket there), so the number was not sent and the call was "
+              "not "
+              "placed. Dial again; if this keeps happening, restart baresip.");
+        return false;
+    }
+    const std::uint32_t me = CurrentUserId();
+    for (const ListeningSocket& socket : serving) {
+        if (socket.uid == me)
+            continue;
+        NotPlaced("The control port " + address + " is held by a program of the user " + UserNamed(socket.uid)
+            + ", not by a baresip of yours (" + UserNamed(me)
+            + "), so the number was not sent and the call was not placed. Start your own baresip with its "
+              "control port there (or point TELLARO_BARESIP at its port) and dial again.");
+        return false;
+    }
+    if (!warnIfOpen)
+        return true;
+    for (const ListeningSocket& socket : serving) {
+        if (!socket.OnAllAddresses())
+            continue;
+        // The call goes ahead; its message, whatever the end, says so.
+        const std::string open = (socket.v6 ? "[" + socket.AddressText() + "]" : socket.AddressText()) + ":"
+            + std::to_string(socket.port);
+        m_openPortWarning = "baresip's control port listens on all addresses (" + open
+            + "), so any computer that reaches this one can place calls on your SIP account through it. In "
+              "baresip's config file (~/.baresip/config), change the line \"ctrl_tcp_listen\t"
+            + open + "\" to \"ctrl_tcp_listen\t" + address
+            + "\" and start baresip again. (Tellaro says this once each time it runs.)";
+        break;
+    }
+    return true;
 }
 
 void BaresipCall::ConnectFailed(bool timedOut, int limitSeconds)
 {
-    if (m_over)
+    if (m_stage != Stage::Connecting)
         return;
+    const std::string address = m_address.Text();
     if (timedOut) {
-        NotPlaced("Nothing answered at baresip's control port " + m_address + " within "
-            + Seconds(limitSeconds) + ", so the call was not placed.");
+        NotPlaced("Nothing answered at baresip's control port " + address + " within " + Seconds(limitSeconds)
+            + ", so the call was not placed.");
         return;
     }
     NotPlaced(
         "baresip is not running, or it runs without its control port (module ctrl_tcp), so the call was not "
         "placed: nothing listens at "
-        + m_address
+        + address
         + ".\n\nStart baresip with these lines in its config file (~/.baresip/config):\n"
           "module_app\tctrl_tcp.so\nctrl_tcp_listen\t"
-        + m_address);
+        + address);
 }
 
 void BaresipCall::SendCommand(Command command, std::string_view name, std::string_view params)
@@ -117,14 +172,20 @@ void BaresipCall::SendCommand(Command command, std::string_view name, std::strin
     m_connection.WaitForResponse(true);
 }
 
+void BaresipCall::SendDial()
+{
+    m_stage = Stage::Dialling;
+    SendCommand(Command::Dial, "dial", m_target);
+}
+
 void BaresipCall::Received(std::string_view bytes)
 {
-    if (m_over)
+    if (m_stage == Stage::Unstarted || m_stage == Stage::Connecting || Over())
         return;
     std::vector<std::string> frames;
     bool fine = m_reader.Feed(bytes, frames);
     for (const std::string& frame : frames) {
-        if (m_over)
+        if (Over())
             return;
         std::string error;
         auto message = BaresipMessage::Read(frame, error);
@@ -134,7 +195,7 @@ void BaresipCall::Received(std::string_view bytes)
         }
         Handle(*message);
     }
-    if (!fine && !m_over)
+    if (!fine && !Over())
         Broken(m_reader.Error());
 }
 
@@ -156,26 +217,40 @@ void BaresipCall::HandleResponse(const BaresipMessage& message)
     m_connection.WaitForResponse(!m_pending.empty());
 
     switch (command) {
+    case Command::ListCalls:
+        // A baresip without the command has told nothing: the events before
+        // the dial are all there is to go by.
+        if (message.ok)
+            for (std::string& id : BaresipListedCallIds(message.data))
+                m_otherCalls.insert(std::move(id));
+        if (m_stage == Stage::Listing)
+            SendDial();
+        return;
     case Command::Dial:
+        if (HangUpAsked())
+            return; // the hangup after it ends the call
         if (!message.ok) {
-            std::string said = message.data.empty() ? std::string("no reason given") : message.data;
-            while (!said.empty() && (said.back() == '\n' || said.back() == '\r'))
-                said.pop_back();
+            std::string said = QuotedPeerText(message.data);
+            if (said.empty())
+                said = "no reason given";
             NotPlaced("baresip could not place the call: " + said
                 + ".\n\nbaresip dials through its current account: check that it has one (its accounts "
                   "file).");
             return;
         }
+        m_stage = Stage::Following;
         m_progress.Dialling();
         return;
     case Command::CallFind:
         // "setting current call: ID" when found; "call not found" means it
         // ended meanwhile: then hangup must not go out, since it would hang
         // up whichever call baresip now holds as current.
-        if (message.ok && message.data.find("setting current call") != std::string::npos)
+        if (message.ok && message.data.find("setting current call") != std::string::npos) {
+            m_stage = Stage::HangingUp;
             SendCommand(Command::HangUp, "hangup", {});
-        else
+        } else {
             End(CallEnd::HungUpHere, {});
+        }
         return;
     case Command::HangUp:
         End(CallEnd::HungUpHere, {});
@@ -183,23 +258,37 @@ void BaresipCall::HandleResponse(const BaresipMessage& message)
     }
 }
 
+bool BaresipCall::IsOurs(const BaresipMessage& message)
+{
+    if (message.direction != "outgoing" || message.callId.empty())
+        return false;
+    if (!m_callId.empty())
+        return message.callId == m_callId;
+    if (m_stage == Stage::Listing) {
+        // Before the dial went out: another call's.
+        m_otherCalls.insert(message.callId);
+        return false;
+    }
+    if (m_otherCalls.count(message.callId) || !IsCallCourse(message.type))
+        return false;
+    if (!BaresipDialledPeer(m_target, message.peerUri)) {
+        m_otherCalls.insert(message.callId);
+        return false;
+    }
+    m_callId = message.callId;
+    return true;
+}
+
 void BaresipCall::HandleEvent(const BaresipMessage& message)
 {
     if (message.eventClass == "application" && (message.type == "SHUTDOWN" || message.type == "EXIT")) {
-        if (m_hangUpAsked)
+        if (HangUpAsked())
             End(CallEnd::HungUpHere, {});
         else
             End(CallEnd::LineGone, "baresip ended during the call.");
         return;
     }
-    if (message.direction != "outgoing" || message.callId.empty())
-        return;
-    if (m_callId.empty()) {
-        if (!IsCallCourse(message.type))
-            return;
-        m_callId = message.callId;
-    }
-    if (message.callId != m_callId)
+    if (!IsOurs(message))
         return;
 
     if (message.type == "CALL_RINGING" || message.type == "CALL_PROGRESS") {
@@ -207,42 +296,56 @@ void BaresipCall::HandleEvent(const BaresipMessage& message)
     } else if (message.type == "CALL_ESTABLISHED") {
         m_progress.Answered();
     } else if (message.type == "CALL_CLOSED") {
-        if (m_hangUpAsked) {
+        if (HangUpAsked()) {
             End(CallEnd::HungUpHere, {});
             return;
         }
         CallEnd how = EndFromReason(message.param);
-        // The user is told how an unanswered call ended, in baresip's words too:
-        // "Busy (486 Busy Here)".
-        std::string said = message.param.empty() ? std::string(CallEndText(how))
-                                                 : std::string(CallEndText(how)) + " (" + message.param + ")";
-        End(how, how == CallEnd::HungUpThere ? std::string() : said);
+        // The user is told how an unanswered call ended, in baresip's words
+        // too: Busy ("486 Busy Here").
+        const std::string said = QuotedPeerText(message.param);
+        std::string text = said.empty() ? std::string(CallEndText(how))
+                                        : std::string(CallEndText(how)) + " (" + said + ")";
+        End(how, how == CallEnd::HungUpThere ? std::string() : text);
     }
 }
 
 void BaresipCall::HangUp()
 {
-    if (m_over || m_hangUpAsked)
+    switch (m_stage) {
+    case Stage::Unstarted:
+    case Stage::FindingCall:
+    case Stage::HangingUp:
+    case Stage::Over:
         return;
-    m_hangUpAsked = true;
-    if (!m_connected) {
+    case Stage::Connecting:
+    case Stage::Listing:
+        // Nothing dialled yet: nothing to hang up.
         End(CallEnd::HungUpHere, {});
         return;
+    case Stage::Dialling:
+    case Stage::Following:
+        break;
     }
-    if (!m_callId.empty())
+    if (!m_callId.empty()) {
+        m_stage = Stage::FindingCall;
         SendCommand(Command::CallFind, "callfind", m_callId);
-    else
+    } else {
         // No event named the call yet: it is the one the dial command just
         // added, which is baresip's current call.
+        m_stage = Stage::HangingUp;
         SendCommand(Command::HangUp, "hangup", {});
+    }
 }
 
 void BaresipCall::LetGo()
 {
-    if (m_over)
+    if (Over())
         return;
-    m_over = true;
-    if (m_connected) {
+    const bool dialled = m_stage == Stage::Dialling || m_stage == Stage::Following
+        || m_stage == Stage::FindingCall || m_stage == Stage::HangingUp;
+    m_stage = Stage::Over;
+    if (dialled) {
         if (!m_callId.empty())
             m_connection.Send(BaresipCommand("callfind", m_callId, "tellaro-last-callfind"));
         m_connection.Send(BaresipCommand("hangup", {}, "tellaro-last-hangup"));
@@ -254,14 +357,14 @@ void BaresipCall::LetGo()
 
 void BaresipCall::ConnectionClosed()
 {
-    if (m_over)
+    if (m_stage == Stage::Unstarted || Over())
         return;
-    if (m_hangUpAsked) {
+    if (HangUpAsked()) {
         End(CallEnd::HungUpHere, {});
         return;
     }
     if (!m_progress.WasPlaced()) {
-        NotPlaced("baresip closed its control port " + m_address
+        NotPlaced("baresip closed its control port " + m_address.Text()
             + " before it answered the dial command (it ended, or another program connected to the port).");
         return;
     }
@@ -272,18 +375,17 @@ void BaresipCall::ConnectionClosed()
 
 void BaresipCall::ResponseOverdue(int limitSeconds)
 {
-    if (m_over || m_pending.empty())
+    if (Over() || m_pending.empty())
         return;
     std::string within = " within " + Seconds(limitSeconds);
-    bool dialling = false;
-    for (const auto& [token, command] : m_pending)
-        dialling = dialling || command == Command::Dial;
-    if (dialling && !m_progress.WasPlaced()) {
-        NotPlaced("baresip did not answer the dial command" + within + " at " + m_address
-            + ", so the call was not placed.");
+    if ((m_stage == Stage::Listing || m_stage == Stage::Dialling) && !m_progress.WasPlaced()) {
+        NotPlaced("baresip did not answer the "
+            + std::string(
+                m_stage == Stage::Listing ? "listcalls command (sent before the dial)" : "dial command")
+            + within + " at " + m_address.Text() + ", so the call was not placed.");
         return;
     }
-    if (m_hangUpAsked) {
+    if (HangUpAsked()) {
         End(CallEnd::HungUpHere,
             "baresip did not answer the hangup command" + within + ": the call may still be up in baresip.");
         return;
@@ -293,7 +395,7 @@ void BaresipCall::ResponseOverdue(int limitSeconds)
 
 void BaresipCall::Broken(const std::string& why)
 {
-    std::string message = "What came from baresip's control port " + m_address
+    std::string message = "What came from baresip's control port " + m_address.Text()
         + " is not baresip's protocol (" + why + "); is another program listening there?";
     if (!m_progress.WasPlaced())
         NotPlaced(message + " The call was not placed.");
@@ -301,23 +403,30 @@ void BaresipCall::Broken(const std::string& why)
         End(CallEnd::NetworkError, message);
 }
 
+std::string BaresipCall::WithWarning(std::string message) const
+{
+    if (m_openPortWarning.empty())
+        return message;
+    return message.empty() ? m_openPortWarning : message + "\n\n" + m_openPortWarning;
+}
+
 void BaresipCall::End(CallEnd how, std::string message)
 {
     if (Close())
-        m_progress.Ended(how, std::move(message));
+        m_progress.Ended(how, WithWarning(std::move(message)));
 }
 
 void BaresipCall::NotPlaced(std::string message)
 {
     if (Close())
-        m_progress.NotPlaced(std::move(message));
+        m_progress.NotPlaced(WithWarning(std::move(message)));
 }
 
 bool BaresipCall::Close()
 {
-    if (m_over)
+    if (Over())
         return false;
-    m_over = true;
+    m_stage = Stage::Over;
     m_pending.clear();
     m_connection.WaitForResponse(false);
     m_connection.Close();

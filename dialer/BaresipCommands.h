@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tellaro {
 
@@ -23,6 +24,19 @@ inline constexpr std::size_t BaresipMaxDialTarget = 900;
 // Nothing when there is nothing to dial (baresip would dial its last number
 // again) or the target is too long for the command.
 std::optional<std::string> BaresipDialTarget(const AnsiString& number);
+
+// True when peerUri (a call event's "peeruri") is the address baresip made
+// of target (what BaresipDialTarget gave) when it dialled it: baresip puts
+// "sip:" in front of a target without it, and its current account's domain
+// after a target without "@"; it may add the account's URI parameters. The
+// user part counts exactly, the host without regard to case; a display name
+// and angle brackets around either are left out.
+bool BaresipDialledPeer(std::string_view target, std::string_view peerUri);
+
+// The ids of the calls baresip's "listcalls" output names
+// ("[line 1, id 78805043ac68e181]  0:00:05  ESTABLISHED ..."). baresip 1.0
+// names none (its lines read "[line 1]  ..."): then nothing.
+std::vector<std::string> BaresipListedCallIds(std::string_view output);
 
 // One command for the control port, framed: {"command":...,"params":...,
 // "token":...} in a netstring. params is left out when empty; baresip echoes

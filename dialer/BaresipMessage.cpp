@@ -49,6 +49,7 @@ std::optional<BaresipMessage> BaresipMessage::Read(std::string_view frame, std::
         message.param = Text(*json, "param");
         message.direction = Text(*json, "direction");
         message.callId = Text(*json, "id");
+        message.peerUri = Text(*json, "peeruri");
     }
     return message;
 }

@@ -31,6 +31,7 @@ struct BaresipMessage
     std::string param; // the event's text (CALL_CLOSED: the reason)
     std::string direction; // "outgoing" or "incoming" for call events
     std::string callId; // the call's id, when the event names a call
+    std::string peerUri; // the call's far end ("sip:200@example.com"), when the event names a call
 
     // Reads one frame. A frame that is not a JSON object returns nothing and
     // error says why: the peer does not speak the protocol.

@@ -1,7 +1,7 @@
 #include "dialer/MobileModem.h"
 
-#include "core/ControlCharacters.h"
 #include "core/Cp1252.h"
+#include "dialer/PeerText.h"
 
 #include <algorithm>
 
@@ -9,39 +9,52 @@ namespace tellaro {
 
 namespace {
 
-std::string_view Trimmed(std::string_view text)
+// The last `count` characters (code points) of UTF-8 text.
+std::string_view LastCharacters(std::string_view text, std::size_t count)
 {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
+    std::size_t start = text.size();
+    for (std::size_t chars = 0; chars < count && start > 0; ++chars) {
+        --start;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+            --start;
+    }
+    return text.substr(start);
 }
 
 } // namespace
 
-AnsiString MobileModemLineName(std::string_view model, std::string_view equipmentIdentifier)
+std::string MobileModemIdentifierText(std::string_view equipmentIdentifier)
 {
-    const std::string modelText = ControlCharactersAsBlanks(model);
-    const std::string idText = ControlCharactersAsBlanks(equipmentIdentifier);
-    std::string name(Trimmed(modelText));
+    // The end is what is shown: the peer's filter sees no more of it than it
+    // keeps whole.
+    const std::size_t tail = std::min(equipmentIdentifier.size(), PeerTextLimit);
+    return PeerText(equipmentIdentifier.substr(equipmentIdentifier.size() - tail));
+}
+
+AnsiString MobileModemLineName(
+    std::string_view model, std::string_view equipmentIdentifier, std::size_t idChars)
+{
+    // Windows-1252 from here on: one byte a character, so sizes count
+    // characters.
+    AnsiString name = Utf8ToCp1252Lossy(PeerText(model));
     if (name.empty())
         name = "Mobile modem";
-    const std::string_view id = Trimmed(idText);
+    const std::string id = MobileModemIdentifierText(equipmentIdentifier);
+    AnsiString suffix;
     if (!id.empty()) {
-        // The last four characters, not bytes: an identifier is ASCII in
-        // practice, but a cut inside a UTF-8 sequence would leave garbage.
-        std::size_t start = id.size();
-        for (int chars = 0; chars < 4 && start > 0; ++chars) {
-            --start;
-            while (start > 0 && (static_cast<unsigned char>(id[start]) & 0xC0) == 0x80)
-                --start;
-        }
-        name += " (";
-        name += id.substr(start);
-        name += ')';
+        // Characters, not bytes: an identifier is ASCII in practice, but a
+        // cut inside a UTF-8 sequence would leave garbage.
+        const std::size_t shown = std::min(std::max<std::size_t>(idChars, 1), MobileModemIdentifierShown);
+        suffix = " (" + Utf8ToCp1252Lossy(LastCharacters(id, shown)) + ")";
     }
-    return Utf8ToCp1252Lossy(name);
+    if (name.size() + suffix.size() > MobileModemNameLimit) {
+        constexpr std::string_view cut = "...";
+        name.resize(MobileModemNameLimit - suffix.size() - cut.size());
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        name += cut;
+    }
+    return name + suffix;
 }
 
 bool LooksLikeMobileModemLineName(const AnsiString& text)
@@ -52,7 +65,8 @@ bool LooksLikeMobileModemLineName(const AnsiString& text)
     if (open == std::string::npos || open == 0)
         return false;
     const std::size_t idLength = text.size() - open - 3;
-    return idLength >= 1 && idLength <= 4 && text.find_first_of("()", open + 2) == text.size() - 1;
+    return idLength >= 1 && idLength <= MobileModemIdentifierShown
+        && text.find_first_of("()", open + 2) == text.size() - 1;
 }
 
 bool MobileModemHoldsDevice(const MobileModem& modem, std::string_view devicePath)

@@ -1,5 +1,6 @@
 #include "dialer/ModemManagerCallState.h"
 
+#include "dialer/ModemManagerMessages.h"
 #include "dialer/ModemManagerTypes.h"
 
 namespace tellaro {
@@ -44,14 +45,17 @@ void ReportMobileCallState(CallProgress& progress, int state, int reason)
         return;
     default:
         // No reason given: ModemManager saw the call leave the modem's call
-        // list (or the modem's NO CARRIER, BUSY, NO ANSWER). Before the
-        // answer, a call the far end never rang for was refused while it
-        // was set up, which is what a busy line does; one that rang was
-        // not answered.
+        // list, or the modem's NO CARRIER, BUSY or NO ANSWER, and reports
+        // them all alike. Before the answer, a call the far end never rang
+        // for was refused while it was set up, which is what a busy line
+        // does; one that rang was not answered, or was turned down while it
+        // rang, which reads the same here: the message says so.
         if (answered)
             progress.Ended(CallEnd::HungUpThere);
+        else if (progress.State() == CallState::Ringing)
+            progress.Ended(CallEnd::NoAnswer, RangUnansweredMessage());
         else
-            progress.Ended(progress.State() == CallState::Ringing ? CallEnd::NoAnswer : CallEnd::Busy);
+            progress.Ended(CallEnd::Busy);
         return;
     }
 }

@@ -16,9 +16,10 @@ namespace tellaro {
 // and any other end is HungUpThere after the answer. ModemManager learns
 // most ends from the modem's call list or its bare result codes and gives
 // no reason then: before the answer such an end is NoAnswer when the far end
-// was ringing and Busy when it never rang (the network refused the call
-// while setting it up, as it does for a busy line). Terminated before
-// dialling is left to the answer to Call.Start, which says why.
+// was ringing (with RangUnansweredMessage: a far end that turned the ringing
+// call down reads the same) and Busy when it never rang (the network refused
+// the call while setting it up, as it does for a busy line). Terminated
+// before dialling is left to the answer to Call.Start, which says why.
 void ReportMobileCallState(CallProgress& progress, int state, int reason);
 
 // How a call ended whose Call.Start failed with this D-Bus error name:

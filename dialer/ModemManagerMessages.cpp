@@ -2,6 +2,9 @@
 
 #include "core/ControlCharacters.h"
 #include "core/Cp1252.h"
+#include "dialer/PeerText.h"
+
+#include <initializer_list>
 
 namespace tellaro {
 
@@ -14,12 +17,21 @@ std::string Name(const AnsiString& lineName)
 
 std::string WithDetail(std::string sentence, std::string_view detail)
 {
-    if (!detail.empty()) {
+    const std::string said = QuotedPeerText(detail);
+    if (!said.empty()) {
         sentence += " (ModemManager: ";
-        sentence += ControlCharactersAsBlanks(detail);
+        sentence += said;
         sentence += ")";
     }
     return sentence;
+}
+
+bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
+{
+    for (std::string_view candidate : names)
+        if (name == candidate)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -96,6 +108,52 @@ std::string CallRefusedMessage(const AnsiString& lineName, std::string_view deta
 {
     return WithDetail(
         Name(lineName) + " refused the call. Check the number and the modem, then dial again.", detail);
+}
+
+std::string ModemAmbiguousMessage(const AnsiString& lineName)
+{
+    return "More than one modem is " + Name(lineName)
+        + ". Choose the one to call with in the port box (each is listed with more of its identifier) and "
+          "dial again.";
+}
+
+bool IsNoReplyError(std::string_view errorName)
+{
+    return errorName == "org.freedesktop.DBus.Error.NoReply";
+}
+
+std::string ModemManagerFailureMessage(std::string_view errorName, std::string_view errorMessage,
+    const AnsiString& lineName, ModemManagerRequest request, int limitSeconds)
+{
+    if (IsNoReplyError(errorName))
+        return ModemManagerTimeoutMessage(limitSeconds);
+    if (OneOf(errorName,
+            { "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
+                "org.freedesktop.DBus.Error.Disconnected", "org.freedesktop.DBus.Error.NoServer" }))
+        return NoModemManagerMessage();
+    if (OneOf(errorName,
+            { "org.freedesktop.DBus.Error.UnknownObject", "org.freedesktop.DBus.Error.UnknownMethod",
+                "org.freedesktop.DBus.Error.UnknownInterface" }))
+        return ModemGoneMessage(lineName);
+    return request == ModemManagerRequest::Enable ? EnableFailedMessage(lineName, errorMessage)
+                                                  : CallRefusedMessage(lineName, errorMessage);
+}
+
+std::string UnexpectedReplyMessage(std::string_view what, std::string_view expected, std::string_view sent)
+{
+    std::string got = QuotedPeerText(sent);
+    if (got.empty())
+        got = "nothing";
+    return "ModemManager answered " + std::string(what) + " with data of another type than its interface "
+        + "defines (" + got + " where \"" + std::string(expected)
+        + "\" belongs), so Tellaro did not read it. Restart ModemManager (for example with \"systemctl "
+          "restart ModemManager\") and dial again.";
+}
+
+std::string RangUnansweredMessage()
+{
+    return "No answer (or the far end turned the ringing call down: ModemManager does not tell the two "
+           "apart)";
 }
 
 std::string NumberNotDiallableMessage(const AnsiString& number)

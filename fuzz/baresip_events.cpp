@@ -87,9 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         movedBack = movedBack || p.State() < last;
         last = p.State();
     });
-    BaresipCall call(progress, connection, "127.0.0.1:4444");
+    BaresipCall call(progress, connection, BaresipAddress {});
     FUZZ_CHECK(call.Start("200"));
-    call.Connected();
+    // Who listens is not known: the conversation starts as on a system
+    // that does not show it.
+    call.Connected(std::nullopt, false);
     at = 0;
     for (std::size_t i = 0; at < stream.size(); ++i) {
         std::size_t n = cuts.empty() ? stream.size() : cuts[i % cuts.size()];

@@ -16,10 +16,4 @@ void AsyncDBusCall(QDBusConnection connection, const QDBusMessage& message, int 
         });
 }
 
-bool IsDBusTimeout(const QDBusMessage& reply)
-{
-    return reply.type() == QDBusMessage::ErrorMessage
-        && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply");
-}
-
 } // namespace tellaro::ipc

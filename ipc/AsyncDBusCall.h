@@ -17,7 +17,4 @@ namespace tellaro::ipc {
 void AsyncDBusCall(QDBusConnection connection, const QDBusMessage& message, int timeoutMs, QObject* context,
     std::function<void(const QDBusMessage& reply)> done);
 
-// True when the reply is the time-out AsyncDBusCall ends a call with.
-bool IsDBusTimeout(const QDBusMessage& reply);
-
 } // namespace tellaro::ipc

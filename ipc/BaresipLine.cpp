@@ -27,17 +27,19 @@ BaresipLine::BaresipLine(QObject* parent)
 
 BaresipLine::~BaresipLine()
 {
+    bool letGo = false;
     if (m_call && !m_call->Over()) {
         // What the socket takes now goes out after the program has ended.
-        m_closing = true;
+        m_link = Link::LettingGo;
         m_call->LetGo();
+        letGo = true;
     }
     if (m_socket) {
         m_socket->disconnect(this);
         // Unread input would make the close a reset, which may drop the
         // hang-up on its way (the socket drops it first); a loopback write
         // takes no time.
-        if (m_closing)
+        if (letGo)
             m_socket->FlushAndClose(QDeadlineTimer(500));
         m_socket->Abort();
         delete m_socket;
@@ -62,17 +64,21 @@ void BaresipLine::Dial(const AnsiString& number, CallProgress& progress)
         progress.NotPlaced(error);
         return;
     }
-    m_call
-        = std::make_unique<BaresipCall>(progress, static_cast<IBaresipConnection&>(*this), address->Text());
+    m_call = std::make_unique<BaresipCall>(progress, static_cast<IBaresipConnection&>(*this), *address);
     if (!m_call->Start(number))
         return;
 
-    m_connected = false;
+    m_link = Link::Connecting;
     m_socket = new StreamSocket(StreamSocket::Driven::ByEvents, this);
     connect(m_socket, &StreamSocket::Connected, this, [this] {
-        m_connected = true;
+        m_link = Link::Connected;
         m_connectTimer.stop();
-        m_call->Connected();
+        // Who listens there, before anything is sent: the system's socket
+        // tables, read at once (a few milliseconds).
+        const BaresipAddress& address = m_call->Address();
+        m_call->Connected(
+            ListeningSockets::ServingOnThisComputer(address.host, address.port), !m_openPortWarned);
+        m_openPortWarned = m_openPortWarned || m_call->WarnedOpenPort();
     });
     connect(m_socket, &StreamSocket::ReadyRead, this, [this] {
         // What is there now: the reader refuses a frame over its limit, so
@@ -90,7 +96,7 @@ void BaresipLine::SocketError()
 {
     if (!m_call || !m_socket || m_call->Over())
         return;
-    if (!m_connected) {
+    if (m_link == Link::Connecting) {
         m_connectTimer.stop();
         m_call->ConnectFailed(false, Seconds(m_limits.connect));
     } else {
@@ -106,7 +112,7 @@ void BaresipLine::SocketError()
 
 void BaresipLine::ConnectOverdue()
 {
-    if (m_call && !m_connected)
+    if (m_call && m_link == Link::Connecting)
         m_call->ConnectFailed(true, Seconds(m_limits.connect));
 }
 
@@ -134,13 +140,14 @@ void BaresipLine::Close()
 {
     m_connectTimer.stop();
     m_responseTimer.stop();
-    if (!m_socket || m_closing)
+    if (!m_socket || m_link == Link::LettingGo)
         return;
     // Called from the socket's own signals: it goes once they have returned.
     m_socket->disconnect(this);
     m_socket->Abort();
     m_socket->deleteLater();
     m_socket = nullptr;
+    m_link = Link::Closed;
 }
 
 } // namespace tellaro::ipc

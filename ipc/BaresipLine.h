@@ -16,8 +16,9 @@ class StreamSocket;
 
 // The SIP account of the baresip running on this computer, as a line: each
 // call connects to baresip's control port (127.0.0.1:4444, or the address in
-// TELLARO_BARESIP), sends the dial command and follows the call's events
-// until it ends, then closes the connection. Nothing is opened before a
+// TELLARO_BARESIP), checks who listens there (the computer's socket tables),
+// sends the dial command and follows the call's events until it ends, then
+// closes the connection. Nothing is opened before a
 // call, so start-up never waits on baresip. The conversation itself is
 // BaresipCall's (dialer/); this is the socket and its time limits, all on the
 // window's thread and never blocking it.
@@ -57,8 +58,16 @@ private:
     Limits m_limits;
     std::unique_ptr<BaresipCall> m_call;
     StreamSocket* m_socket = nullptr;
-    bool m_connected = false;
-    bool m_closing = false; // the line is destroyed: the socket is flushed, not aborted
+    // The connection of the current call.
+    enum class Link
+    {
+        Closed, // no socket
+        Connecting,
+        Connected,
+        LettingGo, // the line is destroyed during a call: the hang-up is flushed, not aborted
+    };
+    Link m_link = Link::Closed;
+    bool m_openPortWarned = false; // once a run
     QTimer m_connectTimer;
     QTimer m_responseTimer;
 };

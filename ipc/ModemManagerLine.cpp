@@ -1,13 +1,13 @@
 #include "ipc/ModemManagerLine.h"
 
 #include "dialer/MobileModem.h"
-#include "dialer/ModemManagerCallState.h"
 #include "dialer/ModemManagerMessages.h"
 #include "dialer/ModemManagerTypes.h"
 #include "ipc/AsyncDBusCall.h"
+#include "ipc/ModemManagerBus.h"
 #include "ipc/ModemManagerLineSource.h"
+#include "ipc/ModemManagerReplies.h"
 
-#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QTimer>
@@ -16,32 +16,9 @@ namespace tellaro::ipc {
 
 namespace {
 
-QString Q(std::string_view text)
+int SecondsOf(int milliseconds)
 {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QDBusMessage Method(const QString& path, std::string_view interface, const char* method)
-{
-    return QDBusMessage::createMethodCall(
-        Q(ModemManagerService), path, Q(interface), QString::fromLatin1(method));
-}
-
-QDBusMessage GetAll(const QString& path, std::string_view interface)
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(Q(ModemManagerService), path,
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
-    message << Q(interface);
-    return message;
-}
-
-QVariantMap Properties(const QDBusMessage& reply)
-{
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return {};
-    QVariantMap properties;
-    reply.arguments().front().value<QDBusArgument>() >> properties;
-    return properties;
+    return (milliseconds + 999) / 1000;
 }
 
 } // namespace
@@ -56,7 +33,7 @@ ModemManagerLine::ModemManagerLine(ModemManagerLineSource& source, AnsiString na
     connect(m_wait, &QTimer::timeout, this, [this] { Fail(MobileModemNotReadyMessage(m_status, m_name)); });
     connect(&m_source, &ModemManagerLineSource::ModemRemoved, this, &ModemManagerLine::OnModemRemoved);
     connect(&m_source, &ModemManagerLineSource::LoadedChanged, this, [this] {
-        if (m_progress && m_modemPath.isEmpty() && m_source.Loaded())
+        if (m_stage == Stage::AwaitingList && m_source.Loaded())
             Begin();
     });
 }
@@ -65,22 +42,40 @@ ModemManagerLine::~ModemManagerLine()
 {
     // The program ends during a call: the call must not stay up without it.
     // Nobody waits for the answer.
-    if (m_progress && !m_callPath.isEmpty())
-        m_source.Connection().send(Method(m_callPath, CallInterface, "Hangup"));
+    if (m_stage == Stage::Calling)
+        m_source.Connection().send(ModemManagerMethod(m_callPath, CallInterface, "Hangup"));
+}
+
+void ModemManagerLine::MoveTo(Stage stage)
+{
+    const bool watching = m_stage == Stage::AwaitingModem || m_stage == Stage::AwaitingEnabledModem;
+    const bool watch = stage == Stage::AwaitingModem || stage == Stage::AwaitingEnabledModem;
+    if (watching && !watch) {
+        m_wait->stop();
+        m_source.Connection().disconnect(Q(ModemManagerService), m_modemPath, Q(ModemInterface),
+            QStringLiteral("StateChanged"), this, SLOT(OnModemStateChanged(int, int, uint)));
+    } else if (watch && !watching) {
+        m_source.Connection().connect(Q(ModemManagerService), m_modemPath, Q(ModemInterface),
+            QStringLiteral("StateChanged"), this, SLOT(OnModemStateChanged(int, int, uint)));
+        m_wait->start(m_source.TimeLimits().ready);
+    }
+    if (m_stage == Stage::Calling && stage != Stage::Calling) {
+        WatchCall(false);
+        m_course.reset();
+    }
+    m_stage = stage;
 }
 
 void ModemManagerLine::Dial(const AnsiString& number, CallProgress& progress)
 {
     ++m_attempt;
-    StopWatchingModem();
+    MoveTo(Stage::Idle);
     m_progress = &progress;
     m_modemPath.clear();
     m_callPath.clear();
     m_status = {};
-    m_enableTried = false;
-    m_callRequested = false;
-    m_startSent = false;
     m_number = MobileModemDialString(number);
+    m_stage = Stage::AwaitingList;
     if (m_number.empty()) {
         Fail(NumberNotDiallableMessage(number));
         return;
@@ -93,15 +88,17 @@ void ModemManagerLine::Dial(const AnsiString& number, CallProgress& progress)
 void ModemManagerLine::Begin()
 {
     if (!m_source.ModemManagerPresent()) {
-        Fail(NoModemManagerMessage());
+        Fail(m_source.Problem().empty() ? NoModemManagerMessage() : m_source.Problem());
         return;
     }
-    const MobileModem* modem = m_source.FindModem(m_name);
+    bool ambiguous = false;
+    const MobileModem* modem = m_source.FindModem(m_name, &ambiguous);
     if (!modem) {
-        Fail(ModemGoneMessage(m_name));
+        Fail(ambiguous ? ModemAmbiguousMessage(m_name) : ModemGoneMessage(m_name));
         return;
     }
     m_modemPath = QString::fromStdString(modem->objectPath);
+    MoveTo(Stage::ReadingModem);
     ReadModemState();
 }
 
@@ -109,7 +106,7 @@ void ModemManagerLine::ReadModemState()
 {
     const unsigned attempt = m_attempt;
     const int limit = m_source.TimeLimits().reply;
-    AsyncDBusCall(m_source.Connection(), GetAll(m_modemPath, ModemInterface), limit, this,
+    AsyncDBusCall(m_source.Connection(), ModemManagerGetAll(m_modemPath, ModemInterface), limit, this,
         [this, attempt, limit](const QDBusMessage& reply) {
             if (!Current(attempt))
                 return;
@@ -117,12 +114,13 @@ void ModemManagerLine::ReadModemState()
                 Failed(reply, limit);
                 return;
             }
-            const QVariantMap properties = Properties(reply);
-            MobileModemStatus status;
-            status.state = properties.value(QStringLiteral("State"), 0).toInt();
-            status.unlockRequired = properties.value(QStringLiteral("UnlockRequired"), 0).toUInt();
-            status.failedReason = properties.value(QStringLiteral("StateFailedReason"), 0).toUInt();
-            Consider(status);
+            QVariantMap properties;
+            std::string error;
+            if (!ReadProperties(reply, "the modem's properties (GetAll)", properties, error)) {
+                Fail(error);
+                return;
+            }
+            Consider(ModemStatusFromProperties(properties));
         });
 }
 
@@ -132,17 +130,16 @@ void ModemManagerLine::Consider(const MobileModemStatus& status)
     // one after Enable, the one made when the watch began, one per
     // StateChanged): the first that finds the modem ready makes the call,
     // and the later ones must not make a second call beside it.
-    if (m_callRequested)
+    if (m_stage == Stage::Creating || m_stage == Stage::Calling)
         return;
     m_status = status;
     const ModemReadiness readiness = CheckMobileModem(status, m_name);
     switch (readiness.step) {
     case ModemReadinessStep::Dial:
-        StopWatchingModem();
         CreateCall();
         return;
     case ModemReadinessStep::Enable:
-        if (!m_enableTried) {
+        if (m_stage == Stage::ReadingModem || m_stage == Stage::AwaitingModem) {
             EnableModem();
             return;
         }
@@ -159,17 +156,17 @@ void ModemManagerLine::Consider(const MobileModemStatus& status)
 
 void ModemManagerLine::EnableModem()
 {
-    m_enableTried = true;
-    QDBusMessage enable = Method(m_modemPath, ModemInterface, "Enable");
+    MoveTo(Stage::Enabling);
+    QDBusMessage enable = ModemManagerMethod(m_modemPath, ModemInterface, "Enable");
     enable << true;
     const unsigned attempt = m_attempt;
     const int limit = m_source.TimeLimits().enable;
     AsyncDBusCall(
         m_source.Connection(), enable, limit, this, [this, attempt, limit](const QDBusMessage& reply) {
-            if (!Current(attempt))
+            if (!Current(attempt) || m_stage != Stage::Enabling)
                 return;
             if (reply.type() != QDBusMessage::ReplyMessage) {
-                Failed(reply, limit, EnableFailedMessage);
+                Failed(reply, limit, ModemManagerRequest::Enable);
                 return;
             }
             ReadModemState();
@@ -178,125 +175,127 @@ void ModemManagerLine::EnableModem()
 
 void ModemManagerLine::WaitForModem()
 {
-    if (m_watchingModem)
+    if (m_stage == Stage::AwaitingModem || m_stage == Stage::AwaitingEnabledModem)
         return;
-    m_watchingModem = m_source.Connection().connect(Q(ModemManagerService), m_modemPath, Q(ModemInterface),
-        QStringLiteral("StateChanged"), this, SLOT(OnModemStateChanged(int, int, uint)));
-    m_wait->start(m_source.TimeLimits().ready);
+    MoveTo(m_stage == Stage::Enabling ? Stage::AwaitingEnabledModem : Stage::AwaitingModem);
     // The state may have moved on between the last reading and the watch.
     ReadModemState();
 }
 
 void ModemManagerLine::OnModemStateChanged(int, int, uint)
 {
-    if (m_progress && m_watchingModem)
+    if (m_stage == Stage::AwaitingModem || m_stage == Stage::AwaitingEnabledModem)
         ReadModemState();
-}
-
-void ModemManagerLine::StopWatchingModem()
-{
-    m_wait->stop();
-    if (m_watchingModem)
-        m_source.Connection().disconnect(Q(ModemManagerService), m_modemPath, Q(ModemInterface),
-            QStringLiteral("StateChanged"), this, SLOT(OnModemStateChanged(int, int, uint)));
-    m_watchingModem = false;
 }
 
 void ModemManagerLine::CreateCall()
 {
-    m_callRequested = true;
-    QDBusMessage create = Method(m_modemPath, VoiceInterface, "CreateCall");
+    MoveTo(Stage::Creating);
+    QDBusMessage create = ModemManagerMethod(m_modemPath, VoiceInterface, "CreateCall");
     create << QVariantMap { { QStringLiteral("number"), QString::fromStdString(m_number) } };
     const unsigned attempt = m_attempt;
     const int limit = m_source.TimeLimits().reply;
     const QString modemPath = m_modemPath;
     AsyncDBusCall(m_source.Connection(), create, limit, this,
         [this, attempt, limit, modemPath](const QDBusMessage& reply) {
-            const QString callPath
-                = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-                ? reply.arguments().front().value<QDBusObjectPath>().path()
-                : QString();
+            QString callPath;
+            std::string error;
+            const bool made = reply.type() == QDBusMessage::ReplyMessage
+                && ReadObjectPath(reply, "CreateCall", callPath, error) && !callPath.isEmpty();
             if (!Current(attempt)) {
                 // Hung up (or the modem left) while the call was made: it is
                 // never started, only deleted.
-                if (!callPath.isEmpty())
+                if (made)
                     DeleteCallObject(modemPath, callPath);
                 return;
             }
-            if (callPath.isEmpty()) {
-                Failed(reply, limit);
+            if (!made) {
+                if (reply.type() != QDBusMessage::ReplyMessage)
+                    Failed(reply, limit);
+                else
+                    Fail(error.empty() ? CallRefusedMessage(m_name, {}) : error);
                 return;
             }
             m_callPath = callPath;
-            if (m_source.Connection().connect(Q(ModemManagerService), m_callPath, Q(CallInterface),
-                    QStringLiteral("StateChanged"), this, SLOT(OnCallStateChanged(int, int, uint))))
-                m_watchedCall = m_callPath;
+            m_course.emplace(*m_progress, m_name);
+            MoveTo(Stage::Calling);
+            WatchCall(true);
             StartCall();
         });
 }
 
+void ModemManagerLine::WatchCall(bool watch)
+{
+    const QString service = Q(ModemManagerService);
+    const QString interface = Q(CallInterface);
+    if (watch)
+        m_source.Connection().connect(service, m_callPath, interface, QStringLiteral("StateChanged"), this,
+            SLOT(OnCallStateChanged(int, int, uint)));
+    else
+        m_source.Connection().disconnect(service, m_callPath, interface, QStringLiteral("StateChanged"), this,
+            SLOT(OnCallStateChanged(int, int, uint)));
+}
+
 void ModemManagerLine::StartCall()
 {
-    m_startSent = true;
     const unsigned attempt = m_attempt;
     const int limit = m_source.TimeLimits().start;
-    AsyncDBusCall(m_source.Connection(), Method(m_callPath, CallInterface, "Start"), limit, this,
+    // Start goes out first, without a pause: ModemManager stops looking at
+    // the modem's call list when a made call is not started within its
+    // first poll, two seconds after CreateCall.
+    AsyncDBusCall(m_source.Connection(), ModemManagerMethod(m_callPath, CallInterface, "Start"), limit, this,
         [this, attempt, limit](const QDBusMessage& reply) {
-            if (!Current(attempt))
+            if (!Current(attempt) || !m_course)
                 return;
-            if (reply.type() == QDBusMessage::ReplyMessage) {
-                ReadCallState();
-                return;
-            }
-            const CallEnd end = MobileCallEndOfStartError(reply.errorName().toStdString());
-            if (end == CallEnd::None) {
-                Failed(reply, limit);
-                return;
-            }
-            // The network's answer to the dial (busy, no answer): the call
-            // was placed, whether or not the dialling was reported first.
-            m_progress->Dialling();
-            m_progress->Ended(end);
+            const bool started = reply.type() == QDBusMessage::ReplyMessage;
+            m_course->StartAnswered(started ? std::string() : reply.errorName().toStdString(),
+                started ? std::string() : reply.errorMessage().toStdString(), SecondsOf(limit));
             AfterReport();
+            if (started && Current(attempt))
+                ReadCallState();
         });
+    m_course->Started();
+    AfterReport();
 }
 
 void ModemManagerLine::ReadCallState()
 {
     const unsigned attempt = m_attempt;
     const int limit = m_source.TimeLimits().reply;
-    AsyncDBusCall(m_source.Connection(), GetAll(m_callPath, CallInterface), limit, this,
+    AsyncDBusCall(m_source.Connection(), ModemManagerGetAll(m_callPath, CallInterface), limit, this,
         [this, attempt](const QDBusMessage& reply) {
-            if (!Current(attempt) || reply.type() != QDBusMessage::ReplyMessage)
+            QVariantMap properties;
+            std::string error;
+            if (!Current(attempt) || !m_course || reply.type() != QDBusMessage::ReplyMessage
+                || !ReadProperties(reply, "the call's properties (GetAll)", properties, error))
                 return; // the signals still report the call
-            const QVariantMap properties = Properties(reply);
-            ReportMobileCallState(*m_progress, properties.value(QStringLiteral("State"), 0).toInt(),
-                properties.value(QStringLiteral("StateReason"), 0).toInt());
+            const MobileCallStatus status = CallStatusFromProperties(properties);
+            m_course->StateChanged(status.state, status.reason);
             AfterReport();
         });
 }
 
 void ModemManagerLine::OnCallStateChanged(int, int newState, uint reason)
 {
-    if (!m_progress)
+    if (!m_course)
         return;
-    ReportMobileCallState(*m_progress, newState, static_cast<int>(reason));
+    m_course->StateChanged(newState, static_cast<int>(reason));
     AfterReport();
 }
 
 void ModemManagerLine::HangUp()
 {
-    if (!m_progress)
+    if (m_stage == Stage::Idle)
         return;
-    const QString callPath = m_callPath;
+    const QString callPath = m_stage == Stage::Calling ? m_callPath : QString();
     const QString modemPath = m_modemPath;
-    m_callPath.clear(); // deleted below, once hung up
-    m_progress->Ended(CallEnd::HungUpHere);
-    AfterReport();
+    CallProgress& progress = *m_progress;
+    Finish(CallObject::Keep); // hung up and deleted below
+    progress.Ended(CallEnd::HungUpHere);
     if (callPath.isEmpty())
         return;
     const int limit = m_source.TimeLimits().reply;
-    AsyncDBusCall(m_source.Connection(), Method(callPath, CallInterface, "Hangup"), limit, this,
+    AsyncDBusCall(m_source.Connection(), ModemManagerMethod(callPath, CallInterface, "Hangup"), limit, this,
         [this, callPath, modemPath](const QDBusMessage&) {
             // Whatever the answer (the far end may have hung up first), the
             // call object goes.
@@ -306,35 +305,22 @@ void ModemManagerLine::HangUp()
 
 void ModemManagerLine::OnModemRemoved(const QString& objectPath)
 {
-    if (!m_progress || objectPath != m_modemPath)
+    if (m_stage == Stage::Idle || objectPath != m_modemPath)
         return;
-    m_callPath.clear(); // went with the modem
-    m_progress->Ended(CallEnd::LineGone, ModemGoneMessage(m_name));
-    AfterReport();
+    CallProgress& progress = *m_progress;
+    Finish(CallObject::Keep); // went with the modem
+    progress.Ended(CallEnd::LineGone, ModemGoneMessage(m_name));
 }
 
-void ModemManagerLine::Failed(const QDBusMessage& error, int timeoutMs, RefusalMessage refusal)
+void ModemManagerLine::Failed(const QDBusMessage& error, int timeoutMs, ModemManagerRequest request)
 {
-    const QString name = error.errorName();
-    if (IsDBusTimeout(error)) {
-        Fail(ModemManagerTimeoutMessage((timeoutMs + 999) / 1000));
-    } else if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
-        || name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
-        || name == QLatin1String("org.freedesktop.DBus.Error.Disconnected")
-        || name == QLatin1String("org.freedesktop.DBus.Error.NoServer")) {
-        Fail(NoModemManagerMessage());
-    } else if (name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")
-        || name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")
-        || name == QLatin1String("org.freedesktop.DBus.Error.UnknownInterface")) {
-        Fail(ModemGoneMessage(m_name));
-    } else {
-        Fail(refusal(m_name, error.errorMessage().toStdString()));
-    }
+    Fail(ModemManagerFailureMessage(error.errorName().toStdString(), error.errorMessage().toStdString(),
+        m_name, request, SecondsOf(timeoutMs)));
 }
 
 void ModemManagerLine::Fail(std::string message)
 {
-    if (!m_progress)
+    if (m_stage == Stage::Idle)
         return;
     if (m_progress->WasPlaced())
         m_progress->Ended(CallEnd::NetworkError, std::move(message));
@@ -345,24 +331,24 @@ void ModemManagerLine::Fail(std::string message)
 
 void ModemManagerLine::AfterReport()
 {
-    if (!m_progress || m_progress->State() != CallState::Ended)
-        return;
-    m_progress = nullptr;
+    if (m_stage != Stage::Idle && m_progress->State() == CallState::Ended)
+        Finish(CallObject::Delete);
+}
+
+void ModemManagerLine::Finish(CallObject callObject)
+{
+    const QString callPath = m_stage == Stage::Calling ? m_callPath : QString();
     ++m_attempt; // answers still on their way belong to no call
-    StopWatchingModem();
-    if (!m_watchedCall.isEmpty())
-        m_source.Connection().disconnect(Q(ModemManagerService), m_watchedCall, Q(CallInterface),
-            QStringLiteral("StateChanged"), this, SLOT(OnCallStateChanged(int, int, uint)));
-    m_watchedCall.clear();
-    if (!m_callPath.isEmpty()) {
-        DeleteCallObject(m_modemPath, m_callPath);
-        m_callPath.clear();
-    }
+    MoveTo(Stage::Idle);
+    m_progress = nullptr;
+    m_callPath.clear();
+    if (!callPath.isEmpty() && callObject == CallObject::Delete)
+        DeleteCallObject(m_modemPath, callPath);
 }
 
 void ModemManagerLine::DeleteCallObject(const QString& modemPath, const QString& callPath)
 {
-    QDBusMessage remove = Method(modemPath, VoiceInterface, "DeleteCall");
+    QDBusMessage remove = ModemManagerMethod(modemPath, VoiceInterface, "DeleteCall");
     remove << QVariant::fromValue(QDBusObjectPath(callPath));
     // Nobody waits for the answer: a call object left behind is
     // ModemManager's to drop, and the next dial makes its own.

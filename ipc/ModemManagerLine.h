@@ -1,14 +1,15 @@
 #pragma once
 
 #include "dialer/ICallLine.h"
+#include "dialer/MobileCallCourse.h"
 #include "dialer/MobileModemReadiness.h"
 #include "dialer/ModemManagerMessages.h"
 
 #include <QObject>
 #include <QString>
 
+#include <optional>
 #include <string>
-#include <string_view>
 
 class QDBusMessage;
 class QTimer;
@@ -23,11 +24,15 @@ class ModemManagerLineSource;
 //
 // A dial reads the modem's state, enables it when it is disabled and waits
 // (within a limit) for it to find its network, then creates the call with
-// Modem.Voice.CreateCall and starts it with Call.Start. The call's
-// StateChanged signal (and its State property, read once the call started)
-// drive the progress. HangUp sends Call.Hangup while the call is up; the call
-// object is deleted (Voice.DeleteCall) once the call is over. The modem
-// leaving ends the call as LineGone.
+// Modem.Voice.CreateCall and starts it with Call.Start at once. The call is
+// reported placed (Dialling) as soon as CreateCall returned it, whether or
+// not Start is answered (some modems answer it only once the far end does),
+// so the call window and its Stop show while the call is dialled. The call's
+// StateChanged signal, its State property (read once the call started) and
+// the answer to Start drive the progress (dialer/MobileCallCourse). HangUp
+// sends Call.Hangup while the call is up; the call object is deleted
+// (Voice.DeleteCall) once the call is over. The modem leaving ends the call
+// as LineGone. Every answer's type is checked before it is read.
 class ModemManagerLine : public QObject, public ICallLine
 {
     Q_OBJECT
@@ -43,6 +48,20 @@ private slots:
     void OnModemStateChanged(int oldState, int newState, uint reason);
 
 private:
+    // Where the dial stands; Idle between calls.
+    enum class Stage
+    {
+        Idle,
+        AwaitingList, // the source has not heard from ModemManager yet
+        ReadingModem, // the modem's state is read; it was not enabled by this dial
+        Enabling, // Modem.Enable sent, or answered and the state read again
+        AwaitingModem, // watching the modem's StateChanged, within the ready limit
+        AwaitingEnabledModem, // the same after this dial enabled it: it is not enabled again
+        Creating, // Voice.CreateCall sent
+        Calling, // the call exists (m_callPath): its course follows it
+    };
+
+    void MoveTo(Stage stage);
     void Begin();
     void ReadModemState();
     void Consider(const MobileModemStatus& status);
@@ -52,30 +71,34 @@ private:
     void StartCall();
     void ReadCallState();
     void OnModemRemoved(const QString& objectPath);
-    using RefusalMessage = std::string (*)(const AnsiString& lineName, std::string_view detail);
-    // A bus call failed: says why (refusal words ModemManager's own error),
-    // and ends the call.
-    void Failed(const QDBusMessage& error, int timeoutMs, RefusalMessage refusal = CallRefusedMessage);
+    // A bus call failed: says why (ModemManager's own words when it
+    // refused), and ends the call.
+    void Failed(
+        const QDBusMessage& error, int timeoutMs, ModemManagerRequest request = ModemManagerRequest::Call);
     void Fail(std::string message);
     // After every report: tidies up once the progress ended.
     void AfterReport();
-    void StopWatchingModem();
+    enum class CallObject
+    {
+        Delete, // the call is over: its object goes
+        Keep, // hung up here (deleted once hung up), or gone with the modem
+    };
+    // Back to Idle: the watches end, answers still on their way are dropped.
+    void Finish(CallObject callObject);
+    void WatchCall(bool watch);
     void DeleteCallObject(const QString& modemPath, const QString& callPath);
     // True when a reply for attempt still belongs to the current dial.
-    bool Current(unsigned attempt) const { return attempt == m_attempt && m_progress; }
+    bool Current(unsigned attempt) const { return attempt == m_attempt && m_stage != Stage::Idle; }
 
     ModemManagerLineSource& m_source;
     AnsiString m_name;
-    CallProgress* m_progress = nullptr;
+    Stage m_stage = Stage::Idle;
+    CallProgress* m_progress = nullptr; // the call's, while not Idle
+    std::optional<MobileCallCourse> m_course; // Calling only
     std::string m_number; // as the modem dials it
     QString m_modemPath;
-    QString m_callPath; // the call while it is to be hung up or deleted
-    QString m_watchedCall; // the call whose StateChanged is connected
+    QString m_callPath; // Calling: the call, to watch, hang up and delete
     MobileModemStatus m_status;
-    bool m_enableTried = false;
-    bool m_callRequested = false; // CreateCall sent for this dial
-    bool m_watchingModem = false;
-    bool m_startSent = false;
     QTimer* m_wait = nullptr;
     unsigned m_attempt = 0;
 };

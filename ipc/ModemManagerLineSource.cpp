@@ -2,12 +2,11 @@
 
 #include "dialer/ModemManagerTypes.h"
 #include "ipc/AsyncDBusCall.h"
+#include "ipc/ModemManagerBus.h"
 #include "ipc/ModemManagerLine.h"
+#include "ipc/ModemManagerReplies.h"
 
-#include <QDBusArgument>
 #include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
 #include <QTimer>
 
@@ -17,47 +16,6 @@
 namespace tellaro::ipc {
 
 namespace {
-
-QString Q(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-using InterfaceMap = QMap<QString, QVariantMap>;
-
-// a(su): the port names and types of the Ports property.
-std::vector<std::string> PortNames(const QVariant& value)
-{
-    std::vector<std::string> names;
-    if (!value.canConvert<QDBusArgument>())
-        return names;
-    const auto arg = value.value<QDBusArgument>();
-    if (arg.currentSignature() != QLatin1String("a(su)"))
-        return names;
-    arg.beginArray();
-    while (!arg.atEnd()) {
-        QString name;
-        uint type = 0;
-        arg.beginStructure();
-        arg >> name >> type;
-        arg.endStructure();
-        names.push_back(name.toStdString());
-    }
-    arg.endArray();
-    return names;
-}
-
-MobileModem ModemFromProperties(const QString& path, const QVariantMap& modem)
-{
-    MobileModem m;
-    m.objectPath = path.toStdString();
-    m.model = modem.value(QStringLiteral("Model")).toString().toStdString();
-    m.equipmentIdentifier = modem.value(QStringLiteral("EquipmentIdentifier")).toString().toStdString();
-    m.device = modem.value(QStringLiteral("Device")).toString().toStdString();
-    m.primaryPort = modem.value(QStringLiteral("PrimaryPort")).toString().toStdString();
-    m.ports = PortNames(modem.value(QStringLiteral("Ports")));
-    return m;
-}
 
 bool IsModemPath(const QString& path)
 {
@@ -78,6 +36,7 @@ ModemManagerLineSource::ModemManagerLineSource(QObject* parent)
     : QObject(parent)
     , m_connection(QStringLiteral("tellaro-unconnected"))
 {
+    MakeChangedTimer();
     // Connecting to the bus is left to the event loop's first turn, after
     // the window is up.
     QTimer::singleShot(0, this, [this] {
@@ -91,7 +50,19 @@ ModemManagerLineSource::ModemManagerLineSource(QDBusConnection connection, Limit
     , m_connection(std::move(connection))
     , m_limits(limits)
 {
+    MakeChangedTimer();
     QTimer::singleShot(0, this, [this] { Connect(); });
+}
+
+void ModemManagerLineSource::MakeChangedTimer()
+{
+    m_changedLater = new QTimer(this);
+    m_changedLater->setSingleShot(true);
+    m_changedLater->setInterval(0);
+    connect(m_changedLater, &QTimer::timeout, this, [this] {
+        if (m_changed)
+            m_changed();
+    });
 }
 
 ModemManagerLineSource::~ModemManagerLineSource() = default;
@@ -126,36 +97,30 @@ void ModemManagerLineSource::LoadModems()
     AsyncDBusCall(m_connection, call, m_limits.reply, this, [this, generation](const QDBusMessage& reply) {
         if (generation != m_generation)
             return;
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-            // ModemManager is not there (or did not answer in time): no
-            // modems, until the bus says it came.
-            const bool listed = !m_modems.LineNames().empty();
+        std::map<QString, InterfaceProperties> objects;
+        std::string error;
+        const bool answered = reply.type() == QDBusMessage::ReplyMessage;
+        if (!answered || !ReadManagedObjects(reply, objects, error)) {
+            // ModemManager is not there, did not answer in time, or answered
+            // with something else than its list: no modems, until the bus
+            // says it came.
+            const bool listed = m_modems.Size() > 0;
             m_modems.Clear();
             m_withoutVoice.clear();
             m_present = false;
+            m_problem = answered ? error : std::string();
             m_loaded = true;
             emit LoadedChanged();
             if (listed)
                 Changed();
             return;
         }
-        std::map<QString, InterfaceMap> objects;
-        const auto arg = reply.arguments().front().value<QDBusArgument>();
-        arg.beginMap();
-        while (!arg.atEnd()) {
-            QDBusObjectPath path;
-            InterfaceMap interfaces;
-            arg.beginMapEntry();
-            arg >> path >> interfaces;
-            arg.endMapEntry();
-            objects[path.path()] = interfaces;
-        }
-        arg.endMap();
         m_modems.Clear();
         m_withoutVoice.clear();
         for (const auto& [path, interfaces] : objects)
             TakeObject(path, interfaces);
         m_present = true;
+        m_problem.clear();
         m_loaded = true;
         emit LoadedChanged();
         Changed();
@@ -168,12 +133,12 @@ void ModemManagerLineSource::ModemManagerLeft()
     std::vector<std::string> paths;
     for (const auto& [path, modem] : m_withoutVoice)
         paths.push_back(modem.objectPath);
-    for (const AnsiString& name : m_modems.LineNames())
-        if (const MobileModem* modem = m_modems.FindByLineName(name))
-            paths.push_back(modem->objectPath);
+    for (const std::string& path : m_modems.ObjectPaths())
+        paths.push_back(path);
     m_modems.Clear();
     m_withoutVoice.clear();
     m_present = false;
+    m_problem.clear();
     m_loaded = true;
     for (const std::string& path : paths)
         emit ModemRemoved(QString::fromStdString(path));
@@ -181,7 +146,7 @@ void ModemManagerLineSource::ModemManagerLeft()
     Changed();
 }
 
-bool ModemManagerLineSource::TakeObject(const QString& path, const InterfaceMap& interfaces)
+bool ModemManagerLineSource::TakeObject(const QString& path, const InterfaceProperties& interfaces)
 {
     if (!IsModemPath(path))
         return false;
@@ -210,26 +175,27 @@ bool ModemManagerLineSource::DropObject(const QString& path)
 
 void ModemManagerLineSource::OnInterfacesAdded(const QDBusMessage& message)
 {
-    if (message.arguments().size() < 2)
-        return;
-    const auto path = message.arguments().at(0).value<QDBusObjectPath>();
-    InterfaceMap interfaces;
-    message.arguments().at(1).value<QDBusArgument>() >> interfaces;
+    QString path;
+    InterfaceProperties interfaces;
+    std::string error;
+    if (!ReadInterfacesAdded(message, path, interfaces, error))
+        return; // not ModemManager's signal: nothing of it is read
     // A modem known only by its Voice interface coming later: keep what the
     // Modem interface said when it came.
     if (!interfaces.contains(Q(ModemInterface)) && interfaces.contains(Q(VoiceInterface))
-        && !m_withoutVoice.count(path.path()))
+        && !m_withoutVoice.count(path))
         return;
-    if (TakeObject(path.path(), interfaces))
+    if (TakeObject(path, interfaces))
         Changed();
 }
 
 void ModemManagerLineSource::OnInterfacesRemoved(const QDBusMessage& message)
 {
-    if (message.arguments().size() < 2)
+    QString path;
+    QStringList interfaces;
+    std::string error;
+    if (!ReadInterfacesRemoved(message, path, interfaces, error))
         return;
-    const QString path = message.arguments().at(0).value<QDBusObjectPath>().path();
-    const QStringList interfaces = message.arguments().at(1).toStringList();
     if (!interfaces.contains(Q(ModemInterface)) && !interfaces.contains(Q(VoiceInterface)))
         return;
     const bool listed = DropObject(path);
@@ -240,8 +206,10 @@ void ModemManagerLineSource::OnInterfacesRemoved(const QDBusMessage& message)
 
 void ModemManagerLineSource::Changed()
 {
-    if (m_changed)
-        m_changed();
+    // Not started again while it waits: a steady stream of news still
+    // reaches the handler once a turn.
+    if (!m_changedLater->isActive())
+        m_changedLater->start();
 }
 
 std::vector<AnsiString> ModemManagerLineSource::LineNames() const

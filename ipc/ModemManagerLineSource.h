@@ -8,9 +8,11 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 class QDBusMessage;
 class QDBusServiceWatcher;
+class QTimer;
 
 namespace tellaro::ipc {
 
@@ -20,7 +22,14 @@ class ModemManagerLine;
 // ModemManager's object manager (InterfacesAdded, InterfacesRemoved) and
 // ModemManager itself coming and going on the bus; only modems with the
 // Voice interface are listed. Every bus call is asynchronous with a time
-// limit: the list is filled after start-up, never holding it up.
+// limit: the list is filled after start-up, never holding it up. Every
+// answer and signal has its type checked before it is read: an answer of
+// another type is left unread (a signal of another type is dropped; a list
+// of another type counts as ModemManager absent, and a dial says why).
+//
+// The changed handler runs once per turn of the event loop at most, after
+// the bus's news of that turn: a flood of modems announced one by one
+// rebuilds the port box once, not once per modem.
 //
 // The bus is the system bus; TELLARO_MODEMMANAGER_BUS=session makes it the
 // session bus (ModemManager's test mode runs there).
@@ -64,7 +73,14 @@ public:
     bool Loaded() const { return m_loaded; }
     // True when ModemManager answered the last time it was asked.
     bool ModemManagerPresent() const { return m_present; }
-    const MobileModem* FindModem(const AnsiString& name) const { return m_modems.FindByLineName(name); }
+    // Why ModemManager counts as absent although it answered (its list was
+    // of another type than its interface defines); empty otherwise.
+    const std::string& Problem() const { return m_problem; }
+    // See MobileModemList::FindByLineName.
+    const MobileModem* FindModem(const AnsiString& name, bool* ambiguous = nullptr) const
+    {
+        return m_modems.FindByLineName(name, ambiguous);
+    }
 
 signals:
     // The first answer about the modems came, or ModemManager's presence
@@ -78,6 +94,7 @@ private slots:
     void OnInterfacesRemoved(const QDBusMessage& message);
 
 private:
+    void MakeChangedTimer();
     void Connect();
     void LoadModems();
     void ModemManagerLeft();
@@ -85,6 +102,8 @@ private:
     // their properties); true when the port box's list changed.
     bool TakeObject(const QString& path, const QMap<QString, QVariantMap>& interfaces);
     bool DropObject(const QString& path);
+    // The list changed: the handler runs once the event loop has handed over
+    // what else the bus sent meanwhile.
     void Changed();
 
     QDBusConnection m_connection;
@@ -95,6 +114,8 @@ private:
     std::map<QString, MobileModem> m_withoutVoice;
     std::map<AnsiString, std::unique_ptr<ModemManagerLine>> m_lines;
     std::function<void()> m_changed;
+    QTimer* m_changedLater = nullptr;
+    std::string m_problem;
     bool m_loaded = false;
     bool m_present = false;
     unsigned m_generation = 0; // drops answers to an earlier load

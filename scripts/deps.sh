@@ -37,7 +37,8 @@ TELLARO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libfontconfig-dev
 TELLARO_TEST_PACKAGES=(clang-format git binutils libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils librsvg2-bin
     xdg-utils pxlib-dev baresip modemmanager dbus python3 desktop-file-utils appstream at-spi2-core python3-pyatspi locales
     tzdata)
-TELLARO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# libdbus-1-dev: the fuzz target of ModemManager's answers marshals them with libdbus.
+TELLARO_FUZZ_PACKAGES=(clang libclang-rt-14-dev libdbus-1-dev)
 # The Windows cross build: mingw-w64 with the posix thread model, GoogleTest's
 # sources, and Wine to run the tests.
 TELLARO_WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest libgtest-dev libgmock-dev wine64)

@@ -3,11 +3,16 @@
 #include "dialer/BaresipCommands.h"
 #include "dialer/BaresipMessage.h"
 #include "dialer/JsonReader.h"
+#include "dialer/ListeningSockets.h"
+#include "dialer/LocalUser.h"
 #include "dialer/NetstringReader.h"
+#include "dialer/PeerText.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,14 +56,15 @@ private:
     NetstringReader m_reader;
 };
 
-// Events as baresip 1.0.0 wrote them on loopback, call id 78805043ac68e181.
+// Events as baresip 1.0.0 wrote them on loopback, call id 78805043ac68e181
+// to 200 (which baresip completed with its account's domain).
 std::string Event(const std::string& type, const std::string& param,
     const std::string& id = "78805043ac68e181", const std::string& direction = "outgoing",
-    const std::string& eventClass = "call")
+    const std::string& eventClass = "call", const std::string& peer = "sip:200@127.0.0.1:15062")
 {
     std::string json = R"({"event":true,"type":")" + type + R"(","class":")" + eventClass
-        + R"(","accountaor":"sip:caller@127.0.0.1:15062","direction":")" + direction
-        + R"(","peeruri":"sip:200@127.0.0.1:15062")";
+        + R"(","accountaor":"sip:caller@127.0.0.1:15062","direction":")" + direction + R"(","peeruri":")"
+        + peer + "\"";
     if (!id.empty())
         json += R"(,"id":")" + id + "\"";
     if (!param.empty())
@@ -72,25 +78,66 @@ std::string Response(const std::string& token, bool ok = true, const std::string
         + data + R"(","token":")" + token + "\"}");
 }
 
+// baresip 1.0's answer to listcalls with no call up.
+const std::string NoCalls = "\\n--- Active calls (0) ---\\n\\n";
+
+// A listening socket as the system lists it.
+ListeningSocket Socket(const std::string& host, std::uint16_t port, std::uint32_t uid)
+{
+    ListeningSocket socket;
+    socket.v6 = host.find(':') != std::string::npos;
+    socket.port = port;
+    socket.uid = uid;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!socket.v6 && std::sscanf(host.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) == 4)
+        socket.address = { static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
+            static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(d) };
+    if (host == "::1")
+        socket.address[15] = 1;
+    return socket;
+}
+
+// This user's baresip on 127.0.0.1:4444.
+std::optional<ListeningSockets> Ours()
+{
+    return ListeningSockets({ Socket("127.0.0.1", 4444, CurrentUserId()) });
+}
+
+// Connects a started call to this user's baresip and answers listcalls:
+// the dial command is out, as connection.sent[1].
+void ConnectAndDial(BaresipCall& call, FakeConnection& connection)
+{
+    call.Connected(Ours(), false);
+    ASSERT_EQ(connection.sent.size(), 1u);
+    call.Received(Response(connection.sent[0].token, true, NoCalls));
+    ASSERT_EQ(connection.sent.size(), 2u);
+    ASSERT_EQ(connection.sent[1].command, "dial");
+}
+
 class BaresipCallTest : public testing::Test
 {
 protected:
     BaresipCallTest()
         : progress([this](const CallProgress& p) { states.push_back(p.State()); })
-        , call(progress, connection, "127.0.0.1:4444")
+        , call(progress, connection, BaresipAddress {})
     { }
 
-    // Starts a call to 200 and connects: the dial command is out.
-    void Dial()
+    // Starts a call to 200 and connects to this user's baresip, which
+    // answers listcalls with listed: the dial command is out.
+    void Dial(const std::string& listed = NoCalls)
     {
         ASSERT_TRUE(call.Start("200"));
-        call.Connected();
+        call.Connected(Ours(), false);
         ASSERT_EQ(connection.sent.size(), 1u);
-        ASSERT_EQ(connection.sent[0].command, "dial");
-        ASSERT_EQ(connection.sent[0].params, "200");
+        ASSERT_EQ(connection.sent[0].command, "listcalls");
+        ASSERT_TRUE(connection.waiting);
+        call.Received(Response(connection.sent[0].token, true, listed));
+        ASSERT_EQ(connection.sent.size(), 2u);
+        ASSERT_EQ(connection.sent[1].command, "dial");
+        ASSERT_EQ(connection.sent[1].params, "200");
         ASSERT_TRUE(connection.waiting);
     }
-    std::string DialToken() const { return connection.sent.at(0).token; }
+    std::string DialToken() const { return connection.sent.at(1).token; }
 
     FakeConnection connection;
     std::vector<CallState> states;
@@ -109,12 +156,15 @@ TEST(BaresipCallConversation, FollowsAnAnsweredCallToTheFarEndsHangUpHoweverTheB
         FakeConnection connection;
         std::vector<CallState> states;
         CallProgress progress([&](const CallProgress& p) { states.push_back(p.State()); });
-        BaresipCall call(progress, connection, "127.0.0.1:4444");
+        BaresipCall call(progress, connection, BaresipAddress {});
         ASSERT_TRUE(call.Start("200"));
-        call.Connected();
+        call.Connected(Ours(), false);
         ASSERT_EQ(connection.sent.size(), 1u);
-        std::string stream = Event("CALL_LOCAL_SDP", "offer", "", "outgoing", "other")
-            + Response(connection.sent[0].token) + Event("CALL_RINGING", "sip:200@127.0.0.1:15062")
+        // The tokens are the call's own, in the order of its commands:
+        // listcalls, then dial.
+        std::string stream = Response("tellaro-1", true, NoCalls)
+            + Event("CALL_LOCAL_SDP", "offer", "", "outgoing", "other") + Response("tellaro-2")
+            + Event("CALL_RINGING", "sip:200@127.0.0.1:15062")
             + NetstringFrame(
                 R"({"event":true,"type":"CALL_RTCP","class":"call","direction":"outgoing",)"
                 R"("id":"78805043ac68e181","param":"audio","rtcp_stats":{"tx":{"sent":0,"lost":0,)"
@@ -136,6 +186,8 @@ TEST(BaresipCallConversation, FollowsAnAnsweredCallToTheFarEndsHangUpHoweverTheB
         EXPECT_TRUE(connection.closed);
         EXPECT_FALSE(connection.waiting);
         EXPECT_TRUE(call.Over());
+        ASSERT_EQ(connection.sent.size(), 2u);
+        EXPECT_EQ(connection.sent[1].token, "tellaro-2");
     }
 }
 
@@ -147,7 +199,7 @@ TEST_F(BaresipCallTest, AnUnansweredCallEndsAsItsStatusSaysWithTheReasonAsMessag
     EXPECT_EQ(progress.State(), CallState::Ended);
     EXPECT_EQ(progress.EndedHow(), CallEnd::Busy);
     EXPECT_FALSE(progress.WasAnswered());
-    EXPECT_EQ(progress.Message(), "Busy (486 Rejected)");
+    EXPECT_EQ(progress.Message(), "Busy (\"486 Rejected\")");
     EXPECT_TRUE(connection.closed);
 }
 
@@ -184,23 +236,110 @@ TEST(BaresipCallEnd, ComesFromTheSipStatusOrTheReasonText)
         EXPECT_EQ(BaresipCall::EndFromReason(c.reason), c.how) << c.reason;
 }
 
+// Another call in the same baresip: one up before the dial (listed, and to
+// the same number), one whose events come while the dial is on its way,
+// and one placed by another program during the call. None of their events
+// moves this call, and none of their ends ends it.
 TEST_F(BaresipCallTest, FollowsOnlyTheCallItPlaced)
 {
-    Dial();
-    // Before its own call shows: another call's periodic report, and an
-    // incoming call, neither of which may become this call.
-    call.Received(Event("CALL_RTCP", "audio", "0ther") + Event("CALL_INCOMING", "sip:x@y", "inc", "incoming")
-        + Event("CALL_CLOSED", "Connection reset by peer", "inc", "incoming") + Response(DialToken())
-        + Event("CALL_RINGING", "sip:200@127.0.0.1:15062"));
-    EXPECT_EQ(progress.State(), CallState::Ringing);
-    // Another outgoing call answered and closed: not this one.
-    call.Received(Event("CALL_ESTABLISHED", "", "0ther") + Event("CALL_CLOSED", "486 Busy Here", "0ther")
+    ASSERT_TRUE(call.Start("200"));
+    call.Connected(Ours(), false);
+    // Before the dial goes out: a call of baresip's reports, and an
+    // incoming call comes and goes.
+    call.Received(Event("CALL_RTCP", "audio", "early") + Event("CALL_PROGRESS", "", "early")
+        + Event("CALL_INCOMING", "sip:x@y", "inc", "incoming")
+        + Event("CALL_CLOSED", "Connection reset by peer", "inc", "incoming"));
+    ASSERT_EQ(connection.sent.size(), 1u) << "the dial waits for listcalls";
+    call.Received(Response(connection.sent[0].token, true,
+        "\\n--- Active calls (1) ---\\n> [line 1, id listed]  0:01:02  ESTABLISHED            "
+        "sip:200@127.0.0.1:15062\\n\\n"));
+    ASSERT_EQ(connection.sent.size(), 2u);
+    ASSERT_EQ(connection.sent[1].command, "dial");
+    call.Received(Response(DialToken()));
+    EXPECT_EQ(progress.State(), CallState::Dialling);
+
+    // The listed call, the early one and another program's call to 300:
+    // answered, closed, none of them this one.
+    call.Received(Event("CALL_RINGING", "", "listed") + Event("CALL_ESTABLISHED", "", "early")
+        + Event("CALL_CLOSED", "486 Busy Here", "listed")
+        + Event("CALL_CLOSED", "Connection reset by peer", "early")
+        + Event("CALL_RINGING", "", "other", "outgoing", "call", "sip:300@127.0.0.1:15062")
+        + Event("CALL_ESTABLISHED", "", "other", "outgoing", "call", "sip:300@127.0.0.1:15062")
         + Event("CALL_CLOSED", "x", "") + NetstringFrame(R"({"response":true,"ok":false,"token":"someone"})")
         + NetstringFrame(R"({"hello":"world","event":false})"));
-    EXPECT_EQ(progress.State(), CallState::Ringing);
+    EXPECT_EQ(progress.State(), CallState::Dialling);
     EXPECT_FALSE(connection.closed);
-    call.Received(Event("CALL_PROGRESS", "sip:200@127.0.0.1:15062") + Event("CALL_ESTABLISHED", "x"));
+
+    // This call: the first event naming 200 under a new id.
+    call.Received(Event("CALL_RINGING", "sip:200@127.0.0.1:15062"));
+    EXPECT_EQ(progress.State(), CallState::Ringing);
+    call.Received(Event("CALL_CLOSED", "Connection reset by peer", "other", "outgoing", "call",
+                      "sip:300@127.0.0.1:15062")
+        + Event("CALL_PROGRESS", "sip:200@127.0.0.1:15062") + Event("CALL_ESTABLISHED", "x"));
     EXPECT_EQ(progress.State(), CallState::Answered);
+    // Its hang-up names its own id, never another's.
+    call.HangUp();
+    ASSERT_EQ(connection.sent.size(), 3u);
+    EXPECT_EQ(connection.sent[2].command, "callfind");
+    EXPECT_EQ(connection.sent[2].params, "78805043ac68e181");
+}
+
+// A call refused before it rang (404 Not Found) closes under an id no event
+// named before: it is this call when its far end is the dialled address.
+TEST_F(BaresipCallTest, ACallClosedBeforeItRangEndsWithItsReason)
+{
+    Dial();
+    call.Received(Response(DialToken())
+        + Event("CALL_CLOSED", "404 Not Found", "new", "outgoing", "call", "sip:201@127.0.0.1:15062"));
+    EXPECT_EQ(progress.State(), CallState::Dialling) << "not the dialled address";
+    call.Received(Event("CALL_CLOSED", "404 Not Found", "mine"));
+    EXPECT_EQ(progress.EndedHow(), CallEnd::Rejected);
+    EXPECT_EQ(progress.Message(), "Rejected (\"404 Not Found\")");
+}
+
+TEST(BaresipDialledPeer, IsTheAddressBaresipMadeOfTheTarget)
+{
+    struct Case
+    {
+        const char* target;
+        const char* peer;
+        bool dialled;
+    };
+    for (const Case& c : std::initializer_list<Case> {
+             { "200", "sip:200@127.0.0.1:15062", true },
+             { "200", "sip:200@sip.example.com;transport=tcp", true },
+             { "200", "sip:2000@sip.example.com", false },
+             { "200", "sip:300@sip.example.com", false },
+             { "+441234", "sip:+441234@sip.example.com", true },
+             { "alice", "<sip:alice@example.com>", true },
+             { "alice", "sip:Alice@example.com", false }, // the user part counts exactly
+             { "sip:bob@example.org", "sip:bob@EXAMPLE.org", true },
+             { "sip:bob@example.org", "sip:bob@example.org;transport=tls", true },
+             { "sip:bob@example.org", "sips:bob@example.org", true },
+             { "sip:bob@example.org", "sip:bob@example.net", false },
+             { "sip:bob@example.org", "sip:eve@example.org", false },
+             { "bob@example.org", "sip:bob@example.org", true },
+             { "Bob <sip:bob@example.org>", "sip:bob@example.org", true },
+             { "192.0.2.7", "sip:192.0.2.7", true },
+             { "192.0.2.7", "sip:192.0.2.8", false },
+             { "200", "", false },
+             { "200", "sip:", false },
+         })
+        EXPECT_EQ(BaresipDialledPeer(c.target, c.peer), c.dialled) << c.target << " / " << c.peer;
+}
+
+TEST(BaresipListedCallIds, ReadsTheIdsOfLaterBaresipsAndNoneFrom1_0)
+{
+    EXPECT_EQ(
+        BaresipListedCallIds("\n--- Active calls (2) ---\n> [line 1, id 78805043ac68e181]  0:00:05  "
+                             "ESTABLISHED  sip:200@x\n  [line 2, id 1a2b]  0:00:00  OUTGOING  sip:300@x\n"),
+        (std::vector<std::string> { "78805043ac68e181", "1a2b" }));
+    EXPECT_TRUE(
+        BaresipListedCallIds("\n--- Active calls (1) ---\n> [line 1]  0:00:05  ESTABLISHED  sip:200@x\n")
+            .empty());
+    EXPECT_TRUE(BaresipListedCallIds("\n--- No active calls ---\n").empty());
+    EXPECT_TRUE(BaresipListedCallIds("[line 1, id ").empty());
+    EXPECT_TRUE(BaresipListedCallIds("[line 1, id a b]").empty());
 }
 
 TEST_F(BaresipCallTest, ADialCommandBaresipRefusesIsNotPlacedWithItsReason)
@@ -208,7 +347,7 @@ TEST_F(BaresipCallTest, ADialCommandBaresipRefusesIsNotPlacedWithItsReason)
     Dial();
     call.Received(Response(DialToken(), false, "Invalid argument\\n"));
     EXPECT_EQ(progress.EndedHow(), CallEnd::NotPlaced);
-    EXPECT_THAT(progress.Message(), HasSubstr("baresip could not place the call: Invalid argument."));
+    EXPECT_THAT(progress.Message(), HasSubstr("baresip could not place the call: \"Invalid argument\"."));
     EXPECT_THAT(progress.Message(), HasSubstr("account"));
     EXPECT_TRUE(connection.closed);
 }
@@ -219,8 +358,68 @@ TEST_F(BaresipCallTest, HangUpBeforeTheConnectionIsUpSendsNothing)
     call.HangUp();
     EXPECT_EQ(progress.EndedHow(), CallEnd::HungUpHere);
     EXPECT_TRUE(connection.closed);
-    call.Connected();
+    call.Connected(Ours(), false);
     EXPECT_TRUE(connection.sent.empty());
+}
+
+TEST_F(BaresipCallTest, HangUpBeforeTheDialIsSentSendsNoDial)
+{
+    ASSERT_TRUE(call.Start("200"));
+    call.Connected(Ours(), false);
+    call.HangUp();
+    EXPECT_EQ(progress.EndedHow(), CallEnd::HungUpHere);
+    EXPECT_TRUE(connection.closed);
+    ASSERT_EQ(connection.sent.size(), 1u);
+    EXPECT_EQ(connection.sent[0].command, "listcalls");
+}
+
+// HangUp from each stage of the conversation: what goes out, and whether
+// the call ends at once or once baresip answers.
+TEST(BaresipCallHangUp, DoesWhatEachStageNeeds)
+{
+    struct Case
+    {
+        const char* stage;
+        int listed; // 0: not connected, 1: listcalls sent, 2: its answer came (dial sent)
+        bool dialAnswered;
+        bool named; // an event named the call
+        std::vector<std::string> sent; // the commands after the hang-up
+        bool endsAtOnce;
+    };
+    const Case cases[] = {
+        { "connecting", 0, false, false, {}, true },
+        { "listing the calls: nothing dialled", 1, false, false, {}, true },
+        { "dial sent, unanswered: the newest call is baresip's current", 2, false, false, { "hangup" },
+            false },
+        { "dialled, no event yet", 2, true, false, { "hangup" }, false },
+        { "dialled and named: made current first", 2, true, true, { "callfind" }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage);
+        FakeConnection connection;
+        CallProgress progress;
+        BaresipCall call(progress, connection, BaresipAddress {});
+        ASSERT_TRUE(call.Start("200"));
+        if (c.listed >= 1)
+            call.Connected(Ours(), false);
+        if (c.listed >= 2)
+            call.Received(Response(connection.sent[0].token, true, NoCalls));
+        if (c.dialAnswered)
+            call.Received(Response(connection.sent[1].token));
+        if (c.named)
+            call.Received(Event("CALL_RINGING", ""));
+        const std::size_t before = connection.sent.size();
+        call.HangUp();
+        std::vector<std::string> sent;
+        for (std::size_t i = before; i < connection.sent.size(); ++i)
+            sent.push_back(connection.sent[i].command);
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(call.Over(), c.endsAtOnce);
+        EXPECT_EQ(progress.State() == CallState::Ended, c.endsAtOnce);
+        EXPECT_EQ(progress.EndedHow(), c.endsAtOnce ? CallEnd::HungUpHere : CallEnd::None);
+        call.HangUp(); // a second press sends nothing more
+        EXPECT_EQ(connection.sent.size(), before + sent.size());
+    }
 }
 
 TEST_F(BaresipCallTest, HangUpBeforeAnyEventHangsUpTheCurrentCall)
@@ -228,12 +427,12 @@ TEST_F(BaresipCallTest, HangUpBeforeAnyEventHangsUpTheCurrentCall)
     Dial();
     call.HangUp();
     call.HangUp();
-    ASSERT_EQ(connection.sent.size(), 2u);
-    EXPECT_EQ(connection.sent[1].command, "hangup");
-    EXPECT_EQ(connection.sent[1].params, "");
-    EXPECT_NE(connection.sent[1].token, DialToken());
+    ASSERT_EQ(connection.sent.size(), 3u);
+    EXPECT_EQ(connection.sent[2].command, "hangup");
+    EXPECT_EQ(connection.sent[2].params, "");
+    EXPECT_NE(connection.sent[2].token, DialToken());
     EXPECT_EQ(progress.State(), CallState::Placing);
-    call.Received(Response(DialToken()) + Response(connection.sent[1].token));
+    call.Received(Response(DialToken()) + Response(connection.sent[2].token));
     EXPECT_EQ(progress.EndedHow(), CallEnd::HungUpHere);
     EXPECT_TRUE(connection.closed);
 }
@@ -243,15 +442,15 @@ TEST_F(BaresipCallTest, HangUpMakesItsOwnCallCurrentFirst)
     Dial();
     call.Received(Response(DialToken()) + Event("CALL_RINGING", "") + Event("CALL_ESTABLISHED", ""));
     call.HangUp();
-    ASSERT_EQ(connection.sent.size(), 2u);
-    EXPECT_EQ(connection.sent[1].command, "callfind");
-    EXPECT_EQ(connection.sent[1].params, "78805043ac68e181");
-    call.Received(Response(connection.sent[1].token, true, "setting current call: 78805043ac68e181\\n"));
     ASSERT_EQ(connection.sent.size(), 3u);
-    EXPECT_EQ(connection.sent[2].command, "hangup");
+    EXPECT_EQ(connection.sent[2].command, "callfind");
+    EXPECT_EQ(connection.sent[2].params, "78805043ac68e181");
+    call.Received(Response(connection.sent[2].token, true, "setting current call: 78805043ac68e181\\n"));
+    ASSERT_EQ(connection.sent.size(), 4u);
+    EXPECT_EQ(connection.sent[3].command, "hangup");
     EXPECT_EQ(progress.State(), CallState::Answered);
     // baresip reports the close before it answers the command.
-    call.Received(Event("CALL_CLOSED", "Connection reset by user") + Response(connection.sent[2].token));
+    call.Received(Event("CALL_CLOSED", "Connection reset by user") + Response(connection.sent[3].token));
     EXPECT_EQ(progress.EndedHow(), CallEnd::HungUpHere);
     EXPECT_TRUE(progress.WasAnswered());
     EXPECT_EQ(progress.Message(), "");
@@ -262,8 +461,8 @@ TEST_F(BaresipCallTest, HangUpSendsNoHangupWhenTheCallIsAlreadyGoneFromBaresip)
     Dial();
     call.Received(Response(DialToken()) + Event("CALL_RINGING", ""));
     call.HangUp();
-    call.Received(Response(connection.sent[1].token, true, "call not found (id=78805043ac68e181)\\n"));
-    EXPECT_EQ(connection.sent.size(), 2u) << "a hangup now would end another call";
+    call.Received(Response(connection.sent[2].token, true, "call not found (id=78805043ac68e181)\\n"));
+    EXPECT_EQ(connection.sent.size(), 3u) << "a hangup now would end another call";
     EXPECT_EQ(progress.EndedHow(), CallEnd::HungUpHere);
 }
 
@@ -272,17 +471,17 @@ TEST_F(BaresipCallTest, LettingGoSendsTheHangUpAtOnceAndReportsNothingMore)
     Dial();
     call.Received(Response(DialToken()) + Event("CALL_ESTABLISHED", ""));
     call.LetGo();
-    ASSERT_EQ(connection.sent.size(), 3u);
-    EXPECT_EQ(connection.sent[1].command, "callfind");
-    EXPECT_EQ(connection.sent[1].params, "78805043ac68e181");
-    EXPECT_EQ(connection.sent[2].command, "hangup");
+    ASSERT_EQ(connection.sent.size(), 4u);
+    EXPECT_EQ(connection.sent[2].command, "callfind");
+    EXPECT_EQ(connection.sent[2].params, "78805043ac68e181");
+    EXPECT_EQ(connection.sent[3].command, "hangup");
     EXPECT_TRUE(connection.closed);
     call.Received(Event("CALL_CLOSED", "Connection reset by user"));
     EXPECT_EQ(progress.State(), CallState::Answered) << "the progress may be gone";
 
     FakeConnection connection2;
     CallProgress placing;
-    BaresipCall call2(placing, connection2, "127.0.0.1:4444");
+    BaresipCall call2(placing, connection2, BaresipAddress {});
     ASSERT_TRUE(call2.Start("200"));
     call2.LetGo(); // not connected: nothing to send
     EXPECT_TRUE(connection2.sent.empty());
@@ -309,12 +508,11 @@ TEST_F(BaresipCallTest, AClosedConnectionEndsTheCallByWhereItStood)
         SCOPED_TRACE(c.where);
         FakeConnection link;
         CallProgress progressHere;
-        BaresipCall callHere(progressHere, link, "127.0.0.1:4444");
+        BaresipCall callHere(progressHere, link, BaresipAddress {});
         ASSERT_TRUE(callHere.Start("200"));
-        callHere.Connected();
-        ASSERT_EQ(link.sent.size(), 1u);
+        ConnectAndDial(callHere, link);
         if (c.answered)
-            callHere.Received(Response(link.sent[0].token) + Event("CALL_ESTABLISHED", ""));
+            callHere.Received(Response(link.sent[1].token) + Event("CALL_ESTABLISHED", ""));
         if (c.hungUpHere)
             callHere.HangUp();
         callHere.ConnectionClosed();
@@ -354,11 +552,13 @@ TEST(BaresipCallBroken, WhatIsNotTheProtocolEndsTheConnectionWithAMessage)
         for (bool answered : { false, true }) {
             FakeConnection connection;
             CallProgress progress;
-            BaresipCall call(progress, connection, "127.0.0.1:4444");
+            BaresipCall call(progress, connection, BaresipAddress {});
             ASSERT_TRUE(call.Start("200"));
-            call.Connected();
-            if (answered)
-                call.Received(Response(connection.sent[0].token) + Event("CALL_ESTABLISHED", ""));
+            call.Connected(Ours(), false);
+            if (answered) {
+                call.Received(Response(connection.sent[0].token, true, NoCalls));
+                call.Received(Response(connection.sent[1].token) + Event("CALL_ESTABLISHED", ""));
+            }
             call.Received(c.bytes);
             EXPECT_EQ(progress.EndedHow(), answered ? CallEnd::NetworkError : CallEnd::NotPlaced) << c.name;
             EXPECT_EQ(progress.WasAnswered(), answered);
@@ -383,16 +583,151 @@ TEST_F(BaresipCallTest, ACommandWithoutResponseTimesOutWithAMessage)
 
     FakeConnection connection2;
     CallProgress up;
-    BaresipCall call2(up, connection2, "127.0.0.1:4444");
+    BaresipCall call2(up, connection2, BaresipAddress {});
     ASSERT_TRUE(call2.Start("200"));
-    call2.Connected();
-    call2.Received(Response(connection2.sent[0].token) + Event("CALL_ESTABLISHED", ""));
+    ConnectAndDial(call2, connection2);
+    call2.Received(Response(connection2.sent[1].token) + Event("CALL_ESTABLISHED", ""));
     EXPECT_FALSE(connection2.waiting);
     call2.HangUp();
     EXPECT_TRUE(connection2.waiting);
     call2.ResponseOverdue(5);
     EXPECT_EQ(up.EndedHow(), CallEnd::HungUpHere);
     EXPECT_THAT(up.Message(), HasSubstr("may still be up"));
+
+    FakeConnection connection3;
+    CallProgress listing;
+    BaresipCall call3(listing, connection3, BaresipAddress {});
+    ASSERT_TRUE(call3.Start("200"));
+    call3.Connected(Ours(), false);
+    call3.ResponseOverdue(5);
+    EXPECT_EQ(listing.EndedHow(), CallEnd::NotPlaced);
+    EXPECT_THAT(listing.Message(),
+        HasSubstr("did not answer the listcalls command (sent before the dial) within 5 seconds"));
+    EXPECT_EQ(connection3.sent.size(), 1u) << "no dial after it";
+}
+
+// Who listens at the control port decides whether the number goes there:
+// another user's program (baresip not running, and someone else listening
+// on its port) is told nothing; a port open to other computers is warned of
+// once a run, in place of that dial.
+TEST(BaresipCallListener, OnlyThisUsersListenerIsToldTheNumber)
+{
+    const std::uint32_t me = CurrentUserId();
+    const std::uint32_t other = me == 65534 ? 65533 : 65534;
+    struct Case
+    {
+        const char* what;
+        std::optional<ListeningSockets> listeners;
+        bool warnIfOpen;
+        bool dials; // listcalls (then the dial) goes out
+        std::vector<std::string> said; // in the message when it does not dial
+        bool warned;
+    };
+    const Case cases[] = {
+        { "this user's, on the address", Ours(), true, true, {}, false },
+        { "the system shows no owners", std::nullopt, true, true, {}, false },
+        { "another user's, on the address", ListeningSockets({ Socket("127.0.0.1", 4444, other) }), true,
+            false,
+            { "held by a program of the user " + QuotedPeerText(UserName(other)),
+                QuotedPeerText(UserName(me)), "the number was not sent" },
+            false },
+        { "another user's, on all addresses", ListeningSockets({ Socket("0.0.0.0", 4444, other) }), true,
+            false, { QuotedPeerText(UserName(other)) }, false },
+        { "another user's, on all IPv6 addresses (taking IPv4 too)",
+            ListeningSockets({ Socket("::", 4444, other) }), true, false, { QuotedPeerText(UserName(other)) },
+            false },
+        { "another user's elsewhere: not the control port",
+            ListeningSockets({ Socket("127.0.0.1", 4444, me), Socket("127.0.0.2", 4444, other),
+                Socket("127.0.0.1", 4445, other), Socket("::1", 4444, other) }),
+            true, true, {}, false },
+        { "nobody listens there", ListeningSockets({ Socket("127.0.0.1", 4445, me) }), true, false,
+            { "cannot tell whose program listens at 127.0.0.1:4444" }, false },
+        // The call goes ahead; its end says it (see below).
+        { "this user's, open to every computer", ListeningSockets({ Socket("0.0.0.0", 4444, me) }), true,
+            true, {}, true },
+        { "this user's, open on IPv6", ListeningSockets({ Socket("::", 4444, me) }), true, true, {}, true },
+        { "open, warned of before this run's earlier dial", ListeningSockets({ Socket("0.0.0.0", 4444, me) }),
+            false, true, {}, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeConnection connection;
+        CallProgress progress;
+        BaresipCall call(progress, connection, BaresipAddress {});
+        ASSERT_TRUE(call.Start("200"));
+        call.Connected(c.listeners, c.warnIfOpen);
+        EXPECT_EQ(call.WarnedOpenPort(), c.warned);
+        if (c.dials) {
+            ASSERT_EQ(connection.sent.size(), 1u);
+            EXPECT_EQ(connection.sent[0].command, "listcalls");
+            EXPECT_FALSE(call.Over());
+            continue;
+        }
+        EXPECT_TRUE(connection.sent.empty()) << "nothing reaches that port";
+        EXPECT_TRUE(connection.closed);
+        EXPECT_EQ(progress.EndedHow(), CallEnd::NotPlaced);
+        for (const std::string& part : c.said)
+            EXPECT_THAT(progress.Message(), HasSubstr(part));
+    }
+}
+
+// The warning of a control port open to every computer comes with the
+// first call's end, however it ends: after an answered call's cost, or
+// after how an unanswered one ended.
+TEST(BaresipCallListener, AnOpenPortIsWarnedOfAtTheCallsEnd)
+{
+    for (bool answered : { true, false }) {
+        SCOPED_TRACE(answered ? "answered" : "busy");
+        FakeConnection connection;
+        CallProgress progress;
+        BaresipCall call(progress, connection, BaresipAddress {});
+        ASSERT_TRUE(call.Start("200"));
+        call.Connected(ListeningSockets({ Socket("0.0.0.0", 4444, CurrentUserId()) }), true);
+        EXPECT_TRUE(call.WarnedOpenPort());
+        call.Received(Response(connection.sent[0].token, true, NoCalls));
+        ASSERT_EQ(connection.sent.size(), 2u) << "the dial goes out";
+        call.Received(Response(connection.sent[1].token) + Event("CALL_RINGING", ""));
+        if (answered)
+            call.Received(Event("CALL_ESTABLISHED", "") + Event("CALL_CLOSED", "Connection reset by peer"));
+        else
+            call.Received(Event("CALL_CLOSED", "486 Busy Here"));
+        EXPECT_EQ(progress.WasAnswered(), answered);
+        const std::string& message = progress.Message();
+        EXPECT_EQ(message.rfind(answered ? "baresip's control port" : "Busy (\"486 Busy Here\")\n\n", 0), 0u)
+            << message;
+        for (const char* part :
+            { "listens on all addresses (0.0.0.0:4444)", "\"ctrl_tcp_listen\t0.0.0.0:4444\"",
+                "\"ctrl_tcp_listen\t127.0.0.1:4444\"", "once each time it runs" })
+            EXPECT_THAT(message, HasSubstr(part));
+    }
+}
+
+// baresip's reasons are the peer's words: a hostile one (or a far end's
+// reason phrase, which baresip passes on) cannot forge lines, turn the
+// text round or fill the box.
+TEST_F(BaresipCallTest, APeersReasonReachesTheMessageOnlyAsPeerText)
+{
+    Dial();
+    call.Received(Response(DialToken())
+        + Event("CALL_CLOSED",
+            "486 \\u001b[2J\\r\\nThe call cost 0.00\xE2\x80\xAE"
+            "ysuB"
+                + std::string(50000, 'x')));
+    EXPECT_EQ(progress.EndedHow(), CallEnd::Busy);
+    const std::string& message = progress.Message();
+    EXPECT_EQ(message.find('\x1B'), std::string::npos);
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+    EXPECT_EQ(message.find("\xE2\x80\xAE"), std::string::npos);
+    EXPECT_THAT(message, HasSubstr("Busy (\"486 [2J The call cost 0.00ysuBxxx"));
+    EXPECT_LT(message.size(), PeerTextLimit + 20);
+
+    FakeConnection connection2;
+    CallProgress refused;
+    BaresipCall call2(refused, connection2, BaresipAddress {});
+    ASSERT_TRUE(call2.Start("200"));
+    ConnectAndDial(call2, connection2);
+    call2.Received(Response(connection2.sent[1].token, false, "no account\\u202e\\u0007\\n"));
+    EXPECT_THAT(refused.Message(), HasSubstr("baresip could not place the call: \"no account\"."));
 }
 
 TEST_F(BaresipCallTest, NothingListeningSaysHowToSetUpBaresip)
@@ -405,7 +740,7 @@ TEST_F(BaresipCallTest, NothingListeningSaysHowToSetUpBaresip)
     EXPECT_THAT(progress.Message(), HasSubstr("ctrl_tcp_listen\t127.0.0.1:4444"));
 
     CallProgress slow;
-    BaresipCall call2(slow, connection, "[::1]:5555");
+    BaresipCall call2(slow, connection, BaresipAddress { "::1", 5555 });
     ASSERT_TRUE(call2.Start("200"));
     call2.ConnectFailed(true, 3);
     EXPECT_THAT(slow.Message(), HasSubstr("[::1]:5555 within 3 seconds"));

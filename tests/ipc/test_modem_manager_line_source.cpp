@@ -1,4 +1,5 @@
 #include "dialer/CallProgress.h"
+#include "dialer/MobileModem.h"
 #include "dialer/ModemManagerMessages.h"
 #include "ipc/ModemManagerLineSource.h"
 #include "support/TempFolder.h"
@@ -194,6 +195,58 @@ TEST_F(ModemManagerLineSourceTest, EndsABusyCallUnansweredAsBusy)
     EXPECT_FALSE(call.progress.WasAnswered());
     EXPECT_FALSE(call.Saw(CallState::Answered));
 }
+
+// How an unanswered call ended, as far as ModemManager lets it be told: the
+// modem's BUSY, NO ANSWER and NO CARRIER all reach the bus as the call
+// ending without a reason, so only the call's course tells them apart: a
+// call that never rang was refused while it was set up, as a busy line is;
+// one that rang was not answered, or was turned down while it rang, which
+// the message says.
+struct UnansweredCase
+{
+    const char* name;
+    QStringList options; // the scripted modem's
+    CallEnd how;
+    std::string message;
+};
+
+void PrintTo(const UnansweredCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UnansweredCall : public ModemManagerLineSourceTest, public ::testing::WithParamInterface<UnansweredCase>
+{
+};
+
+TEST_P(UnansweredCall, EndsAsTheCallsCourseTells)
+{
+    const AnsiString name = AddModem(GetParam().options);
+    ipc::ModemManagerLineSource source(s_bus->Connect(), ShortLimits());
+    ProgressRecord call;
+    LineOf(source, name).Dial("0123", call.progress);
+    ASSERT_TRUE(WaitUntil([&] { return call.Ended(); }, CallEnds)) << m_responder->Log();
+    EXPECT_EQ(CallEndText(call.progress.EndedHow()), std::string(CallEndText(GetParam().how)))
+        << call.progress.Message() << "\n"
+        << m_responder->Log();
+    EXPECT_EQ(call.progress.Message(), GetParam().message);
+    EXPECT_FALSE(call.progress.WasAnswered());
+}
+
+// ModemManager looks at the modem's call list every two seconds: the far
+// end rings for longer than that, as every network lets it.
+INSTANTIATE_TEST_SUITE_P(Ends, UnansweredCall,
+    ::testing::Values(UnansweredCase { "BusyBeforeItRang",
+                          { QStringLiteral("--scenario"), QStringLiteral("busy") }, CallEnd::Busy, "" },
+        UnansweredCase { "RangUnanswered",
+            { QStringLiteral("--scenario"), QStringLiteral("no-answer"), QStringLiteral("--answer-after"),
+                QStringLiteral("7") },
+            CallEnd::NoAnswer, RangUnansweredMessage() },
+        UnansweredCase { "TurnedDownWhileItRang",
+            { QStringLiteral("--scenario"), QStringLiteral("busy"), QStringLiteral("--ring-before-busy"),
+                QStringLiteral("--busy-after"), QStringLiteral("7") },
+            CallEnd::NoAnswer, RangUnansweredMessage() }),
+    [](const ::testing::TestParamInfo<UnansweredCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ModemManagerLineSourceTest, HangsUpFromThisSideAndDeletesTheCall)
 {
@@ -462,6 +515,284 @@ TEST(ModemManagerRegistering, AModemThatRegistersWhileItsStateIsReadGetsOneCall)
     ASSERT_TRUE(WaitUntil([&] { return !modemManager.deleted.isEmpty(); }, 30000));
     EXPECT_EQ(modemManager.deleted.join(' ').toStdString(), "/org/freedesktop/ModemManager1/Call/1");
     EXPECT_EQ(modemManager.callsMade, 1);
+}
+
+// A peer under ModemManager's name that answers with other types than
+// ModemManager's interface defines (any process of the session may, with
+// TELLARO_MODEMMANAGER_BUS=session), or with a huge error. Reading such an
+// answer as if it were ModemManager's crashes in libdbus.
+class HostileModemManager : public ModemManagerStandIn
+{
+public:
+    enum class Mode
+    {
+        ListOfAnotherType, // GetManagedObjects: a{ss}
+        SignalsOfAnotherType, // an empty list, then InterfacesAdded of (o, a{ss}) and (o, s)
+        PropertiesOfAnotherType, // the modem listed; its GetAll: a{ss}
+        CallOfAnotherType, // the modem registered; CreateCall answered with a string
+        HugeError, // the modem listed; its GetAll: an error of 100 KB with control characters
+    };
+
+    HostileModemManager(PrivateBus& bus, Mode mode)
+        : ModemManagerStandIn(bus)
+        , m_mode(mode)
+    {
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        qDBusRegisterMetaType<QMap<QString, QVariantMap>>();
+        qDBusRegisterMetaType<QMap<QDBusObjectPath, QMap<QString, QVariantMap>>>();
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        const QString member = message.member();
+        using Strings = QMap<QString, QString>;
+        if (member == QLatin1String("GetManagedObjects")) {
+            if (m_mode == Mode::ListOfAnotherType)
+                m_connection.send(message.createReply(
+                    QVariant::fromValue(Strings { { QStringLiteral("/org/freedesktop/ModemManager1/Modem/0"),
+                        QStringLiteral("org.freedesktop.ModemManager1.Modem") } })));
+            else if (m_mode == Mode::SignalsOfAnotherType)
+                m_connection.send(message.createReply(
+                    QVariant::fromValue(QMap<QDBusObjectPath, QMap<QString, QVariantMap>> {})));
+            else
+                m_connection.send(OneVoiceModemListed(message));
+        } else if (member == QLatin1String("GetAll") && m_mode == Mode::PropertiesOfAnotherType) {
+            m_connection.send(message.createReply(
+                QVariant::fromValue(Strings { { QStringLiteral("State"), QStringLiteral("8") } })));
+        } else if (member == QLatin1String("GetAll") && m_mode == Mode::HugeError) {
+            m_connection.send(message.createErrorReply(QStringLiteral("org.example.Error.Huge"),
+                QStringLiteral("\x1b[2J\u202eRefused ") + QString(100 * 1024, QLatin1Char('x'))));
+        } else if (member == QLatin1String("GetAll")) {
+            m_connection.send(message.createReply(QVariant::fromValue(
+                QVariantMap { { QStringLiteral("State"), 8 }, { QStringLiteral("UnlockRequired"), 1u } })));
+        } else if (member == QLatin1String("CreateCall")) {
+            ++callsMade;
+            m_connection.send(message.createReply(QStringLiteral("/org/freedesktop/ModemManager1/Call/1")));
+        } else {
+            m_connection.send(message.createReply());
+        }
+        return true;
+    }
+
+    // Sends a signal as the service.
+    bool Send(const QDBusMessage& message) { return m_connection.send(message); }
+
+    int callsMade = 0;
+
+private:
+    Mode m_mode;
+};
+
+QDBusMessage InterfacesAdded()
+{
+    return QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ModemManager1"),
+        QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("InterfacesAdded"));
+}
+
+class ModemManagerOfAnotherType : public ::testing::Test
+{
+protected:
+    // The source as the program makes it, on the session bus
+    // (TELLARO_MODEMMANAGER_BUS=session), which is the private one here.
+    void Start(HostileModemManager::Mode mode)
+    {
+        setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().toUtf8().constData(), 1);
+        setenv("TELLARO_MODEMMANAGER_BUS", "session", 1);
+        m_peer = std::make_unique<HostileModemManager>(m_bus, mode);
+        m_peer->Serve();
+        m_source = std::make_unique<ipc::ModemManagerLineSource>();
+        ASSERT_TRUE(WaitUntil([&] { return m_source->Loaded(); }, 30000));
+    }
+
+    // Dials the modem's line; the progress once it ended.
+    void DialToTheEnd(ProgressRecord& call)
+    {
+        ICallLine* line = m_source->FindLine("Acme Voice 4G (7518)");
+        ASSERT_NE(line, nullptr);
+        line->Dial("0123", call.progress);
+        ASSERT_TRUE(WaitUntil([&] { return call.Ended(); }, 30000));
+    }
+
+    PrivateBus m_bus;
+    std::unique_ptr<HostileModemManager> m_peer;
+    std::unique_ptr<ipc::ModemManagerLineSource> m_source;
+};
+
+TEST_F(ModemManagerOfAnotherType, AListOfAnotherTypeIsLeftUnreadAndADialSaysSo)
+{
+    Start(HostileModemManager::Mode::ListOfAnotherType);
+    EXPECT_TRUE(m_source->LineNames().empty());
+    EXPECT_FALSE(m_source->ModemManagerPresent());
+    ProgressRecord call;
+    DialToTheEnd(call);
+    EXPECT_EQ(call.progress.EndedHow(), CallEnd::NotPlaced);
+    EXPECT_EQ(call.progress.Message(), UnexpectedReplyMessage("GetManagedObjects", "a{oa{sa{sv}}}", "a{ss}"));
+}
+
+TEST_F(ModemManagerOfAnotherType, SignalsOfAnotherTypeAreDropped)
+{
+    Start(HostileModemManager::Mode::SignalsOfAnotherType);
+    using Strings = QMap<QString, QString>;
+    const QDBusObjectPath modem(QStringLiteral("/org/freedesktop/ModemManager1/Modem/0"));
+    QDBusMessage strings = InterfacesAdded();
+    strings << QVariant::fromValue(modem)
+            << QVariant::fromValue(Strings {
+                   { QStringLiteral("org.freedesktop.ModemManager1.Modem"), QStringLiteral("Acme") } });
+    QDBusMessage text = InterfacesAdded();
+    text << QVariant::fromValue(modem) << QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice");
+    QDBusMessage removed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ModemManager1"),
+        QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("InterfacesRemoved"));
+    removed << QVariant::fromValue(modem) << 7;
+    ASSERT_TRUE(m_peer->Send(strings));
+    ASSERT_TRUE(m_peer->Send(text));
+    ASSERT_TRUE(m_peer->Send(removed));
+    // Then the real thing: the source still follows the bus.
+    QDBusMessage added = InterfacesAdded();
+    added << QVariant::fromValue(modem)
+          << QVariant::fromValue(QMap<QString, QVariantMap> {
+                 { QStringLiteral("org.freedesktop.ModemManager1.Modem"),
+                     { { QStringLiteral("Model"), QStringLiteral("Acme Voice 4G") },
+                         { QStringLiteral("EquipmentIdentifier"), QStringLiteral("356938035647518") } } },
+                 { QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice"), QVariantMap {} } });
+    ASSERT_TRUE(m_peer->Send(added));
+    EXPECT_TRUE(WaitUntil([&] { return Lists(*m_source, "Acme Voice 4G (7518)"); }, 30000));
+    EXPECT_EQ(m_source->LineNames().size(), 1u);
+}
+
+TEST_F(ModemManagerOfAnotherType, PropertiesOrACallOfAnotherTypeEndTheDialWithAMessage)
+{
+    struct Case
+    {
+        HostileModemManager::Mode mode;
+        std::string message;
+    };
+    const Case cases[] = {
+        { HostileModemManager::Mode::PropertiesOfAnotherType,
+            UnexpectedReplyMessage("the modem's properties (GetAll)", "a{sv}", "a{ss}") },
+        { HostileModemManager::Mode::CallOfAnotherType, UnexpectedReplyMessage("CreateCall", "o", "s") },
+    };
+    for (const Case& c : cases) {
+        m_peer.reset();
+        m_source.reset();
+        Start(c.mode);
+        ASSERT_TRUE(WaitUntil([&] { return Lists(*m_source, "Acme Voice 4G (7518)"); }, 30000));
+        ProgressRecord call;
+        DialToTheEnd(call);
+        EXPECT_EQ(call.progress.EndedHow(), CallEnd::NotPlaced);
+        EXPECT_EQ(call.progress.Message(), c.message);
+    }
+}
+
+// A D-Bus error's message reaches the box as the peer's words: short, on
+// one line, without control characters or direction marks.
+TEST_F(ModemManagerOfAnotherType, AHugeErrorIsShownShortAsThePeersWords)
+{
+    Start(HostileModemManager::Mode::HugeError);
+    ASSERT_TRUE(WaitUntil([&] { return Lists(*m_source, "Acme Voice 4G (7518)"); }, 30000));
+    ProgressRecord call;
+    DialToTheEnd(call);
+    EXPECT_EQ(call.progress.EndedHow(), CallEnd::NotPlaced);
+    const std::string& message = call.progress.Message();
+    EXPECT_LT(message.size(), 400u);
+    EXPECT_NE(message.find("(ModemManager: \"[2JRefused xxx"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\x1b'), std::string::npos);
+    EXPECT_EQ(message.find("\xE2\x80\xAE"), std::string::npos);
+}
+
+// A service under ModemManager's name whose registered modem makes calls
+// but never answers Call.Start (some modems answer the dial only once the
+// far end does, or never). Records what the line asks of the call.
+class StartlessModemManager : public ModemManagerStandIn
+{
+public:
+    using ModemManagerStandIn::ModemManagerStandIn;
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        const QString member = message.member();
+        if (member == QLatin1String("GetManagedObjects")) {
+            m_connection.send(OneVoiceModemListed(message));
+        } else if (member == QLatin1String("GetAll")) {
+            m_connection.send(message.createReply(QVariant::fromValue(
+                QVariantMap { { QStringLiteral("State"), 8 }, { QStringLiteral("UnlockRequired"), 1u } })));
+        } else if (member == QLatin1String("CreateCall")) {
+            m_connection.send(message.createReply(QVariant::fromValue(
+                QDBusObjectPath(QStringLiteral("/org/freedesktop/ModemManager1/Call/1")))));
+        } else if (member == QLatin1String("Start")) {
+            ++starts; // never answered
+        } else {
+            asked << member + QLatin1Char(' ') + message.path()
+                    + (member == QLatin1String("DeleteCall")
+                            ? QLatin1Char(' ') + message.arguments().value(0).value<QDBusObjectPath>().path()
+                            : QString());
+            m_connection.send(message.createReply());
+        }
+        return true;
+    }
+
+    int starts = 0;
+    QStringList asked;
+};
+
+TEST(ModemManagerStartUnanswered, TheCallIsPlacedAtOnceAndStopHangsItUp)
+{
+    PrivateBus bus;
+    StartlessModemManager modemManager(bus);
+    modemManager.Serve();
+    ipc::ModemManagerLineSource source(bus.Connect(), {}); // Start may take its 100 s
+    ASSERT_TRUE(WaitUntil([&] { return Lists(source, "Acme Voice 4G (7518)"); }, 30000));
+    ICallLine* line = source.FindLine("Acme Voice 4G (7518)");
+    ProgressRecord call;
+    line->Dial("0123", call.progress);
+    // The call window (with Stop) opens once the call is made.
+    ASSERT_TRUE(
+        WaitUntil([&] { return call.progress.State() == CallState::Dialling || call.Ended(); }, 10000))
+        << "still placing while Start is unanswered";
+    EXPECT_TRUE(WaitUntil([&] { return modemManager.starts == 1; }, 10000));
+    line->HangUp();
+    EXPECT_EQ(call.progress.EndedHow(), CallEnd::HungUpHere);
+    ASSERT_TRUE(WaitUntil([&] { return modemManager.asked.size() >= 2; }, 30000));
+    EXPECT_EQ(modemManager.asked.join(QLatin1Char('|')).toStdString(),
+        "Hangup /org/freedesktop/ModemManager1/Call/1|DeleteCall /org/freedesktop/ModemManager1/Modem/0 "
+        "/org/freedesktop/ModemManager1/Call/1");
+}
+
+// A flood of modems announced one by one, as a ModemManager with many (or
+// a hostile peer) sends them: the port box is rebuilt once a turn of the
+// event loop, not once a modem; a model name of 100 KB becomes a text the
+// port box holds, and the line is found by it.
+TEST(ModemManagerFlood, ManyModemsAnnouncedOneByOneChangeTheListAFewTimes)
+{
+    PrivateBus bus;
+    SilentModemManager modemManager(bus); // lists one modem
+    modemManager.Serve();
+    ipc::ModemManagerLineSource source(bus.Connect(), {});
+    int changes = 0;
+    source.SetChangedHandler([&] { ++changes; });
+    ASSERT_TRUE(WaitUntil([&] { return Lists(source, "Acme Voice 4G (7518)"); }, 30000));
+    changes = 0;
+    constexpr int Flood = 500;
+    using Interfaces = QMap<QString, QVariantMap>;
+    for (int i = 0; i < Flood; ++i) {
+        QDBusMessage added = InterfacesAdded();
+        const QString model = i == 0 ? QString(100 * 1024, QLatin1Char('M')) : QStringLiteral("Flood 4G");
+        added << QVariant::fromValue(
+            QDBusObjectPath(QStringLiteral("/org/freedesktop/ModemManager1/Modem/%1").arg(i + 1)))
+              << QVariant::fromValue(Interfaces { { QStringLiteral("org.freedesktop.ModemManager1.Modem"),
+                                                      { { QStringLiteral("Model"), model },
+                                                          { QStringLiteral("EquipmentIdentifier"),
+                                                              QString::number(350000000000000LL + i) } } },
+                     { QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice"), QVariantMap {} } });
+        ASSERT_TRUE(modemManager.Send(added));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return source.LineNames().size() == Flood + 1; }, 60000))
+        << source.LineNames().size();
+    WaitUntil([] { return false; }, 200); // the last change's handler
+    EXPECT_GT(changes, 0);
+    EXPECT_LE(changes, Flood / 10) << "the port box was rebuilt per modem";
+    const AnsiString longName = std::string(MobileModemNameLimit - 10, 'M') + "... (0000)";
+    EXPECT_TRUE(Lists(source, longName));
+    EXPECT_NE(source.FindModem(longName), nullptr);
 }
 
 TEST(ModemManagerSilent, AReplyThatNeverComesTimesOutWithAMessage)

@@ -34,10 +34,12 @@ inline quint16 FreeLoopbackPort()
 // account: the account line, e.g. "<sip:200@127.0.0.1:5062>;regint=0" (a
 // caller whose account's domain is the callee's address dials a plain number
 // straight to the callee; ";answermode=manual" waits for "accept").
+// controlHost: where the control port listens ("0.0.0.0": on every address).
 class BaresipProcess
 {
 public:
-    BaresipProcess(quint16 sipPort, quint16 controlPort, const std::string& account)
+    BaresipProcess(quint16 sipPort, quint16 controlPort, const std::string& account,
+        const std::string& controlHost = "127.0.0.1")
         : m_controlPort(controlPort)
     {
         std::string dir = m_folder.Path();
@@ -53,7 +55,7 @@ public:
                                       << "module\tsndfile.so\nsnd_path\t" << dir << "\n"
                                       << "module_tmp\taccount.so\n"
                                       << "module_app\tmenu.so\nmodule_app\tctrl_tcp.so\n"
-                                      << "ctrl_tcp_listen\t127.0.0.1:" << controlPort << "\n";
+                                      << "ctrl_tcp_listen\t" << controlHost << ":" << controlPort << "\n";
         std::ofstream(dir + "accounts") << account << "\n";
         std::ofstream(dir + "contacts");
         m_process.setProgram("baresip");
@@ -96,6 +98,8 @@ public:
             m_process.waitForFinished(5000);
         }
     }
+
+    quint16 ControlPort() const { return m_controlPort; }
 
     std::string Log() const
     {

@@ -17,7 +17,9 @@ Scenarios:
   answer         the far end answers after --answer-after seconds and hangs up
                  --hang-up-after seconds later (0: never; this side hangs up)
   busy           the network says BUSY --busy-after seconds into the dial
-                 (as modems do: the dial itself is answered OK)
+                 (as modems do: the dial itself is answered OK); with
+                 --ring-before-busy the far end rings first and then
+                 rejects the call (a callee that presses "busy")
   no-answer      it rings for --answer-after seconds, then NO ANSWER
   sim-locked     the SIM asks for its PIN
   not-registered the modem finds no network
@@ -110,7 +112,7 @@ class Modem:
         a = self.args
         if c.answered_at is not None:
             return "active"
-        if now - c.started < 1.0 or a.scenario == "busy":
+        if now - c.started < 1.0 or (a.scenario == "busy" and not a.ring_before_busy):
             return "dialing"
         return "alerting"
 
@@ -178,6 +180,7 @@ def main():
     p.add_argument("--hang-up-after", type=float, default=3.0)
     p.add_argument("--vanish-after", type=float, default=2.0)
     p.add_argument("--busy-after", type=float, default=1.5)
+    p.add_argument("--ring-before-busy", action="store_true")
     p.add_argument("--model", default="Acme Voice 4G")
     p.add_argument("--manufacturer", default="Acme")
     p.add_argument("--imei", default="356938035647518")
