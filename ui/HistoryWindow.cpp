@@ -137,12 +137,12 @@ void HistoryWindow::CreateControls()
 {
     auto* layout = new QVBoxLayout(this);
 
+    const QFontMetrics metrics(font());
     auto* filters = new QHBoxLayout;
     SearchEdit = new QLineEdit(this);
     SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
     SearchEdit->setAccessibleName(QStringLiteral("Search by name or number"));
     SearchEdit->setPlaceholderText(QStringLiteral("Name or number"));
-    SearchEdit->setClearButtonEnabled(true);
     QLabel* searchLbl = Label("SearchLbl", QStringLiteral("&Search:"), this);
     searchLbl->setBuddy(SearchEdit);
     MonthBox = FilterBox("MonthBox", "Month", this);
@@ -154,9 +154,18 @@ void HistoryWindow::CreateControls()
         OutcomeBox->addItem(QString::fromLatin1(CallOutcomeText(outcome)), static_cast<int>(outcome));
     filters->addWidget(searchLbl);
     filters->addWidget(SearchEdit, 1);
-    filters->addWidget(MonthBox);
-    filters->addWidget(LineBox);
-    filters->addWidget(OutcomeBox);
+    // Each box with its label: a screen reader names a box by its label
+    // (a box itself reads as its text).
+    const std::pair<QComboBox*, const char*> boxes[]
+        = { { MonthBox, "Mo&nth:" }, { LineBox, "L&ine:" }, { OutcomeBox, "&Outcome:" } };
+    for (const auto& [box, caption] : boxes) {
+        QLabel* label = Label("", QString::fromLatin1(caption), this);
+        label->setObjectName(box->objectName() + QStringLiteral("Lbl"));
+        label->setBuddy(box);
+        filters->addSpacing(metrics.height() / 2);
+        filters->addWidget(label);
+        filters->addWidget(box);
+    }
     layout->addLayout(filters);
 
     Tabs = new QTabWidget(this);
@@ -177,7 +186,6 @@ void HistoryWindow::CreateControls()
     CallTable->setCornerButtonEnabled(false);
     // Rows of one height and columns sized once: nothing measures the
     // calls' texts, however many there are.
-    const QFontMetrics metrics(font());
     CallTable->verticalHeader()->hide();
     CallTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     CallTable->verticalHeader()->setDefaultSectionSize(metrics.height() + metrics.height() / 2);
@@ -206,7 +214,7 @@ void HistoryWindow::CreateControls()
     rowButtons->addWidget(CopyBtn);
     rowButtons->addWidget(ExportBtn);
     callsLayout->addLayout(rowButtons);
-    Tabs->addTab(callsPage, QStringLiteral("&Calls"));
+    Tabs->addTab(callsPage, QStringLiteral("C&alls"));
 
     auto* monthsPage = new QWidget(Tabs);
     auto* monthsLayout = new QVBoxLayout(monthsPage);

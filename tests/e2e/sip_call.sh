@@ -137,3 +137,12 @@ main=$(wait_window Tellaro)
 cmp -s "$PROGRAM_DIR/Log.txt" "$SIP/log-after-answered" || fail "a call was logged without baresip"
 "$E2E_CLOSE" "$main"
 wait_exit
+
+# The journal holds every call that reached the line: the answered one, the
+# rejected one (baresip rejects with 486 Busy Here: busy), and the one
+# baresip was not there for.
+SIP_CALL='Callee \| 200 \| 200 \| SIP \(baresip\) \|  \|  \| rates\.dat'
+python3 "$(dirname "$0")/journal_rows.py" "$PROGRAM_DIR/calls.csv" \
+    "[2-4] \| $SIP_CALL \| 0\.00[2-4] \| answered" \
+    "0 \| $SIP_CALL \| 0\.000 \| busy" \
+    "0 \| $SIP_CALL \| 0\.000 \| failed" || fail "the journal of the SIP calls is not as it should be"
