@@ -152,7 +152,7 @@ wait_exit
 # the one the kept modem could not place without ModemManager.
 python3 "$(dirname "$0")/journal_rows.py" "$PROGRAM_DIR/calls.csv" \
     "[1-7] \\| Alice Example \\| 0190 5678 \\| 0190 5678 \\| Acme Voice 4G \\(7518\\) \\|  \\|  \\| rates\\.dat \\| [1-7]\\.000 \\| answered" \
-    "0 \\| Alice Example \\| 0190 5678 \\| 0190 5678 \\| Acme Voice 4G \\(1234\\) \\|  \\|  \\| rates\\.dat \\| 0\\.000 \\| busy" \\
+    "0 \\| Alice Example \\| 0190 5678 \\| 0190 5678 \\| Acme Voice 4G \\(1234\\) \\|  \\|  \\| rates\\.dat \\| 0\\.000 \\| busy" \
     "0 \\| Alice Example \\| 0190 5678 \\| 0190 5678 \\| Acme Voice 4G \\(1234\\) \\|  \\|  \\| rates\\.dat \\| 0\\.000 \\| failed" ||
     fail "the journal of the modems' calls is not as it should be"
 echo "modem_manager: passed"
