@@ -9,6 +9,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/PaintCounter.h"
 #include "support/ProgramWindowsWithFakes.h"
+#include "ui/CallHistoryModel.h"
 #include "ui/HistoryWindow.h"
 
 #include <QCoreApplication>

@@ -146,6 +146,8 @@ int main(int argc, char** argv)
 
     // The history window over a year of calls: its calls, then its month
     // view with the current month's numbers.
+    // (Without the call above, which the journal got when it was ended.)
+    QFile::remove(QString::fromStdString(folder + JournalFileName));
     WriteAYearOfCalls(folder, clock.Now());
     windows.OpenHistory();
     ui::HistoryWindow& history = *windows.History();
