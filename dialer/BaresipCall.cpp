@@ -133,8 +133,16 @@ bool BaresipCall::ListenerAllowed(const std::optional<ListeningSockets>& listene
         if (!socket.OnAllAddresses())
             continue;
         // The call goes ahead; its message, whatever the end, says so.
-        const std::string open = (socket.v6 ? "[" + socket.AddressText() + "]" : socket.AddressText()) + ":"
-            + std::to_string(socket.port);
+        // Appended, not "[" + temporary: GCC 12 at -O3 takes that prepend
+        // for an overlapping copy and warns (-Wrestrict).
+        std::string open;
+        if (socket.v6)
+            open += '[';
+        open += socket.AddressText();
+        if (socket.v6)
+            open += ']';
+        open += ':';
+        open += std::to_string(socket.port);
         m_openPortWarning = "baresip's control port listens on all addresses (" + open
             + "), so any computer that reaches this one can place calls on your SIP account through it. In "
               "baresip's config file (~/.baresip/config), change the line \"ctrl_tcp_listen\t"

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The history window as a screen reader meets it: the program on a private
 # session bus with its own accessibility bus, the window opened with Ctrl+H,
 # then read and driven through AT-SPI: its controls' names, the calls' rows,
@@ -5,84 +6,69 @@
 # and the month view's chart, whose bars say their month and amount.
 . "$(dirname "$0")/lib.sh"
 
-PYTHON=/usr/bin/python3
-ATSPI="$PYTHON $(dirname "$0")/atspi_controls.py"
-LAUNCHER=/usr/libexec/at-spi-bus-launcher
-[ -x "$LAUNCHER" ] || fail "$LAUNCHER is missing (Debian: at-spi2-core)"
+case_read_and_driven() {
+    start_accessibility_bus
+    make_program_folder --book 'Name,Number\r\nAnn Smith,0190 5678\r\n' \
+        --rates '1\r\n1\r\n1\r\n1\r\n50\r\n' --rates2 '2\r\n2\r\n2\r\n2\r\n70\r\n' \
+        --settings '9090\r\nCheapCall\r\nF\r\nCOM3\r\n'
+    # Three calls this month and one of two months ago, as the journal has them;
+    # a line of the log from before the journal.
+    # The start of a call on a day (a date, or a date and a relative move) at a time.
+    at() { date -d "$(date -d "$1" +%F) $2" +%Y-%m-%dT%H:%M:%S%:z; }
+    local this_month month_name bars
+    this_month=$(date +%Y-%m-01)
+    month_name=$(LC_ALL=C date +"%B %Y")
+    {
+        printf 'Start,Seconds,Name,Number,Dialled,Line,Carrier,Zone,Tariff,Cost,Outcome\r\n'
+        printf '%s,754,Bob Jones,+44 20 7946 0958,+44 20 7946 0958,SIP (baresip),,,rates.dat,2.500,answered\r\n' \
+            "$(at "$this_month -2 months + 3 days" 10:00)"
+        printf '%s,60,Ann Smith,0190 5678,0190 5678,COM3,,,rates.dat,0.100,answered\r\n' "$(at "$this_month" 08:00)"
+        printf '%s,0,Ann Smith,0190 5678,0190 5678,COM3,,,rates.dat,0.000,busy\r\n' "$(at "$this_month" 08:05)"
+        printf '%s,125,Carol,0800 111,0800 111,Phone app,,,rates.dat,0.300,answered\r\n' "$(at "$this_month" 09:00)"
+    } >"$PROGRAM_DIR/calls.csv"
+    printf 'Number,Name,Cost,Date\r\n0190 5678,Ann Smith,0.200,1/2/20\r\n' >"$PROGRAM_DIR/Log.txt"
 
-bus_dir=$(mktemp -d /tmp/tellaro-e2e-bus.XXXXXX)
-cleanup_steps+=("rm -rf '$bus_dir'")
-dbus-daemon --session --fork --address="unix:path=$bus_dir/bus" --print-pid=3 3>"$bus_dir/pid"
-cleanup_steps+=("kill \$(cat '$bus_dir/pid')")
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus_dir/bus"
-setsid "$LAUNCHER" --launch-immediately >"$bus_dir/launcher.log" 2>&1 &
-launcher=$!
-cleanup_steps+=("kill -- -$launcher 2>/dev/null")
-a11y_bus_up() {
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+    start_tellaro
+    local main history
+    main=$(wait_window Tellaro)
+    press "$main" ctrl+h
+    history=$(wait_window "Call history")
+    atspi history || fail "the history window's controls are not all named"
+
+    rows_of() {
+        atspi rows Calls | cut -d'|' -f2,4,8 | sed 's/^ *//; s/ *$//; s/  */ /g'
+    }
+    wait_rows() {
+        local expected=$1
+        wait_until 10 "the table's rows are not as they should be: $(rows_of)" eval '[ "$(rows_of)" = "$expected" ]'
+    }
+    wait_rows "$(printf '%s\n' 'Carol | Phone app | answered' 'Ann Smith | COM3 | busy' 'Ann Smith | COM3 | answered' \
+        'Bob Jones | SIP (baresip) | answered' 'Ann Smith | |')"
+    [ "$(atspi describe Totals)" = "5 calls shown, 0:15:39, 3.100" ] ||
+        fail "the totals read '$(atspi describe Totals)'"
+
+    # The search, as typed: the calls of that name.
+    atspi type "Search by name or number" "ann" || fail "the search cannot be typed into"
+    wait_rows "$(printf '%s\n' 'Ann Smith | COM3 | busy' 'Ann Smith | COM3 | answered' 'Ann Smith | |')"
+    [ "$(atspi describe Totals)" = "3 calls shown, 0:01:00, 0.300" ] ||
+        fail "the totals of the search read '$(atspi describe Totals)'"
+
+    # A filter: the month box, its label's key (Alt+N), one item down: this
+    # month, the newest.
+    press "$history" alt+n Down
+    wait_rows "$(printf '%s\n' 'Ann Smith | COM3 | busy' 'Ann Smith | COM3 | answered')"
+    [ "$(atspi describe Totals)" = "2 calls shown, 0:01:00, 0.100" ] ||
+        fail "the totals of the month read '$(atspi describe Totals)'"
+
+    # The month view: the chart's twelve bars, each with its month and amount.
+    atspi press Months || fail "the month view's tab cannot be pressed"
+    bars=$(atspi children "Cost per month")
+    [ "$(grep -c '^image: ' <<<"$bars")" = 12 ] || fail "the chart's bars read: $bars"
+    grep -qx "image: $month_name: 0.100" <<<"$bars" || fail "no bar of $month_name with the search's cost: $bars"
+
+    close_window "$history"
+    wait_no_window "Call history"
+    close_program
 }
-wait_until 10 "the accessibility bus did not start" a11y_bus_up
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
-make_program_folder --book 'Name,Number\r\nAnn Smith,0190 5678\r\n' \
-    --rates '1\r\n1\r\n1\r\n1\r\n50\r\n' --rates2 '2\r\n2\r\n2\r\n2\r\n70\r\n' \
-    --settings '9090\r\nCheapCall\r\nF\r\nCOM3\r\n'
-# Three calls this month and one of two months ago, as the journal has them;
-# a line of the log from before the journal.
-# The start of a call on a day (a date, or a date and a relative move) at a time.
-at() { date -d "$(date -d "$1" +%F) $2" +%Y-%m-%dT%H:%M:%S%:z; }
-this_month=$(date +%Y-%m-01)
-month_name=$(date +"%B %Y")
-{
-    printf 'Start,Seconds,Name,Number,Dialled,Line,Carrier,Zone,Tariff,Cost,Outcome\r\n'
-    printf '%s,754,Bob Jones,+44 20 7946 0958,+44 20 7946 0958,SIP (baresip),,,rates.dat,2.500,answered\r\n' \
-        "$(at "$this_month -2 months + 3 days" 10:00)"
-    printf '%s,60,Ann Smith,0190 5678,0190 5678,COM3,,,rates.dat,0.100,answered\r\n' "$(at "$this_month" 08:00)"
-    printf '%s,0,Ann Smith,0190 5678,0190 5678,COM3,,,rates.dat,0.000,busy\r\n' "$(at "$this_month" 08:05)"
-    printf '%s,125,Carol,0800 111,0800 111,Phone app,,,rates.dat,0.300,answered\r\n' "$(at "$this_month" 09:00)"
-} >"$PROGRAM_DIR/calls.csv"
-printf 'Number,Name,Cost,Date\r\n0190 5678,Ann Smith,0.200,1/2/20\r\n' >"$PROGRAM_DIR/Log.txt"
-
-start_tellaro
-main=$(wait_window Tellaro)
-sleep 0.5
-press "$main" ctrl+h
-history=$(wait_window "Call history")
-$ATSPI "$TELLARO_PID" history || fail "the history window's controls are not all named"
-
-rows_of() {
-    $ATSPI "$TELLARO_PID" rows Calls | cut -d'|' -f2,4,8 | sed 's/^ *//; s/ *$//; s/  */ /g'
-}
-wait_rows() {
-    local expected=$1
-    wait_until 10 "the table's rows are not as they should be: $(rows_of)" eval '[ "$(rows_of)" = "$expected" ]'
-}
-wait_rows "$(printf '%s\n' 'Carol | Phone app | answered' 'Ann Smith | COM3 | busy' 'Ann Smith | COM3 | answered' \
-    'Bob Jones | SIP (baresip) | answered' 'Ann Smith | |')"
-[ "$($ATSPI "$TELLARO_PID" describe Totals)" = "5 calls shown, 0:15:39, 3.100" ] ||
-    fail "the totals read '$($ATSPI "$TELLARO_PID" describe Totals)'"
-
-# The search, as typed: the calls of that name.
-$ATSPI "$TELLARO_PID" type "Search by name or number" "ann" || fail "the search cannot be typed into"
-wait_rows "$(printf '%s\n' 'Ann Smith | COM3 | busy' 'Ann Smith | COM3 | answered' 'Ann Smith | |')"
-[ "$($ATSPI "$TELLARO_PID" describe Totals)" = "3 calls shown, 0:01:00, 0.300" ] ||
-    fail "the totals of the search read '$($ATSPI "$TELLARO_PID" describe Totals)'"
-
-# A filter: the month box, its label's key (Alt+N), one item down: this
-# month, the newest.
-press "$history" alt+n Down
-wait_rows "$(printf '%s\n' 'Ann Smith | COM3 | busy' 'Ann Smith | COM3 | answered')"
-[ "$($ATSPI "$TELLARO_PID" describe Totals)" = "2 calls shown, 0:01:00, 0.100" ] ||
-    fail "the totals of the month read '$($ATSPI "$TELLARO_PID" describe Totals)'"
-
-# The month view: the chart's twelve bars, each with its month and amount.
-$ATSPI "$TELLARO_PID" press Months || fail "the month view's tab cannot be pressed"
-bars=$($ATSPI "$TELLARO_PID" children "Cost per month")
-[ "$(grep -c '^image: ' <<<"$bars")" = 12 ] || fail "the chart's bars read: $bars"
-grep -qx "image: $month_name: 0.100" <<<"$bars" || fail "no bar of $month_name with the search's cost: $bars"
-
-"$E2E_CLOSE" "$history"
-wait_no_window "Call history"
-"$E2E_CLOSE" "$main"
-wait_exit
-echo "history_window: passed"
+run_case "$@"
