@@ -305,8 +305,8 @@ if history_open:
 history_key = runs.get("History_Search", [])
 if history_key:
     worst_key = max(history_key)
-    add("history window: a key in the search", f"{median(history_key):.1f} ms ({len(history_key)} keys)", "-",
-        f"worst {worst_key:.1f} ms", "<= 16 ms", median(history_key) <= 16)
+    add("history window: a key in the search", f"{median(history_key):.1f} ms ({len(history_key)} runs of 22 keys)",
+        "-", f"worst run {worst_key:.1f} ms a key", "<= 16 ms", median(history_key) <= 16)
 history_scroll = runs.get("History_Scroll", [])
 if history_scroll:
     hc = counters.get("History_Scroll", {})
