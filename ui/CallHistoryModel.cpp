@@ -2,6 +2,7 @@
 
 #include "core/CostText.h"
 #include "core/DateTimeText.h"
+#include "core/Error.h"
 #include "report/LengthText.h"
 
 namespace tellaro::ui {
@@ -24,28 +25,36 @@ void CallHistoryModel::SetCalls(std::shared_ptr<report::HistoryCalls> calls)
 {
     beginResetModel();
     m_calls = std::move(calls);
-    Select();
+    m_shown = m_calls ? report::SelectCalls(*m_calls, m_filter) : std::vector<std::uint32_t>();
     endResetModel();
-    emit ShownChanged();
+    Count();
 }
 
 void CallHistoryModel::SetFilter(const report::HistoryFilter& filter)
 {
     beginResetModel();
     m_filter = filter;
-    Select();
+    m_shown = m_calls ? report::SelectCalls(*m_calls, m_filter) : std::vector<std::uint32_t>();
     endResetModel();
-    emit ShownChanged();
+    Count();
 }
 
-void CallHistoryModel::Select()
+void CallHistoryModel::Count()
 {
-    m_shown.clear();
     m_totals = {};
-    if (!m_calls)
-        return;
-    m_shown = report::SelectCalls(*m_calls, m_filter);
-    m_totals = report::TallyOf(*m_calls, m_shown);
+    m_totalsProblem.clear();
+    try {
+        if (m_calls)
+            m_totals = report::TallyOf(*m_calls, m_shown);
+    } catch (const Error& e) {
+        // Costs that add up beyond 64 bits: the rows stay shown, the totals
+        // say why they are missing (every key of the search would show a box
+        // again).
+        m_totals = {};
+        m_totals.calls = m_shown.size();
+        m_totalsProblem = e.what();
+    }
+    emit ShownChanged();
 }
 
 void CallHistoryModel::AddCall(const CallRecord& record)
@@ -59,8 +68,17 @@ void CallHistoryModel::AddCall(const CallRecord& record)
             continue;
         beginInsertRows({}, 0, 0);
         m_shown.insert(m_shown.begin(), static_cast<std::uint32_t>(index));
-        m_totals.Add(report::ReportCallOf(*m_calls, index));
         endInsertRows();
+        if (m_totalsProblem.empty()) {
+            try {
+                m_totals.Add(report::ReportCallOf(*m_calls, index));
+            } catch (const Error& e) {
+                m_totals.calls = m_shown.size();
+                m_totalsProblem = e.what();
+            }
+        } else {
+            m_totals.calls = m_shown.size();
+        }
     }
     emit ShownChanged();
 }

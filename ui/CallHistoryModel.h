@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tellaro::ui {
@@ -54,8 +55,10 @@ public:
     const report::HistoryFilter& Filter() const { return m_filter; }
     // The calls shown, as indices into Calls(), row by row.
     const std::vector<std::uint32_t>& Shown() const { return m_shown; }
-    // The calls shown counted together.
+    // The calls shown counted together; when their costs or lengths add up
+    // beyond what 64 bits hold, only their number, and TotalsProblem says so.
     const report::Tally& Totals() const { return m_totals; }
+    const std::string& TotalsProblem() const { return m_totalsProblem; }
     // The call of a row.
     const report::HistoryCalls::Call& CallAt(int row) const;
 
@@ -72,13 +75,14 @@ signals:
     void ShownChanged();
 
 private:
-    void Select();
+    void Count();
 
     const RegionalSettings& m_regional;
     std::shared_ptr<report::HistoryCalls> m_calls;
     report::HistoryFilter m_filter;
     std::vector<std::uint32_t> m_shown;
     report::Tally m_totals;
+    std::string m_totalsProblem;
 };
 
 } // namespace tellaro::ui

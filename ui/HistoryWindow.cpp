@@ -4,6 +4,7 @@
 #include "core/CallJournal.h"
 #include "core/CallLogReader.h"
 #include "core/CostText.h"
+#include "core/Errors.h"
 #include "core/FileSystem.h"
 #include "core/JournalFormat.h"
 #include "report/HistoryExport.h"
@@ -362,8 +363,8 @@ void HistoryWindow::Finished(std::shared_ptr<report::HistoryCalls> calls)
             calls->Add(record);
     });
     m_endedWhileReading.clear();
-    m_model->SetCalls(std::move(calls));
     m_loaded = true;
+    m_model->SetCalls(std::move(calls));
     FillFilterBoxes();
     ShowNotice();
     emit LoadFinished();
@@ -445,7 +446,7 @@ void HistoryWindow::ApplyFilter()
         filter.line = LineBox->currentData().toString().toStdString();
     if (OutcomeBox->currentData().isValid())
         filter.outcome = static_cast<CallOutcome>(OutcomeBox->currentData().toInt());
-    Guard([&] { m_model->SetFilter(filter); });
+    m_model->SetFilter(filter);
 }
 
 void HistoryWindow::ShowTotals()
@@ -454,6 +455,9 @@ void HistoryWindow::ShowTotals()
     QString text;
     if (!m_loaded && m_reading)
         text = QStringLiteral("Reading the calls...");
+    else if (!m_model->TotalsProblem().empty())
+        text = QString::number(totals.calls) + QStringLiteral(" calls shown: ")
+            + QString::fromStdString(WithFullStop(m_model->TotalsProblem()));
     else
         text = QString::number(totals.calls)
             + (totals.calls == 1 ? QStringLiteral(" call") : QStringLiteral(" calls"))

@@ -6,6 +6,19 @@
 # and the month view's chart, whose bars say their month and amount.
 . "$(dirname "$0")/lib.sh"
 
+# The table's rows as a screen reader reads them: name | line | outcome.
+rows_of() {
+    atspi rows Calls | cut -d'|' -f2,4,8 | sed 's/^ *//; s/ *$//; s/  */ /g'
+}
+
+rows_are() {
+    [ "$(rows_of)" = "$1" ]
+}
+
+wait_rows() {
+    try_until 10 rows_are "$1" || fail "the table's rows are not as they should be: $(rows_of)"
+}
+
 case_read_and_driven() {
     start_accessibility_bus
     make_program_folder --book 'Name,Number\r\nAnn Smith,0190 5678\r\n' \
@@ -35,13 +48,6 @@ case_read_and_driven() {
     history=$(wait_window "Call history")
     atspi history || fail "the history window's controls are not all named"
 
-    rows_of() {
-        atspi rows Calls | cut -d'|' -f2,4,8 | sed 's/^ *//; s/ *$//; s/  */ /g'
-    }
-    wait_rows() {
-        local expected=$1
-        wait_until 10 "the table's rows are not as they should be: $(rows_of)" eval '[ "$(rows_of)" = "$expected" ]'
-    }
     wait_rows "$(printf '%s\n' 'Carol | Phone app | answered' 'Ann Smith | COM3 | busy' 'Ann Smith | COM3 | answered' \
         'Bob Jones | SIP (baresip) | answered' 'Ann Smith | |')"
     [ "$(atspi describe Totals)" = "5 calls shown, 0:15:39, 3.100" ] ||

@@ -345,6 +345,27 @@ TEST_F(HistoryWindowTest, WhatCannotBeReadIsSaidAndTheRestIsShown)
     EXPECT_TRUE(boxes.shown.empty()) << "no box: the window says so";
 }
 
+// Costs that add up beyond what the totals count (ten of the largest cost a
+// journal holds): every row is shown, the totals say why they are missing,
+// nothing breaks.
+TEST_F(HistoryWindowTest, CostsBeyondCountingAreSaidAndTheRowsShown)
+{
+    std::string journal = Header;
+    for (int i = 0; i < 10; ++i)
+        journal += "2026-12-0" + std::to_string(i % 9 + 1)
+            + "T10:00:00+01:00,60,Dear,1,1,COM3,,,rates.dat,999999999999999.999,answered\r\n";
+    folder.Write("calls.csv", journal);
+    HistoryWindow& history = Open();
+    EXPECT_EQ(history.Model().rowCount(), 12) << "the journal's ten and the log's two before it";
+    EXPECT_EQ(Totals(history), "12 calls shown: The costs add up to more than this tool can count.");
+    QTest::keyClicks(Control<QLineEdit>(history, "SearchEdit"), "dear");
+    EXPECT_EQ(history.Model().rowCount(), 10) << "the search still works";
+    EXPECT_EQ(Totals(history), "10 calls shown: The costs add up to more than this tool can count.");
+    Control<QLineEdit>(history, "SearchEdit")->setText(QStringLiteral("Ann"));
+    EXPECT_EQ(Totals(history), "2 calls shown, 0:00:00, 0.500");
+    EXPECT_TRUE(boxes.shown.empty()) << "no box for each key";
+}
+
 // Each showing reads the files again: calls another copy of the program
 // added since are there.
 TEST_F(HistoryWindowTest, EachShowingReadsTheFilesAgain)
