@@ -7,6 +7,7 @@
 #include "core/Error.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tellaro::report {
 
