@@ -25,16 +25,26 @@ std::string DecimalText(std::int64_t tenThousandths, int decimals)
     if (decimals == 3)
         value /= 10; // exact: no cost here is finer than the decimals shown
     const std::uint64_t scale = decimals == 3 ? 1000 : 10000;
-    std::string fraction = std::to_string(value % scale);
-    fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
-    return (negative ? "-" : "") + std::to_string(value / scale) + "." + fraction;
+    const std::string fraction = std::to_string(value % scale);
+    // Appended piece by piece, not "-" + a temporary: GCC 12 at -O3 takes
+    // that insert for an overlapping copy (-Wrestrict), wrongly.
+    std::string text;
+    if (negative)
+        text += '-';
+    text += std::to_string(value / scale);
+    text += '.';
+    text.append(static_cast<std::size_t>(decimals) - fraction.size(), '0');
+    text += fraction;
+    return text;
 }
 
 std::string MonthText(int key)
 {
     const int year = key / 12;
     const int month = key % 12 + 1;
-    std::string text = std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month);
+    std::string text = std::to_string(year);
+    text += month < 10 ? "-0" : "-";
+    text += std::to_string(month);
     return text;
 }
 
@@ -157,21 +167,31 @@ std::string JournalReprice::Summary() const
 std::string JournalReprice::Csv() const
 {
     std::string csv = "Start,Name,Number,Seconds,Recorded";
-    for (const Priced& priced : m_tariffs)
-        csv += "," + JournalCell(priced.tariff->Settings().Name);
+    for (const Priced& priced : m_tariffs) {
+        csv += ',';
+        csv += JournalCell(priced.tariff->Settings().Name);
+    }
     csv += ",Cheapest\r\n";
     for (const Call& call : m_calls) {
-        csv += call.start + "," + JournalCell(call.name) + "," + JournalCell(call.number) + ","
-            + std::to_string(call.seconds) + "," + Amount(call.recorded);
-        for (const std::int64_t cost : call.costs)
-            csv += "," + Amount(cost);
+        for (const std::string& cell : { call.start, JournalCell(call.name), JournalCell(call.number),
+                 std::to_string(call.seconds), Amount(call.recorded) }) {
+            csv += cell;
+            csv += ',';
+        }
+        csv.pop_back();
+        for (const std::int64_t cost : call.costs) {
+            csv += ',';
+            csv += Amount(cost);
+        }
         const std::int64_t least
             = call.costs.empty() ? 0 : *std::min_element(call.costs.begin(), call.costs.end());
         std::string cheapest;
         for (std::size_t i = 0; i < call.costs.size(); ++i)
             if (call.costs[i] == least)
                 cheapest += (cheapest.empty() ? "" : "; ") + m_tariffs[i].tariff->Settings().Name;
-        csv += "," + JournalCell(cheapest) + "\r\n";
+        csv += ',';
+        csv += JournalCell(cheapest);
+        csv += "\r\n";
     }
     return csv;
 }
