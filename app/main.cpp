@@ -56,7 +56,7 @@ int main(int argc, char** argv)
         }
     }
 
-    RegionalSettings regional = ui::ReadRegionalSettings(QLocale::system());
+    RegionalSettings regional = ui::ReadSystemRegionalSettings();
     SystemClock clock;
     ipc::DesktopTelephony desktop;
     // The lines after "Phone app" in the port box. They outlive the windows;
