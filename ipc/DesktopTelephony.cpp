@@ -29,7 +29,7 @@ bool DesktopTelephony::OpenTelUri(const std::string& uri)
     if (m_lookup) {
         // Tellaro itself taking tel: links is no phone app: the link would
         // only come back to it as a new number to dial.
-        const auto handler = m_lookup->DefaultApplication("x-scheme-handler/tel");
+        const auto handler = m_lookup->DefaultApplication(TelLinkMimeType);
         if (!handler || *handler == std::string(TellaroDesktopEntryName) + ".desktop")
             return false;
     }
