@@ -4,7 +4,7 @@
 #   ./test.sh              the format check, the ordinary build and its tests, and the
 #                          programs built in Release (as ./run.sh builds them) with
 #                          warnings as errors
-#   ./test.sh --format     only the rules check: formatting, layers, file calls (scripts/check_rules.sh)
+#   ./test.sh --format     only the rules check: formatting, layers, file calls, scripts (scripts/check_rules.sh)
 #   ./test.sh --sanitize   the same suite built with AddressSanitizer and UBSan (leaks count)
 #   ./test.sh --tsan       core, dialer, db, report and the tools with their tests built with
 #                          ThreadSanitizer (no windows: Qt is not built for it)
@@ -37,13 +37,14 @@ done
 
 # The rules a machine can check (scripts/check_rules.sh): code formatted as
 # .clang-format says, includes that point down the layers, file calls only
-# in the file layer's platform files. A place that breaks one fails the run.
+# in the file layer's platform files, shell and Python scripts that pass
+# their linters. A place that breaks one fails the run.
 check_format() {
     scripts/check_rules.sh
 }
 
 if [ "$format" = 1 ] && [ "$plain" = 0 ] && [ "$sanitize" = 0 ] && [ "$tsan" = 0 ] && [ "$fuzz" = 0 ] && [ "$windows" = 0 ]; then
-    tellaro_install_missing clang-format git
+    tellaro_install_missing clang-format git shellcheck pyflakes3
     check_format
     exit
 fi

@@ -46,7 +46,7 @@ IDLE_PIDS=()
 cleanup() {
     local pid
     for pid in "${IDLE_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
     if [ "${KEEP:-0}" = 1 ]; then log "inputs and raw results kept in $WORK"; else rm -rf "$WORK"; fi
 }
 trap cleanup EXIT
@@ -79,6 +79,14 @@ mkdir -p "$WORK/append-1" "$WORK/append-500"
     cat "$WORK/Log.txt"
     for _ in $(seq 9); do tail -n +2 "$WORK/Log.txt"; done
 } >"$WORK/append-500/Log.txt"
+# A log of about 1 GiB that another program left ending in a lone carriage
+# return (the 50 MB log's calls twenty times over): a call rewrites it.
+mkdir -p "$WORK/rewrite-1024"
+{
+    cat "$WORK/Log.txt"
+    for _ in $(seq 19); do tail -n +2 "$WORK/Log.txt"; done
+    printf '\r'
+} >"$WORK/rewrite-1024/Log.txt"
 for book in small big; do
     mkdir -p "$WORK/$book"
     "$PHONEBOOK" create "$WORK/$book" >/dev/null
@@ -116,7 +124,8 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK
 XVFB_PID=$!
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 [ -s "$WORK/display" ] || { log "Xvfb did not start"; cat "$WORK/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n 1 "$WORK/display")
+DISPLAY=:$(head -n 1 "$WORK/display")
+export DISPLAY
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 # Runs the map timer; appends its line to a results file.
@@ -225,7 +234,7 @@ if part inprocess; then
         IDLE_PIDS+=($!)
     done
 
-    log "big book, scrolling, long log, a call with a 1 MB and a 500 MB log, dial: $REPETITIONS repetitions, interleaved with the floors"
+    log "big book, scrolling, long log, a call with a 1 MB and a 500 MB log and one with a 1 GiB log rewritten, dial: $REPETITIONS repetitions, interleaved with the floors"
     QT_QPA_PLATFORM=offscreen "$BIN/tellaro_bench" --data="$WORK" --benchmark_repetitions="$REPETITIONS" \
         --benchmark_enable_random_interleaving=true --benchmark_out="$WORK/inprocess.json" \
         ${BENCH_FILTER:+--benchmark_filter="$BENCH_FILTER"} \

@@ -194,6 +194,18 @@ if finish[1] and finish[500]:
     ratio = median(finish[500]) / median(finish[1])
     add("  (500 MB log vs 1 MB log)", "-", "-", f"{ratio:.2f}x", "<= 1.2x", ratio <= 1.2)
 
+# A call with a 1 GiB log that must be rewritten (a lone carriage return), against
+# copying the log, and the memory it takes beyond what the process held.
+rewrite = runs.get("CallLogRewrite_FinishCall/1024", [])
+copy = runs.get("CallLogRewrite_CopyFloor/1024", [])
+if rewrite or copy:
+    ratio = median(rewrite) / median(copy)
+    add("call, 1 GiB log rewritten", f"{median(rewrite):.0f} ms ({len(rewrite)} runs)", f"{median(copy):.0f} ms cp+fsync",
+        f"{ratio:.2f}x", "<= 2x", bool(rewrite) and bool(copy) and ratio <= 2)
+    growth = counters.get("CallLogRewrite_FinishCall/1024", {}).get("peak_growth_mb")
+    if growth is not None:
+        add("  (its memory beyond the process's)", f"{growth:.1f} MB peak", "-", "-", "<= 16 MB", growth <= 16)
+
 # Idle: every run must stay under the target, not only the median.
 idle_runs = lines("idle")
 idle = [r["cpu_ms"] for r in idle_runs]

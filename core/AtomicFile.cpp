@@ -33,15 +33,15 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes)
 }
 
 void WriteFileAtomically(const std::string& path, const std::function<void(TemporaryFile&)>& write,
-    std::optional<std::string_view> appendInPlace)
+    const std::function<void(const std::string& file)>& inPlace)
 {
     TemporaryFile file;
     try {
         file = TemporaryFile::CreateBeside(path);
     } catch (const FileError& e) {
-        if (!appendInPlace || !OnlyInPlace(e, path))
+        if (!inPlace || !OnlyInPlace(e, path))
             throw;
-        AppendToFile(FinalPath(path), *appendInPlace);
+        inPlace(FinalPath(path));
         return;
     }
     write(file);

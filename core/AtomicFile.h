@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,10 +25,10 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // The same, with the content written by `write` into the temporary file. An
 // exception from `write` abandons the new file as any failure does, and is
-// passed on. When the file must be written in place (above), `appendInPlace`
-// is appended to it instead (the caller knows it then holds the rest); with
-// no such text the failure to make a temporary file is thrown.
+// passed on. When the file must be written in place (above), `inPlace`
+// writes it instead, given the file's path with its links followed; without
+// it the failure to make a temporary file is thrown.
 void WriteFileAtomically(const std::string& path, const std::function<void(TemporaryFile&)>& write,
-    std::optional<std::string_view> appendInPlace = std::nullopt);
+    const std::function<void(const std::string& file)>& inPlace = {});
 
 } // namespace tellaro

@@ -6,6 +6,7 @@
 #include "core/FileLock.h"
 #include "core/FilePrimitives.h"
 #include "core/FileSystem.h"
+#include "core/LineEndNormaliser.h"
 #include "core/LineEndScan.h"
 #include "core/LockedAppend.h"
 #include "core/TemporaryFile.h"
@@ -120,7 +121,7 @@ void CallLog::Save(const std::string& path)
                             throw FileChangedWhileHeld {};
                         file.Write(tail);
                     },
-                    std::string_view(tail));
+                    [&tail](const std::string& file) { AppendToFile(file, tail); });
                 written = true;
             } catch (const FileChangedWhileHeld&) {
                 // Cut while it was copied: taken as it is now, below.
@@ -129,14 +130,11 @@ void CallLog::Save(const std::string& path)
     }
     if (!written) {
         // The load rule changes this log (or it changed under the copy, or
-        // was written without the lock since it was held): it
-        // is written as it loads, which in place means over the old bytes,
-        // since lines appended after a zero byte would not load.
-        AnsiString text = LoadedText(ReadAll(HeldFile::Open(path)));
-        text += Tail(text.empty() || EndsWithLineEnd(text));
-        WriteFileAtomically(path, text);
-        writtenSize = text.size();
-        writtenEndsWithLineEnd = EndsWithLineEnd(text);
+        // was written without the lock since it was held): it is written as
+        // it loads.
+        const Written rewritten = RewriteAsItLoads();
+        writtenSize = rewritten.size;
+        writtenEndsWithLineEnd = rewritten.endsWithLineEnd;
     }
     m_unsaved.clear();
     m_callPending = false;
@@ -158,6 +156,38 @@ CallLog::AppendResult CallLog::AppendToHeldFile(FileLock& lock, std::string_view
     if (!SameRegularFile(append->Before(), held) || append->Before().size != m_file.Size())
         return AppendResult::FileChanged;
     return append->Write(&lock, tail) ? AppendResult::Appended : AppendResult::NotHere;
+}
+
+CallLog::Written CallLog::RewriteAsItLoads()
+{
+    const HeldFile old = HeldFile::Open(m_path);
+    Written written;
+    WriteFileAtomically(
+        m_path,
+        [&](TemporaryFile& file) {
+            LineEndNormaliser loaded(LineEndNormaliser::ZeroByte::EndsText);
+            std::string piece;
+            old.ReadWhile([&](std::string_view bytes) {
+                piece.clear();
+                const bool more = loaded.Add(bytes, piece);
+                file.Write(piece);
+                return more;
+            });
+            const AnsiString tail = Tail(loaded.Size() == 0 || loaded.EndsWithLineEnd());
+            file.Write(tail);
+            written = { loaded.Size() + tail.size(),
+                tail.empty() ? loaded.EndsWithLineEnd() : EndsWithLineEnd(tail) };
+        },
+        [&](const std::string& file) {
+            // Over the old bytes from the start, since lines appended after a
+            // zero byte would not load: the text is read whole first, as the
+            // new bytes would overtake the old ones still to be read.
+            AnsiString text = LoadedText(ReadAll(old));
+            text += Tail(text.empty() || EndsWithLineEnd(text));
+            OverwriteFile(file, text);
+            written = { text.size(), EndsWithLineEnd(text) };
+        });
+    return written;
 }
 
 void CallLog::HoldWrittenFile(std::uint64_t size, bool endsWithLineEnd)

@@ -63,6 +63,8 @@ namespace tellaro {
 class CallLog
 {
 public:
+    // The log's name in the program folder.
+    static constexpr std::string_view FileName = "Log.txt";
     // The first line of a new log.
     static constexpr std::string_view Header = "Number,Name,Cost,Date";
     // The lock every writer of "Log.txt" takes, beside it.
@@ -114,6 +116,19 @@ private:
     // the next writer cut off a torn line. Throws FileError when a write or
     // the flush fails, after cutting the file back to its old size.
     AppendResult AppendToHeldFile(FileLock& lock, std::string_view tail);
+    // What a write left in the file: its size, and whether it ends with a
+    // line end.
+    struct Written
+    {
+        std::uint64_t size = 0;
+        bool endsWithLineEnd = false;
+    };
+    // Writes the file as it loads, then the unsaved lines, into a new file
+    // that takes its place: read from the old file and written to the new
+    // one a piece at a time, so that a log of any size costs the memory of a
+    // piece (core/LineEndNormaliser.h). Where the folder refuses new files,
+    // over the old bytes in place, which needs the whole text at once.
+    Written RewriteAsItLoads();
     // Holds the file just written, of that size, without reading it.
     void HoldWrittenFile(std::uint64_t size, bool endsWithLineEnd);
     // The unsaved lines as they follow a text that ends with a line end or

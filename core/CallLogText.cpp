@@ -1,5 +1,6 @@
 #include "core/CallLogText.h"
 
+#include "core/LineEndNormaliser.h"
 #include "core/LineEndScan.h"
 
 #include <cstdint>
@@ -54,23 +55,9 @@ AnsiString NormaliseLineEnds(std::string_view bytes, bool zeroEndsText)
 {
     AnsiString text;
     text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\0') {
-            if (zeroEndsText)
-                break;
-            continue;
-        }
-        if (c == '\r') {
-            text += "\r\n";
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            text += "\r\n";
-        } else {
-            text += c;
-        }
-    }
+    LineEndNormaliser(
+        zeroEndsText ? LineEndNormaliser::ZeroByte::EndsText : LineEndNormaliser::ZeroByte::LeftOut)
+        .Add(bytes, text);
     return text;
 }
 

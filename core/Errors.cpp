@@ -84,7 +84,8 @@ FileError CannotCreateFile(const std::string& path, int code)
 FileError DanglingLinkError(const std::string& link, const std::string& target)
 {
     return FileError(SystemCodes::FileNotFound,
-        "Cannot create file " + link + ": it is a link to " + target + ", which does not exist");
+        std::string(CannotCreateFile(link, SystemCodes::FileNotFound).what()) + ": it is a link to " + target
+            + ", which does not exist");
 }
 
 std::string WithFullStop(const std::string& message)

@@ -28,17 +28,18 @@ FileLock FileLock::Take(const std::string& lockFile, Mode mode, std::chrono::mil
 {
     const FilePrimitives& system = ActiveFilePrimitives();
     int code = 0;
-    const FileHandle handle = system.open(lockFile, OpenFor::Locking, code);
-    if (handle == NoFile) {
+    OwnedFile file = OwnedFile::Open(lockFile, OpenFor::Locking, code);
+    if (!file.IsOpen()) {
         if (!PathExists(lockFile))
             throw FileErrorFromCode(code);
         // Another user's lock file this user may not read: the files it
         // guards are written without it.
         if (code == SystemCodes::AccessDenied)
-            return FileLock(NoFile, State::Unavailable);
+            return FileLock(OwnedFile(), State::Unavailable);
         throw NoLockFile(lockFile);
     }
-    FileLock lock(handle, State::Held);
+    const FileHandle handle = file.Handle();
+    FileLock lock(std::move(file), State::Held);
     FileIdentity identity;
     if (!system.identify(handle, identity, code) || identity.kind != FileKind::Regular)
         throw NoLockFile(lockFile);
@@ -51,7 +52,7 @@ FileLock FileLock::Take(const std::string& lockFile, Mode mode, std::chrono::mil
             break;
         std::this_thread::sleep_for(RetryInterval);
     }
-    system.close(std::exchange(lock.m_handle, NoFile));
+    lock.m_file.Drop();
     lock.m_state = State::Busy;
     return lock;
 }
@@ -62,7 +63,7 @@ FileLock::~FileLock()
 }
 
 FileLock::FileLock(FileLock&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, NoFile))
+    : m_file(std::move(other.m_file))
     , m_state(std::exchange(other.m_state, State::None))
     , m_noteWritten(std::exchange(other.m_noteWritten, false))
 { }
@@ -71,7 +72,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
 {
     if (this != &other) {
         Release();
-        m_handle = std::exchange(other.m_handle, NoFile);
+        m_file = std::move(other.m_file);
         m_state = std::exchange(other.m_state, State::None);
         m_noteWritten = std::exchange(other.m_noteWritten, false);
     }
@@ -80,11 +81,12 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
 
 std::string FileLock::Note() const
 {
-    if (m_handle == NoFile)
+    if (!m_file.IsOpen())
         return {};
     std::string note(NoteLimit, '\0');
     try {
-        const std::size_t n = ActiveFilePrimitives().readAt(m_handle, false, note.data(), note.size(), 0);
+        const std::size_t n
+            = ActiveFilePrimitives().readAt(m_file.Handle(), false, note.data(), note.size(), 0);
         note.resize(n);
     } catch (const FileError&) {
         note.clear();
@@ -96,13 +98,13 @@ bool FileLock::WriteNote(std::string_view note)
 {
     // The handle is fresh from Take and has only been read at offsets, so it
     // writes from the start; a second note would land after the first.
-    if (m_handle == NoFile || m_noteWritten)
+    if (!m_file.IsOpen() || m_noteWritten)
         return false;
     m_noteWritten = true;
     try {
         const FilePrimitives& system = ActiveFilePrimitives();
-        system.truncate(m_handle, 0);
-        system.writeAll(m_handle, note.data(), note.size());
+        system.truncate(m_file.Handle(), 0);
+        system.writeAll(m_file.Handle(), note.data(), note.size());
         return true;
     } catch (const FileError&) {
         ClearNote();
@@ -112,10 +114,10 @@ bool FileLock::WriteNote(std::string_view note)
 
 bool FileLock::ClearNote()
 {
-    if (m_handle == NoFile)
+    if (!m_file.IsOpen())
         return false;
     try {
-        ActiveFilePrimitives().truncate(m_handle, 0);
+        ActiveFilePrimitives().truncate(m_file.Handle(), 0);
         return true;
     } catch (const FileError&) {
         return false;
@@ -126,12 +128,10 @@ void FileLock::Release() noexcept
 {
     m_state = State::None;
     m_noteWritten = false;
-    if (m_handle == NoFile)
+    if (!m_file.IsOpen())
         return;
-    const FilePrimitives& system = ActiveFilePrimitives();
-    const FileHandle handle = std::exchange(m_handle, NoFile);
-    system.unlock(handle);
-    system.close(handle);
+    ActiveFilePrimitives().unlock(m_file.Handle());
+    m_file.Drop();
 }
 
 } // namespace tellaro

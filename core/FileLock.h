@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OwnedFile.h"
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -47,7 +49,7 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    bool IsHeld() const { return m_handle != -1; }
+    bool IsHeld() const { return m_file.IsOpen(); }
     // Another holder kept the lock for the whole wait.
     bool IsBusy() const { return m_state == State::Busy; }
     // The lock file belongs to another user who has not let this one read it.
@@ -77,13 +79,13 @@ private:
         Busy,
         Unavailable,
     };
-    FileLock(std::intptr_t handle, State state)
-        : m_handle(handle)
+    FileLock(OwnedFile file, State state)
+        : m_file(std::move(file))
         , m_state(state)
     { }
     void Release() noexcept;
 
-    std::intptr_t m_handle = -1; // the platform's handle of the open lock file while held
+    OwnedFile m_file; // the open lock file while held
     State m_state = State::None;
     bool m_noteWritten = false;
 };

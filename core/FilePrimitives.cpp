@@ -20,8 +20,8 @@ const FilePrimitives& SystemFilePrimitives()
 {
     using namespace platform;
     static const FilePrimitives primitives { Open, Create, ReadAt, WriteAll, CopyRange, Truncate, Flush,
-        Close, Replace, Link, Remove, TryLock, Unlock, ListFolder, Identify, IdentifyPath, SyncFolder,
-        MakeFolder };
+        Close, Replace, Link, Remove, TryLock, Unlock, ListFolder, Identify, IdentifyPath, IdentifyName,
+        SyncFolder, MakeFolder };
     return primitives;
 }
 

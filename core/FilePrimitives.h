@@ -105,6 +105,9 @@ struct FilePrimitives
     // What a name stands for, its links followed; false, with the code, when
     // it stands for nothing.
     std::function<bool(const std::string& path, FileIdentity&, int& code)> identifyPath;
+    // What a name itself is, a link not followed (a link is Other, and so is
+    // a Windows junction); false, with the code, when there is no such name.
+    std::function<bool(const std::string& path, FileIdentity&, int& code)> identifyName;
     // Flushes a folder's names to disk, where the system can.
     std::function<void(const std::string& folder)> syncFolder;
     // Makes one folder in a folder that is there. Throws FileError (code 80

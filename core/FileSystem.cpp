@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/FilePrimitives.h"
 #include "core/HeldFile.h"
+#include "core/OwnedFile.h"
 
 #include <utility>
 #include <vector>
@@ -123,25 +124,19 @@ void WriteInPlace(const std::string& path, std::string_view bytes, bool append)
 {
     const FilePrimitives& system = ActiveFilePrimitives();
     int code = 0;
-    FileHandle handle = system.open(path, append ? OpenFor::Appending : OpenFor::Writing, code);
-    if (handle == NoFile)
+    OwnedFile file = OwnedFile::Open(path, append ? OpenFor::Appending : OpenFor::Writing, code);
+    if (!file.IsOpen())
         throw CannotCreateFile(path, code);
-    try {
-        FileIdentity identity;
-        if (!system.identify(handle, identity, code))
-            throw CannotCreateFile(path, code);
-        if (identity.kind != FileKind::Regular)
-            throw CannotCreateFile(path, SystemCodes::InvalidName);
-        system.writeAll(handle, bytes.data(), bytes.size());
-        if (!append)
-            system.truncate(handle, bytes.size());
-        system.flush(handle);
-    } catch (...) {
-        system.close(handle);
-        throw;
-    }
-    if (const int failure = system.close(handle); failure != 0)
-        throw FileErrorFromCode(failure);
+    FileIdentity identity;
+    if (!system.identify(file.Handle(), identity, code))
+        throw CannotCreateFile(path, code);
+    if (identity.kind != FileKind::Regular)
+        throw CannotCreateFile(path, SystemCodes::InvalidName);
+    system.writeAll(file.Handle(), bytes.data(), bytes.size());
+    if (!append)
+        system.truncate(file.Handle(), bytes.size());
+    system.flush(file.Handle());
+    file.Close();
 }
 
 } // namespace
@@ -163,6 +158,27 @@ void SyncFolder(const std::string& folder) noexcept
     } catch (...) {
         // Ignored: see the header.
     }
+}
+
+bool IsFolder(const std::string& path)
+{
+    FileIdentity identity;
+    int code = 0;
+    return ActiveFilePrimitives().identifyPath(path, identity, code) && identity.kind == FileKind::Folder;
+}
+
+std::vector<std::string> ListFolder(const std::string& folder)
+{
+    return ActiveFilePrimitives().listFolder(folder);
+}
+
+std::optional<FileIdentity> IdentifyName(const std::string& path)
+{
+    FileIdentity identity;
+    int code = 0;
+    if (!ActiveFilePrimitives().identifyName(path, identity, code))
+        return std::nullopt;
+    return identity;
 }
 
 void RemoveFile(const std::string& path) noexcept

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/FilePrimitives.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The file layer: every file Tellaro writes goes through it (TemporaryFile,
 // WriteFileAtomically, FileLock) and every file it reads (HeldFile,
@@ -27,6 +31,9 @@ std::string NameOf(const std::string& path);
 // True when a file (not a folder, device or pipe) of that name exists; a link
 // counts by its target.
 bool FileExists(const std::string& path);
+
+// True when a folder has that name; a link counts by its target.
+bool IsFolder(const std::string& path);
 
 // True when anything has that name, a dangling link included.
 bool PathExists(const std::string& path);
@@ -63,6 +70,24 @@ bool MakeFolder(const std::string& path);
 // True when WriteFileAtomically could write the file: it can be replaced, or
 // it exists and can be written in place.
 bool CanWriteFile(const std::string& path);
+
+// The names in a folder ("." and ".." left out), in no particular order;
+// empty when it cannot be read.
+std::vector<std::string> ListFolder(const std::string& folder);
+
+// What a name itself is, a link not followed (a link is FileKind::Other);
+// nothing when there is no such name.
+std::optional<FileIdentity> IdentifyName(const std::string& path);
+
+// True when a regular file of that name (a link counts by its target) may be
+// run: it has an execute permission (on Windows, whose files have none, every
+// regular file).
+bool IsRunnableFile(const std::string& path);
+
+// The absolute path of what `path` names with every link, "." and ".."
+// resolved, so that two names of one folder give one text; empty when it
+// names nothing.
+std::string CanonicalPath(const std::string& path);
 
 // Writes bytes into an existing file in place, over its old content from the
 // start, then cuts it to their length, and flushes it. Throws FileError

@@ -17,47 +17,17 @@ constexpr std::size_t BufferSize = 256 * 1024;
 
 } // namespace
 
-HeldFile::~HeldFile()
-{
-    Close();
-}
-
-HeldFile::HeldFile(HeldFile&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, NoFile))
-    , m_regular(other.m_regular)
-    , m_size(other.m_size)
-    , m_modifiedSeconds(other.m_modifiedSeconds)
-    , m_modifiedNanoseconds(other.m_modifiedNanoseconds)
-    , m_device(other.m_device)
-    , m_identity(other.m_identity)
-{ }
-
-HeldFile& HeldFile::operator=(HeldFile&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        m_handle = std::exchange(other.m_handle, NoFile);
-        m_regular = other.m_regular;
-        m_size = other.m_size;
-        m_modifiedSeconds = other.m_modifiedSeconds;
-        m_modifiedNanoseconds = other.m_modifiedNanoseconds;
-        m_device = other.m_device;
-        m_identity = other.m_identity;
-    }
-    return *this;
-}
-
 HeldFile HeldFile::Open(const std::string& path, const std::string& label)
 {
     const std::string& shown = label.empty() ? path : label;
     const FilePrimitives& system = ActiveFilePrimitives();
     int code = 0;
     HeldFile file;
-    file.m_handle = system.open(path, OpenFor::Reading, code);
-    if (file.m_handle == NoFile)
+    file.m_file = OwnedFile::Open(path, OpenFor::Reading, code);
+    if (!file.m_file.IsOpen())
         throw CannotOpenFile(shown, code);
     FileIdentity identity;
-    if (!system.identify(file.m_handle, identity, code))
+    if (!system.identify(file.m_file.Handle(), identity, code))
         throw CannotOpenFile(shown, code);
     if (identity.kind == FileKind::Folder)
         throw CannotOpenFile(shown, SystemCodes::InvalidName);
@@ -86,7 +56,7 @@ std::uint64_t HeldFile::ReadWhile(const std::function<bool(std::string_view)>& p
     const std::unique_ptr<char[]> buffer(new char[BufferSize]);
     std::uint64_t total = 0;
     for (;;) {
-        const std::size_t n = system.readAt(m_handle, !m_regular, buffer.get(), BufferSize, total);
+        const std::size_t n = system.readAt(m_file.Handle(), !m_regular, buffer.get(), BufferSize, total);
         if (n == 0)
             return total;
         total += n;
@@ -109,7 +79,7 @@ std::string HeldFile::ReadUpTo(std::uint64_t limit) const
     std::size_t size = 0;
     while (size < bytes.size()) {
         const std::size_t n
-            = system.readAt(m_handle, !m_regular, bytes.data() + size, bytes.size() - size, size);
+            = system.readAt(m_file.Handle(), !m_regular, bytes.data() + size, bytes.size() - size, size);
         if (n == 0)
             break;
         size += n;
@@ -120,7 +90,7 @@ std::string HeldFile::ReadUpTo(std::uint64_t limit) const
     while (bytes.size() < limit) {
         const std::size_t want
             = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, limit - bytes.size()));
-        const std::size_t n = system.readAt(m_handle, !m_regular, buffer, want, bytes.size());
+        const std::size_t n = system.readAt(m_file.Handle(), !m_regular, buffer, want, bytes.size());
         if (n == 0)
             break;
         bytes.append(buffer, n);
@@ -132,14 +102,14 @@ bool HeldFile::Unchanged() const
 {
     FileIdentity now;
     int code = 0;
-    return m_handle != NoFile && m_regular && ActiveFilePrimitives().identify(m_handle, now, code)
+    return m_file.IsOpen() && m_regular && ActiveFilePrimitives().identify(m_file.Handle(), now, code)
         && now.size == m_size && now.modifiedSeconds == m_modifiedSeconds
         && now.modifiedNanoseconds == m_modifiedNanoseconds;
 }
 
 bool HeldFile::IsFileAt(const std::string& path) const
 {
-    if (m_handle == NoFile)
+    if (!m_file.IsOpen())
         return false;
     const FilePrimitives& system = ActiveFilePrimitives();
     FileIdentity there;
@@ -149,14 +119,12 @@ bool HeldFile::IsFileAt(const std::string& path) const
     // until the last handle closes (older Windows, Wine): it is no longer
     // the file of that name.
     return system.identifyPath(path, there, code) && there.device == m_device && there.index == m_identity
-        && system.identify(m_handle, held, code) && !held.deletePending;
+        && system.identify(m_file.Handle(), held, code) && !held.deletePending;
 }
 
 void HeldFile::Close()
 {
-    if (m_handle != NoFile)
-        ActiveFilePrimitives().close(m_handle);
-    m_handle = NoFile;
+    m_file.Drop();
     m_regular = false;
     m_size = 0;
 }

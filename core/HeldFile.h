@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OwnedFile.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,18 +21,13 @@ class HeldFile
 {
 public:
     HeldFile() = default;
-    ~HeldFile();
-    HeldFile(HeldFile&& other) noexcept;
-    HeldFile& operator=(HeldFile&& other) noexcept;
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
 
     // Opens the file for reading, without blocking: a pipe or device of that
     // name cannot hang the caller. A folder is refused. Throws FileError
     // "Cannot open file <label>" (the path when no label is given).
     static HeldFile Open(const std::string& path, const std::string& label = {});
 
-    bool IsOpen() const { return m_handle != -1; }
+    bool IsOpen() const { return m_file.IsOpen(); }
     // False for a device, a pipe and the like: only a regular file can be
     // held and copied.
     bool IsRegular() const { return m_regular; }
@@ -61,12 +58,12 @@ public:
     bool IsFileAt(const std::string& path) const;
 
     // The platform's handle of the open file, for the file layer's own use.
-    std::intptr_t NativeHandle() const { return m_handle; }
+    FileHandle NativeHandle() const { return m_file.Handle(); }
 
     void Close();
 
 private:
-    std::intptr_t m_handle = -1; // the platform's handle while open
+    OwnedFile m_file; // open until closed
     bool m_regular = false;
     std::uint64_t m_size = 0;
     std::int64_t m_modifiedSeconds = 0;

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/FileSystem.h"
 #include "core/HeldFile.h"
+#include "core/OwnedFile.h"
 
 #include <charconv>
 #include <utility>
@@ -56,20 +57,14 @@ void CutFile(const std::string& path, const FileIdentity& identity, std::uint64_
 {
     const FilePrimitives& system = ActiveFilePrimitives();
     int code = 0;
-    const FileHandle handle = system.open(path, OpenFor::Writing, code);
-    if (handle == NoFile)
+    const OwnedFile file = OwnedFile::Open(path, OpenFor::Writing, code);
+    if (!file.IsOpen())
         throw CannotCreateFile(path, code);
-    try {
-        FileIdentity now;
-        if (system.identify(handle, now, code) && SameRegularFile(now, identity) && now.size > size) {
-            system.truncate(handle, size);
-            system.flush(handle);
-        }
-    } catch (...) {
-        system.close(handle);
-        throw;
+    FileIdentity now;
+    if (system.identify(file.Handle(), now, code) && SameRegularFile(now, identity) && now.size > size) {
+        system.truncate(file.Handle(), size);
+        system.flush(file.Handle());
     }
-    system.close(handle);
 }
 
 } // namespace
@@ -142,38 +137,25 @@ void LockedAppend::MendTornAppend(FileLock& lock, const std::string& path, Torn 
 
 std::optional<LockedAppend> LockedAppend::Open(const std::string& path, int& code)
 {
-    const FilePrimitives& system = ActiveFilePrimitives();
-    const FileHandle handle = system.open(path, OpenFor::Appending, code);
-    if (handle == NoFile)
+    OwnedFile file = OwnedFile::Open(path, OpenFor::Appending, code);
+    if (!file.IsOpen())
         return std::nullopt;
     FileIdentity before;
     int ignored = 0;
-    if (!system.identify(handle, before, ignored))
+    if (!ActiveFilePrimitives().identify(file.Handle(), before, ignored))
         before = FileIdentity {};
-    return LockedAppend(path, handle, before);
+    return LockedAppend(path, std::move(file), before);
 }
 
-LockedAppend::LockedAppend(std::string path, FileHandle handle, const FileIdentity& before)
+LockedAppend::LockedAppend(std::string path, OwnedFile file, const FileIdentity& before)
     : m_path(std::move(path))
-    , m_handle(handle)
+    , m_file(std::move(file))
     , m_before(before)
 { }
 
-LockedAppend::LockedAppend(LockedAppend&& other) noexcept
-    : m_path(std::move(other.m_path))
-    , m_handle(std::exchange(other.m_handle, NoFile))
-    , m_before(other.m_before)
-{ }
-
-LockedAppend::~LockedAppend()
-{
-    if (m_handle != NoFile)
-        ActiveFilePrimitives().close(m_handle);
-}
-
 bool LockedAppend::Write(FileLock* lock, std::string_view tail)
 {
-    if (m_handle == NoFile)
+    if (!m_file.IsOpen())
         throw FileErrorFromCode(SystemCodes::InvalidHandle);
     const FilePrimitives& system = ActiveFilePrimitives();
     const bool noted = lock != nullptr && lock->IsHeld();
@@ -181,26 +163,20 @@ bool LockedAppend::Write(FileLock* lock, std::string_view tail)
         && !lock->WriteNote(
             NoteText({ m_before.device, m_before.index, m_before.size, m_before.size + tail.size() })))
         return false;
-    // On a failure the file is cut back as it was; when even the cut fails,
-    // the note stays and the next writer cuts off what is not whole.
-    const auto cutBack = [&] {
+    try {
+        system.writeAll(m_file.Handle(), tail.data(), tail.size());
+        system.flush(m_file.Handle());
+        m_file.Close();
+    } catch (const FileError&) {
+        // The file is cut back as it was; when even the cut fails, the note
+        // stays and the next writer cuts off what is not whole.
+        m_file.Drop();
         try {
             CutFile(m_path, m_before, m_before.size);
             if (noted)
                 lock->ClearNote();
         } catch (const FileError&) { }
-    };
-    try {
-        system.writeAll(m_handle, tail.data(), tail.size());
-        system.flush(m_handle);
-    } catch (const FileError&) {
-        system.close(std::exchange(m_handle, NoFile));
-        cutBack();
         throw;
-    }
-    if (const int failure = system.close(std::exchange(m_handle, NoFile)); failure != 0) {
-        cutBack();
-        throw FileErrorFromCode(failure);
     }
     if (noted)
         lock->ClearNote();

@@ -2,6 +2,7 @@
 
 #include "core/FileLock.h"
 #include "core/FilePrimitives.h"
+#include "core/OwnedFile.h"
 
 #include <optional>
 #include <string>
@@ -56,11 +57,10 @@ public:
     // file is, Before() names no regular file.
     static std::optional<LockedAppend> Open(const std::string& path, int& code);
 
-    LockedAppend(LockedAppend&& other) noexcept;
+    LockedAppend(LockedAppend&& other) noexcept = default;
     LockedAppend& operator=(LockedAppend&&) = delete;
     LockedAppend(const LockedAppend&) = delete;
     LockedAppend& operator=(const LockedAppend&) = delete;
-    ~LockedAppend();
 
     // The file as it was opened: its identity and size.
     const FileIdentity& Before() const { return m_before; }
@@ -73,10 +73,10 @@ public:
     bool Write(FileLock* lock, std::string_view tail);
 
 private:
-    LockedAppend(std::string path, FileHandle handle, const FileIdentity& before);
+    LockedAppend(std::string path, OwnedFile file, const FileIdentity& before);
 
     std::string m_path;
-    FileHandle m_handle = NoFile;
+    OwnedFile m_file; // open until written
     FileIdentity m_before;
 };
 

@@ -25,6 +25,7 @@ void Unlock(FileHandle file);
 std::vector<std::string> ListFolder(const std::string& folder);
 bool Identify(FileHandle file, FileIdentity& identity, int& code);
 bool IdentifyPath(const std::string& path, FileIdentity& identity, int& code);
+bool IdentifyName(const std::string& path, FileIdentity& identity, int& code);
 void SyncFolder(const std::string& folder);
 void MakeFolder(const std::string& folder);
 

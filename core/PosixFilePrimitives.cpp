@@ -45,6 +45,18 @@ FileIdentity IdentityOf(const struct stat& info)
     return identity;
 }
 
+// What a stat call that returned `result` found in `info`; false, with the
+// code, when it failed.
+bool Identified(int result, const struct stat& info, FileIdentity& identity, int& code)
+{
+    if (result != 0) {
+        code = SystemCodeFromErrno(errno);
+        return false;
+    }
+    identity = IdentityOf(info);
+    return true;
+}
+
 FileHandle Opened(int fd, int& code)
 {
     if (fd < 0)
@@ -233,12 +245,7 @@ bool platform::Identify(FileHandle handle, FileIdentity& identity, int& code)
     struct stat info
     {
     };
-    if (::fstat(Fd(handle), &info) != 0) {
-        code = SystemCodeFromErrno(errno);
-        return false;
-    }
-    identity = IdentityOf(info);
-    return true;
+    return Identified(::fstat(Fd(handle), &info), info, identity, code);
 }
 
 bool platform::IdentifyPath(const std::string& path, FileIdentity& identity, int& code)
@@ -246,12 +253,15 @@ bool platform::IdentifyPath(const std::string& path, FileIdentity& identity, int
     struct stat info
     {
     };
-    if (::stat(path.c_str(), &info) != 0) {
-        code = SystemCodeFromErrno(errno);
-        return false;
-    }
-    identity = IdentityOf(info);
-    return true;
+    return Identified(::stat(path.c_str(), &info), info, identity, code);
+}
+
+bool platform::IdentifyName(const std::string& path, FileIdentity& identity, int& code)
+{
+    struct stat info
+    {
+    };
+    return Identified(::lstat(path.c_str(), &info), info, identity, code);
 }
 
 void platform::SyncFolder(const std::string& folder)

@@ -3,6 +3,8 @@
 #include "core/Errors.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,6 +65,21 @@ std::string FinalPath(const std::string& path)
         current = !target.empty() && target.front() == '/' ? target : FolderOf(current) + "/" + target;
     }
     throw FileErrorFromErrno(ELOOP);
+}
+
+bool IsRunnableFile(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+        && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+std::string CanonicalPath(const std::string& path)
+{
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
 }
 
 bool FolderTakesNewFiles(const std::string& folder)

@@ -1,5 +1,6 @@
 #include "core/ProgramFile.h"
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,18 @@ std::string ProgramFile()
             return {};
         if (static_cast<std::size_t>(length) < buffer.size())
             return std::string(buffer.data(), static_cast<std::size_t>(length));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string ProcessWorkingFolder()
+{
+    std::vector<char> buffer(256);
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()))
+            return buffer.data();
+        if (errno != ERANGE)
+            return {};
         buffer.resize(buffer.size() * 2);
     }
 }

@@ -2,9 +2,7 @@
 
 #include "core/ProgramFile.h"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace tellaro {
 
@@ -15,8 +13,7 @@ std::string ProgramFolder()
     if (last != std::string::npos)
         return file.substr(0, last + 1);
     // Without a way to find the program file, the working folder stands in.
-    std::error_code ec;
-    std::string folder = std::filesystem::current_path(ec).string();
+    std::string folder = ProcessWorkingFolder();
     if (folder.empty() || folder.back() != PathSeparator)
         folder += PathSeparator;
     return folder;

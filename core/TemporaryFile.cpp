@@ -52,9 +52,9 @@ TemporaryFile TemporaryFile::CreateBeside(const std::string& linkOrTarget)
 
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         std::string path = TemporaryNameFor(target);
-        const FileHandle handle = system.create(path, like, code);
-        if (handle != NoFile)
-            return TemporaryFile(target, std::move(path), handle);
+        OwnedFile file(system.create(path, like, code));
+        if (file.IsOpen())
+            return TemporaryFile(target, std::move(path), std::move(file));
         if (code != SystemCodes::FileExists)
             throw CannotCreateFile(linkOrTarget, code);
     }
@@ -67,7 +67,7 @@ TemporaryFile TemporaryFile::LinkTo(const std::string& linkOrFile)
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         std::string path = TemporaryNameFor(existing);
         if (ActiveFilePrimitives().link(existing, path))
-            return TemporaryFile(existing, std::move(path), NoFile);
+            return TemporaryFile(existing, std::move(path), OwnedFile());
     }
     throw FileErrorFromCode(SystemCodes::FileExists);
 }
@@ -80,7 +80,7 @@ TemporaryFile::~TemporaryFile()
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
     : m_target(std::move(other.m_target))
     , m_path(std::exchange(other.m_path, {}))
-    , m_handle(std::exchange(other.m_handle, NoFile))
+    , m_file(std::move(other.m_file))
 { }
 
 TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept
@@ -89,21 +89,21 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept
         Discard();
         m_target = std::move(other.m_target);
         m_path = std::exchange(other.m_path, {});
-        m_handle = std::exchange(other.m_handle, NoFile);
+        m_file = std::move(other.m_file);
     }
     return *this;
 }
 
 void TemporaryFile::Write(std::string_view bytes)
 {
-    if (m_handle == NoFile)
+    if (!m_file.IsOpen())
         throw FileErrorFromCode(SystemCodes::InvalidHandle);
-    ActiveFilePrimitives().writeAll(m_handle, bytes.data(), bytes.size());
+    ActiveFilePrimitives().writeAll(m_file.Handle(), bytes.data(), bytes.size());
 }
 
 bool TemporaryFile::CopyFrom(const HeldFile& from)
 {
-    if (m_handle == NoFile)
+    if (!m_file.IsOpen())
         throw FileErrorFromCode(SystemCodes::InvalidHandle);
     if (!from.IsOpen() || !from.IsRegular())
         return false;
@@ -113,7 +113,7 @@ bool TemporaryFile::CopyFrom(const HeldFile& from)
     std::uint64_t copied = 0;
     // Inside the system where it can; through a buffer where it cannot.
     while (copied < size) {
-        const std::optional<std::uint64_t> n = system.copyRange(in, m_handle, copied, size - copied);
+        const std::optional<std::uint64_t> n = system.copyRange(in, m_file.Handle(), copied, size - copied);
         if (!n)
             break;
         if (*n == 0)
@@ -129,7 +129,7 @@ bool TemporaryFile::CopyFrom(const HeldFile& from)
         const std::size_t n = system.readAt(in, false, buffer.get(), static_cast<std::size_t>(want), copied);
         if (n == 0)
             return false;
-        system.writeAll(m_handle, buffer.get(), n);
+        system.writeAll(m_file.Handle(), buffer.get(), n);
         copied += n;
     }
     return true;
@@ -137,12 +137,10 @@ bool TemporaryFile::CopyFrom(const HeldFile& from)
 
 void TemporaryFile::Flush()
 {
-    if (m_handle == NoFile)
+    if (!m_file.IsOpen())
         return;
-    const FilePrimitives& system = ActiveFilePrimitives();
-    system.flush(m_handle);
-    if (const int code = system.close(std::exchange(m_handle, NoFile)); code != 0)
-        throw FileErrorFromCode(code);
+    ActiveFilePrimitives().flush(m_file.Handle());
+    m_file.Close();
 }
 
 void TemporaryFile::ReplaceTarget()
@@ -167,15 +165,9 @@ bool TemporaryFile::LinkAs(const std::string& name)
     return true;
 }
 
-void TemporaryFile::Close() noexcept
-{
-    if (m_handle != NoFile)
-        ActiveFilePrimitives().close(std::exchange(m_handle, NoFile));
-}
-
 void TemporaryFile::Discard() noexcept
 {
-    Close();
+    m_file.Drop();
     if (!m_path.empty())
         RemoveFile(m_path);
     m_path.clear();

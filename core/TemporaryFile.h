@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OwnedFile.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,17 +72,16 @@ public:
     void RenameTo(const std::string& name);
 
 private:
-    TemporaryFile(std::string target, std::string path, std::intptr_t handle)
+    TemporaryFile(std::string target, std::string path, OwnedFile file)
         : m_target(std::move(target))
         , m_path(std::move(path))
-        , m_handle(handle)
+        , m_file(std::move(file))
     { }
-    void Close() noexcept;
     void Discard() noexcept;
 
     std::string m_target;
     std::string m_path; // empty once the file has taken its place
-    std::intptr_t m_handle = -1; // the platform's handle while open
+    OwnedFile m_file; // open until flushed
 };
 
 // Removes the temporary files beside target that a writer stopped half-way

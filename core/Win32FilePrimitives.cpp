@@ -370,6 +370,30 @@ bool platform::IdentifyPath(const std::string& path, FileIdentity& identity, int
     return identified;
 }
 
+bool platform::IdentifyName(const std::string& path, FileIdentity& identity, int& code)
+{
+    // The name itself: a symbolic link or a junction is opened, not what it
+    // leads to.
+    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        code = win32::SystemCode(::GetLastError());
+        return false;
+    }
+    bool identified = Identify(Held(handle), identity, code);
+    // Other reparse points (a file a cloud service keeps elsewhere, a
+    // deduplicated one) are the files they stand for.
+    FILE_ATTRIBUTE_TAG_INFO tag {};
+    if (identified && ::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)
+        && (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+        && (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT)) {
+        identity.kind = FileKind::Other;
+        identity.size = 0;
+    }
+    ::CloseHandle(handle);
+    return identified;
+}
+
 void platform::SyncFolder(const std::string& folder)
 {
     // Renames are made with MOVEFILE_WRITE_THROUGH; a new link (LinkAs) is

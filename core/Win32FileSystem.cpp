@@ -88,6 +88,40 @@ std::string FinalPath(const std::string& path)
     throw FileErrorFromCode(SystemCodes::InvalidName);
 }
 
+bool IsRunnableFile(const std::string& path)
+{
+    return FileExists(path);
+}
+
+std::string CanonicalPath(const std::string& path)
+{
+    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    std::vector<wchar_t> name(MAX_PATH);
+    DWORD length = 0;
+    for (;;) {
+        length = ::GetFinalPathNameByHandleW(
+            handle, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length < name.size())
+            break;
+        name.resize(length + 1);
+    }
+    ::CloseHandle(handle);
+    if (length == 0)
+        return {};
+    // The system hands it back in its long form: "\\?\C:\..." or
+    // "\\?\UNC\server\share\...".
+    std::wstring text(name.data(), length);
+    if (text.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        text = L"\\\\" + text.substr(8);
+    else if (text.rfind(L"\\\\?\\", 0) == 0)
+        text = text.substr(4);
+    return win32::Utf8(text.data(), text.size());
+}
+
 bool FolderTakesNewFiles(const std::string& folder)
 {
     const auto info = win32::Look(folder);

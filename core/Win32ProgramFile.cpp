@@ -1,5 +1,7 @@
 #include "core/ProgramFile.h"
 
+#include "core/Win32Files.h"
+
 #include <string>
 #include <vector>
 
@@ -14,18 +16,24 @@ std::string ProgramFile()
         const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0)
             return {};
-        if (length < buffer.size()) {
-            const int size = WideCharToMultiByte(
-                CP_UTF8, 0, buffer.data(), static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-            std::string path(static_cast<std::size_t>(size), '\0');
-            WideCharToMultiByte(
-                CP_UTF8, 0, buffer.data(), static_cast<int>(length), path.data(), size, nullptr, nullptr);
-            return path;
-        }
+        if (length < buffer.size())
+            return win32::Utf8(buffer.data(), length);
         if (buffer.size() >= 32768 * 2)
             return {};
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string ProcessWorkingFolder()
+{
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    if (size == 0)
+        return {};
+    std::vector<wchar_t> buffer(size);
+    const DWORD length = GetCurrentDirectoryW(size, buffer.data());
+    if (length == 0 || length >= size)
+        return {};
+    return win32::Utf8(buffer.data(), length);
 }
 
 } // namespace tellaro

@@ -8,11 +8,6 @@ namespace tellaro::db {
 
 namespace {
 
-[[noreturn]] void Fail(int line, const std::string& reason)
-{
-    throw ExchangeFileError("line " + std::to_string(line) + ": " + reason);
-}
-
 bool NeedsQuotes(const std::string& field)
 {
     if (field.empty())
@@ -50,7 +45,7 @@ ContactRows ParseCsv(std::string_view text)
                 ++i;
                 for (;;) {
                     if (i >= text.size())
-                        Fail(quoteLine, "a quoted field is never closed");
+                        FailAtLine(quoteLine, "a quoted field is never closed");
                     const char c = text[i];
                     if (c == '"') {
                         if (i + 1 < text.size() && text[i + 1] == '"') {
@@ -67,11 +62,11 @@ ContactRows ParseCsv(std::string_view text)
                     ++i;
                 }
                 if (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n')
-                    Fail(line, "a quoted field must be followed by a comma or the end of the line");
+                    FailAtLine(line, "a quoted field must be followed by a comma or the end of the line");
             } else {
                 while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
                     if (text[i] == '"')
-                        Fail(line, "a quote inside a field that does not start with a quote");
+                        FailAtLine(line, "a quote inside a field that does not start with a quote");
                     field += text[i];
                     ++i;
                 }
@@ -85,7 +80,7 @@ ContactRows ParseCsv(std::string_view text)
                 if (i + 1 < text.size() && text[i + 1] == '\n')
                     ++i;
                 else
-                    Fail(line, "a carriage return without a line feed");
+                    FailAtLine(line, "a carriage return without a line feed");
             }
             if (i < text.size())
                 ++i; // the line feed
@@ -95,21 +90,21 @@ ContactRows ParseCsv(std::string_view text)
         std::u32string check;
         for (const std::string& f : row)
             if (!DecodeUtf8(f, check))
-                Fail(rowLine, "the text is not valid UTF-8");
+                FailAtLine(rowLine, NotUtf8Text);
         if (!haveHeader) {
             data.columns = row;
             haveHeader = true;
             continue;
         }
         if (row.size() != data.columns.size())
-            Fail(rowLine,
+            FailAtLine(rowLine,
                 std::to_string(row.size()) + (row.size() == 1 ? " field" : " fields") + ", the header has "
                     + std::to_string(data.columns.size()));
         data.rows.push_back(std::move(row));
         data.lines.push_back(rowLine);
     }
     if (!haveHeader)
-        Fail(1, "the file is empty; the first line must name the columns");
+        FailAtLine(1, "the file is empty; the first line must name the columns");
     return data;
 }
 

@@ -49,8 +49,8 @@ void CheckCommon(std::string_view file, const std::string& label, Header& h)
     h.version = static_cast<unsigned char>(file[OffFileVersion]);
     if (h.version < 3 || h.version > 12)
         Damaged(label, "unknown file version " + std::to_string(h.version));
-    if (maxTableSize < 1 || maxTableSize > 32)
-        Damaged(label, "block size " + std::to_string(maxTableSize) + "K is not valid");
+    if (const std::string problem = BlockSizeProblem(maxTableSize); !problem.empty())
+        Damaged(label, problem);
     h.blockSize = maxTableSize * 1024;
 
     if (h.headerSize < 0x58 || static_cast<std::size_t>(h.headerSize) > file.size())
@@ -132,6 +132,27 @@ void Put32(std::string& b, std::size_t at, std::uint32_t v)
 {
     Put16(b, at, static_cast<std::uint16_t>(v & 0xFFFF));
     Put16(b, at + 2, static_cast<std::uint16_t>(v >> 16));
+}
+
+std::string BlockSizeProblem(int kilobytes)
+{
+    if (kilobytes >= 1 && kilobytes <= 32)
+        return {};
+    return "block size " + std::to_string(kilobytes) + "K is not valid";
+}
+
+std::string FieldNameProblem(const std::string& name)
+{
+    return "the field name \"" + name + "\" is not valid";
+}
+
+void PutBlockCounts(std::string& header, std::uint32_t records, std::uint16_t blocks)
+{
+    Put32(header, OffNumRecords, records);
+    Put16(header, OffUsedBlocks, blocks);
+    Put16(header, OffFileBlocks, blocks);
+    Put16(header, OffFirstBlock, blocks > 0 ? 1 : 0);
+    Put16(header, OffLastBlock, blocks);
 }
 
 bool IsKnownFieldType(int type, int size)

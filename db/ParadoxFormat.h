@@ -129,6 +129,18 @@ std::uint32_t Get32(std::string_view bytes, std::size_t at);
 void Put16(std::string& bytes, std::size_t at, std::uint16_t value);
 void Put32(std::string& bytes, std::size_t at, std::uint32_t value);
 
+// What is wrong with a block size of that many kilobytes ("block size 40K
+// is not valid"); empty for the sizes a table may have, 1K to 32K.
+std::string BlockSizeProblem(int kilobytes);
+
+// "the field name \"X\" is not valid": a name a new table cannot have.
+std::string FieldNameProblem(const std::string& name);
+
+// Writes the header fields that count a file's records (or index entries)
+// and blocks, for blocks 1 to `blocks` written in order: the used and the
+// file's blocks, the first and the last (0 and 0 for none).
+void PutBlockCounts(std::string& header, std::uint32_t records, std::uint16_t blocks);
+
 // The fixed part of every header: what a reader takes first.
 inline constexpr std::size_t FixedHeaderSize = 0x58;
 

@@ -150,11 +150,7 @@ void ParadoxTable::WriteDataFile(const std::function<void(std::string_view)>& pi
 
     using namespace paradox;
     std::string header = m_headerBytes;
-    Put32(header, OffNumRecords, static_cast<std::uint32_t>(count));
-    Put16(header, OffUsedBlocks, static_cast<std::uint16_t>(blocks));
-    Put16(header, OffFileBlocks, static_cast<std::uint16_t>(blocks));
-    Put16(header, OffFirstBlock, static_cast<std::uint16_t>(blocks > 0 ? 1 : 0));
-    Put16(header, OffLastBlock, static_cast<std::uint16_t>(blocks));
+    PutBlockCounts(header, static_cast<std::uint32_t>(count), static_cast<std::uint16_t>(blocks));
     Put16(header, OffFirstFreeBlock, 0);
     Put32(header, OffAutoInc, static_cast<std::uint32_t>(m_header.autoInc));
     piece(header);
@@ -210,7 +206,7 @@ ParadoxTable ParadoxTable::NewAlphaTable(
     for (const auto& [name, size] : fieldList) {
         const std::optional<std::string> stored = codes->Encode(name);
         if (!stored)
-            throw TableError("Cannot make a new table: the field name \"" + name + "\" is not valid");
+            paradox::CannotMakeTable(paradox::FieldNameProblem(name));
         fields.push_back({ paradox::TypeAlpha, size, *stored });
     }
     // The table's name, then after its end Tellaro's mark.

@@ -32,11 +32,6 @@ std::size_t RoundUpToHeaderUnit(std::size_t n)
     return (n + HeaderUnit - 1) / HeaderUnit * HeaderUnit;
 }
 
-[[noreturn]] void CannotMake(const std::string& reason)
-{
-    throw TableError("Cannot make a new table: " + reason);
-}
-
 // The index's own name: the table's name with ".PX" for ".DB".
 std::string IndexName(std::string_view tableName)
 {
@@ -59,31 +54,36 @@ struct Entry
 
 } // namespace
 
+void CannotMakeTable(const std::string& reason)
+{
+    throw TableError("Cannot make a new table: " + reason);
+}
+
 std::string NewDataFileHeader(const std::vector<FieldDesc>& fields, int keyFields, std::string_view nameArea,
     int blockKilobytes, int codePage)
 {
     const std::size_t count = fields.size();
     if (count < 1 || count > 255)
-        CannotMake(std::to_string(count) + " fields is not a number a table can have");
+        CannotMakeTable(std::to_string(count) + " fields is not a number a table can have");
     if (keyFields < 0 || keyFields > static_cast<int>(count))
-        CannotMake(std::to_string(keyFields) + " key fields is not valid");
-    if (blockKilobytes < 1 || blockKilobytes > 32)
-        CannotMake("block size " + std::to_string(blockKilobytes) + "K is not valid");
+        CannotMakeTable(std::to_string(keyFields) + " key fields is not valid");
+    if (const std::string problem = BlockSizeProblem(blockKilobytes); !problem.empty())
+        CannotMakeTable(problem);
     int recordSize = 0;
     std::size_t namesBytes = 0;
     for (const FieldDesc& f : fields) {
         if (!IsKnownFieldType(f.type, f.size) || f.type == TypeBcd)
-            CannotMake("field type " + std::to_string(f.type) + " of size " + std::to_string(f.size)
+            CannotMakeTable("field type " + std::to_string(f.type) + " of size " + std::to_string(f.size)
                 + " is not valid");
         if (f.name.empty() || f.name.size() > MaxFieldNameLength || f.name.find('\0') != std::string::npos)
-            CannotMake("the field name \"" + f.name + "\" is not valid");
+            CannotMakeTable(FieldNameProblem(f.name));
         recordSize += f.size;
         namesBytes += f.name.size() + 1;
     }
     if (recordSize + static_cast<int>(BlockHeaderSize) > blockKilobytes * 1024)
-        CannotMake("a record of " + std::to_string(recordSize) + " bytes does not fit a block");
+        CannotMakeTable("a record of " + std::to_string(recordSize) + " bytes does not fit a block");
     if (nameArea.size() > TableNameLength(NewTableVersion))
-        CannotMake("the table name is too long");
+        CannotMakeTable("the table name is too long");
 
     // After the fixed part: the field list, a pointer to the table name, a
     // pointer per field name (pointers are only used in memory: 0 here), the
@@ -219,11 +219,7 @@ std::string PrimaryIndexFile(
     Put16(file, OffHeaderSize, static_cast<std::uint16_t>(HeaderUnit));
     file[OffFileType] = static_cast<char>(PrimaryIndex);
     file[OffMaxTableSize] = static_cast<char>(blockSize / 1024);
-    Put32(file, OffNumRecords, static_cast<std::uint32_t>(totalEntries));
-    Put16(file, OffUsedBlocks, static_cast<std::uint16_t>(totalBlocks));
-    Put16(file, OffFileBlocks, static_cast<std::uint16_t>(totalBlocks));
-    Put16(file, OffFirstBlock, static_cast<std::uint16_t>(totalBlocks > 0 ? 1 : 0));
-    Put16(file, OffLastBlock, static_cast<std::uint16_t>(totalBlocks));
+    PutBlockCounts(file, static_cast<std::uint32_t>(totalEntries), static_cast<std::uint16_t>(totalBlocks));
     Put16(file, OffUnknown12, 17);
     Put16(file, OffIndexRoot, static_cast<std::uint16_t>(totalBlocks > 0 ? 1 : 0));
     file[OffIndexLevels] = static_cast<char>(levelCount);

@@ -12,6 +12,10 @@
 // ReadIndexLeaves, and pxlib's reader reads it.
 namespace tellaro::db::paradox {
 
+// Throws the TableError of a new table that cannot be made: "Cannot make a
+// new table: <reason>".
+[[noreturn]] void CannotMakeTable(const std::string& reason);
+
 // The header of a new, empty Paradox 7 data file holding `fields` (each
 // name in the table's code page, at most MaxFieldNameLength bytes), keyed on
 // the first keyFields of them (0: a table without key). nameArea is what

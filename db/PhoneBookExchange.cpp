@@ -25,6 +25,15 @@ bool EndsWith(const std::string& s, const std::string& suffix)
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// The format the file's name asks for; ExchangeFileError for any other name.
+ExchangeFormat FormatOf(const std::string& path)
+{
+    const std::optional<ExchangeFormat> format = ExchangeFormatFor(path);
+    if (!format)
+        throw ExchangeFileError(path + ": the file name must end in .csv or .vcf");
+    return *format;
+}
+
 } // namespace
 
 std::optional<ExchangeFormat> ExchangeFormatFor(const std::string& path)
@@ -75,10 +84,10 @@ ImportResult AddContacts(PhoneBookTable& table, const ContactRows& data)
         haveName = haveName || field == table.NameField();
         haveNumber = haveNumber || field == table.NumberField();
     }
-    if (!haveName)
-        throw ExchangeFileError(std::string("line 1: no column \"") + PhoneBookTable::NameFieldName + "\"");
-    if (!haveNumber)
-        throw ExchangeFileError(std::string("line 1: no column \"") + PhoneBookTable::NumberFieldName + "\"");
+    for (const auto& [present, column] : { std::pair(haveName, PhoneBookTable::NameFieldName),
+             std::pair(haveNumber, PhoneBookTable::NumberFieldName) })
+        if (!present)
+            FailAtLine(1, std::string("no column \"") + column + "\"");
 
     ImportResult result;
     std::vector<FieldChanges> records;
@@ -110,14 +119,12 @@ ImportResult AddContacts(PhoneBookTable& table, const ContactRows& data)
 
 ImportResult ImportContacts(PhoneBookTable& table, const std::string& path)
 {
-    const std::optional<ExchangeFormat> format = ExchangeFormatFor(path);
-    if (!format)
-        throw ExchangeFileError(path + ": the file name must end in .csv or .vcf");
+    const ExchangeFormat format = FormatOf(path);
     const std::string text = ReadWholeFile(path, path);
     try {
-        ContactRows data = *format == ExchangeFormat::Csv ? ParseCsv(text) : ParseVCards(text);
+        ContactRows data = format == ExchangeFormat::Csv ? ParseCsv(text) : ParseVCards(text);
         int withoutNumber = 0;
-        if (*format == ExchangeFormat::Csv)
+        if (format == ExchangeFormat::Csv)
             if (std::optional<AddressBookRows> book = FromAddressBookExport(data)) {
                 data = std::move(book->rows);
                 withoutNumber = book->withoutNumber;
@@ -138,11 +145,9 @@ ImportResult ImportContacts(PhoneBookTable& table, const std::string& path)
 
 void ExportContacts(const PhoneBookTable& table, const std::string& path)
 {
-    const std::optional<ExchangeFormat> format = ExchangeFormatFor(path);
-    if (!format)
-        throw ExchangeFileError(path + ": the file name must end in .csv or .vcf");
-    const ContactRows data = ContactsOf(table, *format);
-    WriteFileAtomically(path, *format == ExchangeFormat::Csv ? FormatCsv(data) : FormatVCards(data));
+    const ExchangeFormat format = FormatOf(path);
+    const ContactRows data = ContactsOf(table, format);
+    WriteFileAtomically(path, format == ExchangeFormat::Csv ? FormatCsv(data) : FormatVCards(data));
 }
 
 } // namespace tellaro::db

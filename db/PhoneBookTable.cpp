@@ -24,7 +24,8 @@ void PhoneBookTable::Create(const std::string& folder)
     const PhoneBookFiles files(folder);
     const FileLock lock = files.LockForWriting();
     ParadoxTable table = ParadoxTable::NewAlphaTable(
-        { { NameFieldName, CreatedNameLength }, { NumberFieldName, CreatedNumberLength } }, 2, DataFileName);
+        { { NameFieldName, CreatedNameLength }, { NumberFieldName, CreatedNumberLength } }, 2,
+        PhoneBookFiles::DataFileName);
     files.Create(table);
 }
 
@@ -46,10 +47,10 @@ bool PhoneBookTable::Reindex(const std::string& folder)
 
 void PhoneBookTable::CheckPhoneBookFields(const ParadoxTable& table)
 {
-    if (table.FindField(NameFieldName) < 0)
-        throw TableError(std::string(DataFileName) + " has no field named \"" + NameFieldName + "\"");
-    if (table.FindField(NumberFieldName) < 0)
-        throw TableError(std::string(DataFileName) + " has no field named \"" + NumberFieldName + "\"");
+    for (const char* field : { NameFieldName, NumberFieldName })
+        if (table.FindField(field) < 0)
+            throw TableError(
+                std::string(PhoneBookFiles::DataFileName) + " has no field named \"" + field + "\"");
 }
 
 void PhoneBookTable::Hold(ParadoxTable table)
@@ -199,10 +200,15 @@ void PhoneBookTable::InsertRecords(
         Commit(InsertManyEdit { records, labels });
 }
 
-int PhoneBookTable::UpdateRecord(int record, const FieldChanges& changes)
+void PhoneBookTable::CheckRecord(int record) const
 {
     if (record < 0 || record >= RecordCount())
         throw DatasetStateError("There is no record " + std::to_string(record + 1));
+}
+
+int PhoneBookTable::UpdateRecord(int record, const FieldChanges& changes)
+{
+    CheckRecord(record);
     for (const auto& [field, text] : changes)
         CheckFieldText(field, text);
     return *Commit(
@@ -211,8 +217,7 @@ int PhoneBookTable::UpdateRecord(int record, const FieldChanges& changes)
 
 void PhoneBookTable::DeleteRecord(int record)
 {
-    if (record < 0 || record >= RecordCount())
-        throw DatasetStateError("There is no record " + std::to_string(record + 1));
+    CheckRecord(record);
     Commit(DeleteEdit { record, std::string(m_table->Records()[static_cast<std::size_t>(record)]) });
 }
 

@@ -49,8 +49,6 @@ class ParadoxTable;
 class PhoneBookTable
 {
 public:
-    static constexpr const char* DataFileName = "VQ.DB";
-    static constexpr const char* IndexFileName = "VQ.PX";
     static constexpr const char* NameFieldName = "Name";
     static constexpr const char* NumberFieldName = "Number";
     // Sizes of the fields of a table made by Create.
@@ -154,6 +152,9 @@ private:
     static void CheckPhoneBookFields(const ParadoxTable& table);
     // Makes the table read from disk the one held, with its Name and Number fields.
     void Hold(ParadoxTable table);
+    // Throws DatasetStateError ("There is no record 7") for a record the
+    // table does not hold.
+    void CheckRecord(int record) const;
     // Makes the change under the write lock, on the table as it is on disk,
     // and writes it; returns what ApplyEdit returns.
     std::optional<int> Commit(const TableEdit& edit);

@@ -2,6 +2,8 @@
 
 #include "core/Errors.h"
 
+#include <string>
+
 namespace tellaro::db {
 
 // The phone-book table cannot be opened, read or written: a damaged or
@@ -49,5 +51,14 @@ class ExchangeFileError : public Error
 public:
     using Error::Error;
 };
+
+// The reason both import readers give for a line that is not UTF-8.
+inline constexpr const char* NotUtf8Text = "the text is not valid UTF-8";
+
+// Throws the ExchangeFileError of one line of an import file: "line 7: <reason>".
+[[noreturn]] inline void FailAtLine(int line, const std::string& reason)
+{
+    throw ExchangeFileError("line " + std::to_string(line) + ": " + reason);
+}
 
 } // namespace tellaro::db

@@ -11,11 +11,6 @@ namespace tellaro::db {
 
 namespace {
 
-[[noreturn]] void Fail(int line, const std::string& reason)
-{
-    throw ExchangeFileError("line " + std::to_string(line) + ": " + reason);
-}
-
 std::string Upper(std::string_view s)
 {
     std::string out(s);
@@ -174,7 +169,7 @@ ContactRows ParseVCards(std::string_view text)
         ++number;
         i = end + 1;
         if (!DecodeUtf8(physical, check))
-            Fail(number, "the text is not valid UTF-8");
+            FailAtLine(number, NotUtf8Text);
         if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && !lines.empty()) {
             lines.back().text.append(physical.substr(1));
             continue;
@@ -190,7 +185,7 @@ ContactRows ParseVCards(std::string_view text)
             continue;
         const std::size_t colon = l.text.find(':');
         if (colon == std::string::npos)
-            Fail(l.line, "a vCard line must have a colon");
+            FailAtLine(l.line, "a vCard line must have a colon");
         std::string head = Upper(l.text.substr(0, colon));
         const std::string value = l.text.substr(colon + 1);
         std::vector<std::string> params = SplitUnescaped(head, ';');
@@ -200,16 +195,16 @@ ContactRows ParseVCards(std::string_view text)
             name = name.substr(dot + 1); // a group in front: item1.TEL
         if (!card) {
             if (name != "BEGIN" || Upper(value) != "VCARD")
-                Fail(l.line, "expected BEGIN:VCARD");
+                FailAtLine(l.line, "expected BEGIN:VCARD");
             card.emplace();
             card->line = l.line;
             continue;
         }
         if (name == "BEGIN")
-            Fail(l.line, "BEGIN:VCARD inside a vCard");
+            FailAtLine(l.line, "BEGIN:VCARD inside a vCard");
         if (name == "VERSION") {
             if (value != "3.0" && value != "4.0")
-                Fail(l.line, "vCard version " + value + " is not supported (only 3.0 and 4.0)");
+                FailAtLine(l.line, "vCard version " + value + " is not supported (only 3.0 and 4.0)");
             card->version = value;
         } else if (name == "FN") {
             if (!card->fn)
@@ -248,9 +243,9 @@ ContactRows ParseVCards(std::string_view text)
                 card->tels.push_back(std::move(number));
         } else if (name == "END") {
             if (Upper(value) != "VCARD")
-                Fail(l.line, "expected END:VCARD");
+                FailAtLine(l.line, "expected END:VCARD");
             if (!card->version)
-                Fail(card->line, "the vCard that starts here has no VERSION");
+                FailAtLine(card->line, "the vCard that starts here has no VERSION");
             std::string fullName = card->fn && !card->fn->empty() ? *card->fn : card->n.value_or("");
             for (ContactEntry& entry : EntriesOf(fullName, card->tels)) {
                 data.rows.push_back({ std::move(entry.name), std::move(entry.number) });
@@ -260,7 +255,7 @@ ContactRows ParseVCards(std::string_view text)
         }
     }
     if (card)
-        Fail(card->line, "the vCard that starts here has no END:VCARD");
+        FailAtLine(card->line, "the vCard that starts here has no END:VCARD");
     return data;
 }
 

@@ -38,8 +38,16 @@ BaresipListener BaresipListener::Find(
 
 std::string OpenControlPortWarning(const ListeningSocket& openToAll, const BaresipAddress& address)
 {
-    const std::string open = (openToAll.v6 ? "[" + openToAll.AddressText() + "]" : openToAll.AddressText())
-        + ":" + std::to_string(openToAll.port);
+    // Appended, not "[" + temporary: GCC 12 at -O3 takes that prepend for an
+    // overlapping copy and warns (-Wrestrict).
+    std::string open;
+    if (openToAll.v6)
+        open += '[';
+    open += openToAll.AddressText();
+    if (openToAll.v6)
+        open += ']';
+    open += ':';
+    open += std::to_string(openToAll.port);
     return "baresip's control port listens on all addresses (" + open
         + "), so any computer that reaches this one can place calls on your SIP account through it. In "
           "baresip's config file (~/.baresip/config), change the line \"ctrl_tcp_listen\t"

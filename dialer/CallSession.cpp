@@ -403,7 +403,7 @@ void CallSession::ShowCallWindow()
     // The showing: the log is held, the count set to nothing. An error here
     // ends the showing: the count keeps what it held and does not start.
     Run([&] {
-        m_data.LogPath = m_services.programFolder + "Log.txt";
+        m_data.LogPath = m_services.programFolder + std::string(CallLog::FileName);
         m_log.LoadOrStart(m_data.LogPath);
         m_data.Secs = 0;
         m_data.Mins = 0;

@@ -1,22 +1,19 @@
 #include "dialer/MimeAppsLookup.h"
 
 #include "core/Errors.h"
+#include "core/FileSystem.h"
 #include "core/HeldFile.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <set>
-#include <system_error>
 #include <utility>
 
 namespace tellaro {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The groups of a desktop entry or mimeapps.list file: key to raw value, the
 // first of a repeated key kept.
@@ -25,20 +22,14 @@ using KeyFile = std::map<std::string, std::map<std::string, std::string>>;
 // These files are a few kilobytes; anything far larger is not one of them.
 constexpr std::uintmax_t MaxKeyFileSize = 1 << 20;
 
-bool IsRegularFile(const fs::path& path)
-{
-    std::error_code error;
-    return fs::is_regular_file(path, error);
-}
-
 // Only regular files are read: a pipe or a device under a desktop file's
 // name would otherwise keep the reader waiting.
-KeyFile ReadKeyFile(const fs::path& path)
+KeyFile ReadKeyFile(const std::string& path)
 {
     KeyFile groups;
     std::string text;
     try {
-        const HeldFile file = HeldFile::Open(path.string());
+        const HeldFile file = HeldFile::Open(path);
         if (!file.IsRegular() || file.Size() > MaxKeyFileSize)
             return groups;
         text = file.ReadUpTo(MaxKeyFileSize);
@@ -160,25 +151,14 @@ std::string ExecProgram(const std::string& exec)
     return {}; // the quote is not closed
 }
 
-bool IsExecutableFile(const fs::path& path)
-{
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error || !fs::is_regular_file(status))
-        return false;
-    constexpr auto anyExec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-    return (status.permissions() & anyExec) != fs::perms::none;
-}
-
 bool Runnable(const std::string& program, const std::vector<std::string>& path)
 {
     if (program.empty())
         return false;
     if (program.find('/') != std::string::npos)
-        return IsExecutableFile(program);
-    return std::any_of(path.begin(), path.end(), [&](const std::string& folder) {
-        return !folder.empty() && IsExecutableFile(fs::path(folder) / program);
-    });
+        return IsRunnableFile(program);
+    return std::any_of(path.begin(), path.end(),
+        [&](const std::string& folder) { return !folder.empty() && IsRunnableFile(folder + "/" + program); });
 }
 
 // Absolute folders of a colon-separated list; the fallback when it names
@@ -215,7 +195,7 @@ std::vector<std::string> UserFolder(const char* variable, const char* underHome)
 // One folder's part of the look-up, in order of precedence.
 struct Level
 {
-    std::vector<fs::path> lists; // its mimeapps.list files
+    std::vector<std::string> lists; // its mimeapps.list files
     std::vector<std::string> applications; // the IDs its applications folder provides
 };
 
@@ -229,7 +209,7 @@ public:
         for (const std::string& config : folders.config)
             m_levels.push_back({ ListFiles(config), {} });
         for (const std::string& data : folders.data) {
-            const fs::path applications = fs::path(data) / "applications";
+            const std::string applications = data + "/applications";
             Level level { ListFiles(applications), {} };
             IndexApplications(applications, level.applications);
             m_levels.push_back(std::move(level));
@@ -238,7 +218,7 @@ public:
 
     const std::vector<Level>& Levels() const { return m_levels; }
 
-    const KeyFile& Read(const fs::path& path)
+    const KeyFile& Read(const std::string& path)
     {
         auto found = m_files.find(path);
         if (found == m_files.end())
@@ -274,40 +254,52 @@ public:
     }
 
 private:
-    std::vector<fs::path> ListFiles(const fs::path& folder) const
+    std::vector<std::string> ListFiles(const std::string& folder) const
     {
-        std::vector<fs::path> lists;
+        std::vector<std::string> lists;
         for (const std::string& desktop : m_folders.desktops)
             if (!desktop.empty())
-                lists.push_back(folder / (desktop + "-mimeapps.list"));
-        lists.push_back(folder / "mimeapps.list");
+                lists.push_back(folder + "/" + desktop + "-mimeapps.list");
+        lists.push_back(folder + "/mimeapps.list");
         return lists;
     }
 
     // The desktop entries of an applications folder and its subfolders; an
     // entry in a subfolder has the folder's name and a '-' in front of its
     // ID. An ID already found in an earlier folder is that folder's.
-    void IndexApplications(const fs::path& applications, std::vector<std::string>& ids)
+    void IndexApplications(const std::string& applications, std::vector<std::string>& ids)
     {
-        std::error_code error;
-        fs::recursive_directory_iterator it(
-            applications, fs::directory_options::skip_permission_denied, error);
-        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-            const fs::path& path = it->path();
-            if (path.extension() != ".desktop" || !IsRegularFile(path))
-                continue;
-            std::string id = path.lexically_relative(applications).generic_string();
-            std::replace(id.begin(), id.end(), '/', '-');
-            if (m_entries.try_emplace(id, path).second)
-                ids.push_back(id);
-        }
+        IndexFolder(applications, "", ids);
         std::sort(ids.begin(), ids.end());
+    }
+
+    // One folder of the applications folder, its ID prefix `prefix`; a
+    // folder it cannot read is left out. Subfolders are entered by their own
+    // name only, not through a link, so no loop of links is followed.
+    void IndexFolder(const std::string& folder, const std::string& prefix, std::vector<std::string>& ids)
+    {
+        constexpr std::string_view Extension = ".desktop";
+        for (const std::string& name : ListFolder(folder)) {
+            const std::string path = folder + "/" + name;
+            const std::optional<FileIdentity> identity = IdentifyName(path);
+            if (identity && identity->kind == FileKind::Folder) {
+                IndexFolder(path, prefix + name + "-", ids);
+                continue;
+            }
+            if (name.size() <= Extension.size()
+                || name.compare(name.size() - Extension.size(), Extension.size(), Extension) != 0
+                || !FileExists(path))
+                continue;
+            std::string id = prefix + name;
+            if (m_entries.try_emplace(id, path).second)
+                ids.push_back(std::move(id));
+        }
     }
 
     const MimeAppsLookup::Folders& m_folders;
     std::vector<Level> m_levels;
-    std::map<std::string, fs::path> m_entries;
-    std::map<fs::path, KeyFile> m_files;
+    std::map<std::string, std::string> m_entries;
+    std::map<std::string, KeyFile> m_files;
 };
 
 } // namespace
@@ -355,14 +347,14 @@ std::optional<std::string> MimeAppsLookup::DefaultApplication(const std::string&
     Search search(m_folders);
 
     for (const Level& level : search.Levels())
-        for (const fs::path& list : level.lists)
+        for (const std::string& list : level.lists)
             for (const std::string& id : ListItems(Find(search.Read(list), "Default Applications", mimeType)))
                 if (search.Installed(id))
                     return id;
 
     std::set<std::string> removed;
     for (const Level& level : search.Levels()) {
-        for (const fs::path& list : level.lists) {
+        for (const std::string& list : level.lists) {
             const KeyFile& file = search.Read(list);
             for (const std::string& id : ListItems(Find(file, "Added Associations", mimeType)))
                 if (!removed.count(id) && search.Installed(id))

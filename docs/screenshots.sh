@@ -20,7 +20,7 @@ take() { # NAME-SUFFIX EXPECTED-WINDOW-SCALE [VAR=VALUE...]
     shift 2
     local report
     report=$(env -u XDG_CURRENT_DESKTOP -u KDE_SESSION_VERSION -u QT_QPA_PLATFORMTHEME -u QT_SCALE_FACTOR \
-        XDG_CONFIG_HOME="$config/${suffix:-normal}" "$@" xvfb-run -a -s "$screen" "$shots" docs $suffix)
+        XDG_CONFIG_HOME="$config/${suffix:-normal}" "$@" xvfb-run -a -s "$screen" "$shots" docs ${suffix:+"$suffix"})
     echo "$report"
     grep -q "window scale $expected;" <<<"$report" || {
         echo "screenshots$suffix: the windows were not laid out at $expected times" >&2

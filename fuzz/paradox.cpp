@@ -77,7 +77,7 @@ const std::string& EmptyTableIndex()
         const auto& folder = fuzz::Folder();
         folder.Clear();
         db::PhoneBookTable::Create(folder.Path());
-        return ReadAll(folder.File(db::PhoneBookTable::IndexFileName));
+        return ReadAll(folder.File(db::PhoneBookFiles::IndexFileName));
     }();
     return index;
 }
@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto& folder = fuzz::Folder();
     folder.Clear();
-    folder.Write(db::PhoneBookTable::DataFileName, table);
-    folder.Write(db::PhoneBookTable::IndexFileName, index);
+    folder.Write(db::PhoneBookFiles::DataFileName, table);
+    folder.Write(db::PhoneBookFiles::IndexFileName, index);
     if (memo)
         folder.Write("VQ.MB", *memo);
 

@@ -2,6 +2,8 @@
 
 #include "ipc/StreamSocket.h"
 
+#include "core/FileSystem.h"
+
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -41,12 +43,9 @@ LocalSocketServer::Outcome LocalSocketServer::Listen(const std::string& path)
         return inUse ? Outcome::InUse : Outcome::Failed;
     }
     m_path = path;
-    struct stat made
-    {
-    };
-    if (::lstat(path.c_str(), &made) == 0) {
-        m_device = made.st_dev;
-        m_inode = made.st_ino;
+    if (const std::optional<FileIdentity> made = IdentifyName(path)) {
+        m_device = made->device;
+        m_inode = made->index;
     }
     // Bound but not listening, the socket refuses every connection: made
     // owner-only now, it is never reachable by another user, whatever the
@@ -62,7 +61,8 @@ LocalSocketServer::Outcome LocalSocketServer::Listen(const std::string& path)
 
 bool LocalSocketServer::Remove(const std::string& path)
 {
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    RemoveFile(path);
+    return !IdentifyName(path);
 }
 
 void LocalSocketServer::Accept()
@@ -95,12 +95,11 @@ void LocalSocketServer::Close()
     }
     // Only the socket this server made: one that took its place since (a
     // copy that found this one gone) stays.
-    struct stat there
-    {
-    };
-    if (!m_path.empty() && ::lstat(m_path.c_str(), &there) == 0 && there.st_dev == m_device
-        && there.st_ino == m_inode)
-        ::unlink(m_path.c_str());
+    if (!m_path.empty()) {
+        const std::optional<FileIdentity> there = IdentifyName(m_path);
+        if (there && there->device == m_device && there->index == m_inode)
+            RemoveFile(m_path);
+    }
     m_path.clear();
     m_device = 0;
     m_inode = 0;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <string>
 
 class QSocketNotifier;
@@ -47,8 +48,8 @@ private:
     int m_fd = -1;
     std::string m_path;
     // The socket file made, to remove only that one.
-    unsigned long m_device = 0;
-    unsigned long m_inode = 0;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
     QSocketNotifier* m_notifier = nullptr;
 };
 

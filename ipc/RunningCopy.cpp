@@ -4,10 +4,10 @@
 #include "ipc/LocalSocketServer.h"
 #include "ipc/StreamSocket.h"
 
+#include "core/FileSystem.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -30,13 +30,16 @@ QString RunningCopy::ChannelName(const std::string& programFolder)
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty())
         return {};
-    QString folder = QString::fromStdString(programFolder);
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (!canonical.isEmpty())
-        folder = canonical;
+    // Every name of the folder (through a link, with a '/' at its end) is one channel.
+    std::string folder = CanonicalPath(programFolder);
+    if (folder.empty())
+        folder = programFolder;
     const QByteArray hash
-        = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    return QDir(runtime).filePath(QStringLiteral("tellaro-") + QString::fromLatin1(hash));
+        = QCryptographicHash::hash(QByteArray::fromStdString(folder), QCryptographicHash::Sha256)
+              .toHex()
+              .left(24);
+    const QString name = QStringLiteral("tellaro-") + QString::fromLatin1(hash);
+    return runtime.endsWith(u'/') ? runtime + name : runtime + u'/' + name;
 }
 
 bool RunningCopy::HandOver(const QString& channel, const QString& link)

@@ -22,7 +22,9 @@ fail() {
 build=${1:?usage: $0 BUILD_DIR}
 case "$build" in /*) ;; *) build="$source_dir/$build" ;; esac
 
-# The folder ./run.sh lays out, from its own install line.
+# The folder ./run.sh lays out, from its own install line (which names
+# "$PWD" as it stands).
+# shellcheck disable=SC2016
 folder=$(sed -n 's/^cmake --install [^ ]* --prefix "\$PWD\/\([^"/]*\)".*/\1/p' run.sh)
 [ -n "$folder" ] || fail "run.sh lays out no program folder this script can find"
 other=$(grep -nE -- '--prefix +[^ ]+|~/Tellaro' README.md | grep -vE -- "--prefix ($folder\b|of your choice)" || true)

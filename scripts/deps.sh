@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # the package lists are read by the scripts that source this file
 # Installs the Debian packages named in the arguments that are not installed
 # yet (with sudo when not root). Sourced by run.sh and test.sh.
 tellaro_install_missing() {

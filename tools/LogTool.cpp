@@ -21,15 +21,16 @@
 #include "report/ReportCalls.h"
 
 #include "core/AtomicFile.h"
+#include "core/CallLog.h"
 #include "core/CallLogReader.h"
 #include "core/Errors.h"
 #include "core/FileSystem.h"
 #include "core/JournalFormat.h"
+#include "core/ProgramFile.h"
 #include "core/ProgramFolder.h"
 
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -252,13 +253,13 @@ Options ParseArguments(const std::vector<std::string>& args)
 // program folder's without one.
 std::string LogPath(const std::optional<std::string>& target, bool journal)
 {
-    const std::string name = journal ? JournalFileName : "Log.txt";
+    const std::string name = journal ? JournalFileName : std::string(CallLog::FileName);
     if (!target)
         return ProgramFolder() + name;
-    std::error_code error;
-    if (std::filesystem::is_directory(*target, error))
-        return (std::filesystem::path(*target) / name).string();
-    return *target;
+    if (!IsFolder(*target))
+        return *target;
+    const char last = target->empty() ? '\0' : target->back();
+    return last == '/' || last == PathSeparator ? *target + name : *target + PathSeparator + name;
 }
 
 int Run(const Options& options)

@@ -71,7 +71,7 @@ std::string Printable(const std::string& utf8)
 void NoteMissingIndex(const tellaro::db::PhoneBookTable& table)
 {
     if (table.IndexMissing())
-        std::cerr << "tellaro-phonebook: " << tellaro::db::PhoneBookTable::IndexFileName << " is missing in "
+        std::cerr << "tellaro-phonebook: " << tellaro::db::PhoneBookFiles::IndexFileName << " is missing in "
                   << table.Folder() << "; \"tellaro-phonebook reindex\" makes it again\n";
 }
 
@@ -109,8 +109,8 @@ int Run(const std::vector<std::string>& args)
         std::cout << "Created an empty phone book in " << folder << "\n";
     } else if (command == "reindex") {
         if (PhoneBookTable::Reindex(folder))
-            std::cout << "Made " << PhoneBookTable::IndexFileName << " again from "
-                      << PhoneBookTable::DataFileName << " in " << folder << "\n";
+            std::cout << "Made " << PhoneBookFiles::IndexFileName << " again from "
+                      << PhoneBookFiles::DataFileName << " in " << folder << "\n";
         else
             std::cout << "The phone book in " << folder << " has no key, so it has no index to make\n";
     } else if (command == "import") {

@@ -1,13 +1,6 @@
 #pragma once
 
-#include "ui/PhoneBookModel.h"
-
-#include <QEvent>
 #include <QHeaderView>
-#include <QStyle>
-#include <QStyleOptionHeader>
-
-#include <algorithm>
 
 namespace tellaro::ui {
 
@@ -21,31 +14,11 @@ public:
         : QHeaderView(Qt::Vertical, parent)
     { }
 
-    QSize sizeHint() const override
-    {
-        if (!m_hint.isValid()) {
-            QStyleOptionHeader option;
-            initStyleOption(&option);
-            option.section = 0;
-            int width = 0;
-            for (const char* mark :
-                { PhoneBookModel::BrowseMarker, PhoneBookModel::EditMarker, PhoneBookModel::InsertMarker }) {
-                option.text = QString::fromUtf8(mark);
-                width = std::max(width,
-                    style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this).width());
-            }
-            m_hint = QSize(width, defaultSectionSize());
-        }
-        return m_hint;
-    }
+    // As wide as the widest mark, measured once per font and style.
+    QSize sizeHint() const override;
 
 protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            m_hint = QSize();
-        QHeaderView::changeEvent(event);
-    }
+    void changeEvent(QEvent* event) override;
 
 private:
     mutable QSize m_hint;

@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/Rates.h"
 #include "core/Settings.h"
+#include "db/PhoneBookFiles.h"
 #include "dialer/CallSession.h"
 #include "dialer/ICallLineSource.h"
 #include "dialer/PortBoxItem.h"
@@ -204,7 +205,8 @@ void TMainForm::Guard(const std::function<void()>& handler)
 void TMainForm::FormCreate()
 {
     const std::string& folder = m_services.programFolder;
-    if (!FileExists(folder + "VQ.DB") || !FileExists(folder + "VQ.PX")) {
+    if (!FileExists(folder + db::PhoneBookFiles::DataFileName)
+        || !FileExists(folder + db::PhoneBookFiles::IndexFileName)) {
         m_boxes.ShowMessage("The Database is not found in the current folder");
         m_terminateRequested = true;
         return;

@@ -181,7 +181,7 @@ TEST_F(AtomicFileTest, FolderThatRefusesNewFilesGetsItsWritableFilesWrittenInPla
             // in place only the line is appended.
             WriteFileAtomically(
                 m_folder.File("Log.txt"), [](TemporaryFile&) { ADD_FAILURE() << "no temporary file here"; },
-                std::string_view("next\r\n"));
+                [](const std::string& file) { AppendToFile(file, "next\r\n"); });
             EXPECT_EQ(m_folder.Read("Log.txt"), m_oldContent + "next\r\n");
 
             // Nothing can be made new, and a read-only file stays read-only.

@@ -3,11 +3,13 @@
 #include "core/Errors.h"
 #include "core/FilePrimitives.h"
 #include "core/FinishCall.h"
+#include "core/LineEndNormaliser.h"
 
 #include "support/ChildProcess.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/FaultyFiles.h"
 #include "support/FileSizeLimit.h"
+#include "support/MemoryLimit.h"
 #include "support/TempFolder.h"
 #include "support/Throws.h"
 
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -335,6 +338,122 @@ TEST(CallLog, LongLogsFollowTheLoadRuleAcrossReadPieces)
         EXPECT_TRUE(log.Text() == after);
     }
 }
+
+// A log's line ends come out the same however its bytes are cut into
+// pieces: every cut into two pieces and into three, empty ones included.
+TEST(CallLogText, LineEndsAreMadeTheSameWhereverThePiecesAreCut)
+{
+    using Zero = LineEndNormaliser::ZeroByte;
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        Zero zero;
+        std::string normalised;
+        bool endsWithLineEnd;
+    };
+    // Lines of many lengths, so that their ends of every kind fall at and
+    // around the edges of the blocks the bytes are looked at in.
+    std::string lines;
+    std::string linesLoaded;
+    for (const std::size_t length : { 62, 0, 63, 1, 60, 2, 64, 126, 0, 0, 65, 3 }) {
+        const char* const ends[] = { "\r", "\n", "\r\n" };
+        lines += std::string(length, 'x') + ends[(lines.size() + length) % 3];
+        linesLoaded += std::string(length, 'x') + "\r\n";
+    }
+    const std::vector<Case> cases {
+        { "lines across blocks", lines, Zero::EndsText, linesLoaded, true },
+        { "every line end", "a\rb\nc\r\nd\r\r\n\n\n\re", Zero::EndsText,
+            "a\r\nb\r\nc\r\nd\r\n\r\n\r\n\r\n\r\ne", false },
+        { "a lone CR last", "a\r", Zero::EndsText, "a\r\n", true },
+        { "LF CR", "\n\r", Zero::EndsText, "\r\n\r\n", true },
+        { "a zero ends a loaded text", std::string("x\r\0\ny", 5), Zero::EndsText, "x\r\n", true },
+        { "a zero in a line is left out", std::string("x\r\0\ny\0", 6), Zero::LeftOut, "x\r\n\r\ny", false },
+        { "nothing", "", Zero::EndsText, "", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NormaliseLineEnds(c.bytes, c.zero == Zero::EndsText), c.normalised);
+        const std::size_t n = c.bytes.size();
+        for (std::size_t i = 0; i <= n; ++i) {
+            for (std::size_t j = i; j <= n; ++j) {
+                LineEndNormaliser normaliser(c.zero);
+                std::string out;
+                for (const std::string_view piece : { std::string_view(c.bytes).substr(0, i),
+                         std::string_view(c.bytes).substr(i, j - i), std::string_view(c.bytes).substr(j) })
+                    normaliser.Add(piece, out);
+                ASSERT_EQ(out, c.normalised) << "cut at " << i << " and " << j;
+                EXPECT_EQ(normaliser.Size(), c.normalised.size());
+                EXPECT_EQ(normaliser.EndsWithLineEnd(), c.endsWithLineEnd);
+            }
+        }
+    }
+}
+
+#ifndef _WIN32
+// A log the load rule changes (here: every line end of three kinds, lone
+// carriage returns among them) is rewritten from the old file into the new
+// one a piece at a time: in a process that may not map as much memory as the
+// log holds, it is rewritten as it loads, and the call's line is added.
+TEST(CallLog, ALogThatMustBeRewrittenCostsTheMemoryOfAPieceWhateverItsSize)
+{
+    if (!test::MemoryLimitWorks)
+        GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+    constexpr std::uint64_t Limit = 128ull << 20;
+    constexpr std::uint64_t LogSize = 160ull << 20;
+    const char* const ends[] = { "\r", "\n", "\r\n" };
+    const auto line = [](std::uint64_t i) {
+        return std::to_string(i) + ",Caller " + std::to_string(i % 1000) + ",0.150,15/12/26";
+    };
+
+    test::TempFolder folder;
+    const std::string path = folder.File("Log.txt");
+    std::uint64_t lines = 0;
+    {
+        std::ofstream out(path, std::ios::binary);
+        std::string block;
+        for (std::uint64_t size = 0; size < LogSize; size += block.size()) {
+            block.clear();
+            while (block.size() < (1u << 20))
+                block += line(lines) + ends[lines % 3], ++lines;
+            out << block;
+        }
+    }
+
+    const auto outcome = test::RunInChild([&] {
+        const test::MemoryLimit limit(Limit);
+        CallLog log;
+        log.LoadOrStart(path);
+        log.AddCall("1,Late,0.100,1/1/27");
+        log.Save(path);
+        EXPECT_TRUE(log.UnsavedCalls().empty());
+    });
+    ASSERT_EQ(outcome, test::ChildOutcome::Passed);
+
+    // The new log, compared a piece at a time with what it must hold.
+    std::ifstream in(path, std::ios::binary);
+    std::string expected;
+    std::string got;
+    std::uint64_t at = 0;
+    const auto compare = [&] {
+        got.resize(expected.size());
+        in.read(got.data(), static_cast<std::streamsize>(got.size()));
+        got.resize(static_cast<std::size_t>(in.gcount()));
+        ASSERT_TRUE(got == expected) << "the rewritten log differs in its " << expected.size()
+                                     << " bytes from " << at;
+        at += expected.size();
+        expected.clear();
+    };
+    for (std::uint64_t i = 0; i < lines; ++i) {
+        expected += line(i) + "\r\n";
+        if (expected.size() >= (1u << 20))
+            compare();
+    }
+    expected += "1,Late,0.100,1/1/27\r\n";
+    compare();
+    EXPECT_EQ(in.peek(), std::ifstream::traits_type::eof()) << "the rewritten log goes on";
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // Appending: a call costs one line, whatever the log's size.
@@ -684,6 +803,18 @@ enum class Afterwards
     NextShowing,
 };
 
+// A fault of tests/support/FaultyFiles.h, in force while the result lives.
+std::function<std::shared_ptr<void>()> Faults(const test::FaultyFiles::Change& change)
+{
+    return [change] { return std::make_shared<test::FaultyFiles>(change); };
+}
+
+// The code and text of the error of a system code, whatever the path.
+template <int Code> std::string CodeText(const std::string&)
+{
+    return std::to_string(Code) + " " + FileErrorMessage(Code);
+}
+
 const WriteFailure WriteFailureKinds[] {
     { "MissingFolder", "calls/Log.txt", nullptr, false, [] { return std::shared_ptr<void>(); },
         [](const std::string& path) {
@@ -692,29 +823,26 @@ const WriteFailure WriteFailureKinds[] {
             return std::to_string(code) + " Cannot create file " + path;
         } },
     // Appended to: the line's bytes are cut off again.
-    { "DiskFullPartWay", "Log.txt", &OldLog, false,
-        [] { return std::make_shared<test::FaultyFiles>(test::FaultyFiles::DiskFullAfter(10)); },
-        [](const std::string&) { return "112 " + FileErrorMessage(112); } },
+    { "DiskFullPartWay", "Log.txt", &OldLog, false, Faults(test::FaultyFiles::DiskFullAfter(10)),
+        CodeText<112> },
     // Rewritten: the new file is abandoned.
     { "DiskFullPartWayInARewrite", "Log.txt", &OldLogWithLineFeeds, false,
-        [] { return std::make_shared<test::FaultyFiles>(test::FaultyFiles::DiskFullAfter(10)); },
-        [](const std::string&) { return "112 " + FileErrorMessage(112); } },
+        Faults(test::FaultyFiles::DiskFullAfter(10)), CodeText<112> },
     { "FailedFlush", "Log.txt", &OldLog, false,
-        [] {
-            return std::make_shared<test::FaultyFiles>(
-                test::FaultyFiles::FailingFlush(SystemCodes::GeneralFailure));
-        },
-        [](const std::string&) { return "31 " + FileErrorMessage(31); } },
+        Faults(test::FaultyFiles::FailingFlush(SystemCodes::GeneralFailure)), CodeText<31> },
+    // Appended to, and the close tells of a write that failed: the line is
+    // cut off again.
+    { "FailedClose", "Log.txt", &OldLog, false,
+        Faults(test::FaultyFiles::FailingClose(SystemCodes::DiskFull)), CodeText<112> },
+    // Rewritten: the new file whose close fails never takes the log's place.
+    { "FailedCloseInARewrite", "Log.txt", &OldLogWithLineFeeds, false,
+        Faults(test::FaultyFiles::FailingClose(SystemCodes::DiskFull)), CodeText<112> },
     { "FailedReplace", "Log.txt", &OldLogWithLineFeeds, false,
-        [] {
-            return std::make_shared<test::FaultyFiles>(
-                test::FaultyFiles::FailingReplace(SystemCodes::AccessDenied));
-        },
-        [](const std::string&) { return "5 " + FileErrorMessage(5); } },
+        Faults(test::FaultyFiles::FailingReplace(SystemCodes::AccessDenied)), CodeText<5> },
 #ifndef _WIN32
     // A real full disk: the kernel refuses the bytes beyond a file size limit.
     { "FileSizeLimit", "Log.txt", &OldLog, true, [] { return std::make_shared<test::FileSizeLimit>(16); },
-        [](const std::string&) { return "112 " + FileErrorMessage(112); } },
+        CodeText<112> },
 #endif
 };
 

@@ -3,8 +3,10 @@
 #include "core/FileLock.h"
 #include "core/FileSystem.h"
 #include "core/HeldFile.h"
+#include "core/OwnedFile.h"
 #include "core/TemporaryFile.h"
 #include "support/ChildProcess.h"
+#include "support/FaultyFiles.h"
 #include "support/TempFolder.h"
 #include "support/Throws.h"
 
@@ -12,6 +14,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -419,6 +423,172 @@ TEST(FileSystem, PathParts)
          }) {
         EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
         EXPECT_EQ(NameOf(c.path), c.name) << c.path;
+    }
+}
+
+// Every close the file layer makes, and the code a close returns.
+struct CountedCloses
+{
+    explicit CountedCloses(int failure = 0)
+        : closed(std::make_shared<std::vector<FileHandle>>())
+        , faults([this, failure](FilePrimitives& p) {
+            p.close = [closed = closed, failure, close = p.close](FileHandle handle) {
+                closed->push_back(handle);
+                const int code = close(handle);
+                return code != 0 ? code : failure;
+            };
+        })
+    { }
+    std::shared_ptr<std::vector<FileHandle>> closed;
+    test::FaultyFiles faults;
+};
+
+TEST(OwnedFile, ClosesEachHandleOnceWhereverItMoves)
+{
+    test::TempFolder folder;
+    folder.Write("a.txt", "a");
+    folder.Write("b.txt", "b");
+    CountedCloses counted;
+    int code = 0;
+    FileHandle a = NoFile;
+    FileHandle b = NoFile;
+    {
+        OwnedFile first = OwnedFile::Open(folder.File("a.txt"), OpenFor::Reading, code);
+        a = first.Handle();
+        OwnedFile moved(std::move(first));
+        EXPECT_FALSE(first.IsOpen());
+        OwnedFile second = OwnedFile::Open(folder.File("b.txt"), OpenFor::Reading, code);
+        b = second.Handle();
+        ASSERT_NE(a, NoFile);
+        ASSERT_NE(b, NoFile);
+        second = std::move(moved); // b's handle goes here
+        EXPECT_EQ(*counted.closed, std::vector<FileHandle> { b });
+        EXPECT_EQ(second.Handle(), a);
+        second.Close();
+        EXPECT_FALSE(second.IsOpen());
+        second.Close(); // owns none: nothing to close
+        OwnedFile missing = OwnedFile::Open(folder.File("missing.txt"), OpenFor::Reading, code);
+        EXPECT_FALSE(missing.IsOpen());
+        EXPECT_EQ(code, SystemCodes::FileNotFound);
+    }
+    EXPECT_EQ(*counted.closed, (std::vector<FileHandle> { b, a }));
+}
+
+TEST(OwnedFile, ACloseThatFailsIsToldOnceAndTheHandleIsGone)
+{
+    test::TempFolder folder;
+    folder.Write("a.txt", "a");
+    int code = 0;
+    CountedCloses failing(SystemCodes::DiskFull);
+    {
+        OwnedFile file = OwnedFile::Open(folder.File("a.txt"), OpenFor::Writing, code);
+        ASSERT_TRUE(file.IsOpen());
+        const auto e = test::Thrown<FileError>([&] { file.Close(); }, "closed");
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->Code(), SystemCodes::DiskFull);
+        EXPECT_FALSE(file.IsOpen());
+        // A drop has no one to tell.
+        OwnedFile dropped = OwnedFile::Open(folder.File("a.txt"), OpenFor::Reading, code);
+        ASSERT_TRUE(dropped.IsOpen());
+        dropped.Drop();
+        EXPECT_FALSE(dropped.IsOpen());
+    }
+    EXPECT_EQ(failing.closed->size(), 2u);
+}
+
+TEST(FileSystem, NamesAreListedAndIdentifiedWithoutFollowingLinks)
+{
+    test::TempFolder folder;
+    folder.Write("file.txt", "12345");
+    fs::create_directory(folder.File("folder"));
+#ifndef _WIN32
+    // mingw's std::filesystem makes no symbolic links (nor does Wine).
+    fs::create_symlink(folder.File("file.txt"), folder.File("link-to-file"));
+    fs::create_symlink(folder.File("folder"), folder.File("link-to-folder"));
+    fs::create_symlink(folder.File("absent"), folder.File("dangling"));
+#endif
+    struct Case
+    {
+        const char* name;
+        std::optional<FileKind> kind; // nothing: no such name
+        bool sameAsTarget; // the file a link leads to, identified by its own name
+    };
+    const std::vector<Case> cases {
+        { "file.txt", FileKind::Regular, true },
+        { "folder", FileKind::Folder, true },
+        { "absent", std::nullopt, false },
+#ifndef _WIN32
+        { "link-to-file", FileKind::Other, false },
+        { "link-to-folder", FileKind::Other, false },
+        { "dangling", FileKind::Other, false },
+#endif
+    };
+    std::set<std::string> present;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<FileIdentity> identity = IdentifyName(folder.File(c.name));
+        ASSERT_EQ(identity.has_value(), c.kind.has_value());
+        if (!identity)
+            continue;
+        present.insert(c.name);
+        EXPECT_EQ(identity->kind, *c.kind);
+        FileIdentity followed;
+        int code = 0;
+        const bool leads = ActiveFilePrimitives().identifyPath(folder.File(c.name), followed, code);
+        EXPECT_EQ(leads && followed.device == identity->device && followed.index == identity->index,
+            c.sameAsTarget);
+    }
+    EXPECT_EQ(IdentifyName(folder.File("file.txt"))->size, 5u);
+    const std::vector<std::string> listed = ListFolder(folder.Path());
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), present);
+    EXPECT_TRUE(ListFolder(folder.File("absent")).empty());
+}
+
+TEST(FileSystem, EveryNameOfAFolderHasOneCanonicalPath)
+{
+    test::TempFolder folder;
+    fs::create_directories(folder.File("a/b"));
+    const std::string canonical = CanonicalPath(folder.File("a"));
+    ASSERT_FALSE(canonical.empty());
+    EXPECT_EQ(CanonicalPath(folder.File("a/./b/..")), canonical);
+    EXPECT_EQ(CanonicalPath(folder.File("a") + "/"), canonical);
+#ifndef _WIN32
+    fs::create_symlink(folder.File("a"), folder.File("link"));
+    EXPECT_EQ(CanonicalPath(folder.File("link")), canonical);
+    EXPECT_EQ(canonical.front(), '/');
+#endif
+    EXPECT_EQ(CanonicalPath(folder.File("absent")), "");
+}
+
+TEST(FileSystem, ARunnableFileIsARegularFileThatMayBeRun)
+{
+    test::TempFolder folder;
+    folder.Write("program", "#!/bin/sh\n");
+    folder.Write("text", "");
+    fs::create_directory(folder.File("folder"));
+#ifndef _WIN32
+    fs::permissions(folder.File("program"), fs::perms::owner_all);
+    fs::permissions(folder.File("text"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(folder.File("folder"), fs::perms::owner_all);
+    fs::create_symlink(folder.File("program"), folder.File("link"));
+#endif
+    struct Case
+    {
+        const char* name;
+        bool runnable;
+    };
+    for (const Case& c : std::vector<Case> {
+#ifndef _WIN32
+             { "text", false }, // no execute permission
+             { "link", true },
+#else
+             { "text", true }, // Windows' files have no execute permission
+#endif
+             { "program", true },
+             { "folder", false },
+             { "absent", false },
+         }) {
+        EXPECT_EQ(IsRunnableFile(folder.File(c.name)), c.runnable) << c.name;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "core/FileSystem.h"
+#include "core/ProgramFile.h"
 #include "core/ProgramFolder.h"
 
 #include "support/TempFolder.h"
@@ -70,6 +71,14 @@ TEST(ProgramFolder, DoesNotFollowTheWorkingFolder)
         std::filesystem::canonical(other.Path()));
     EXPECT_EQ(ProgramFolder(), before);
     EXPECT_EQ(ProgramFolder(), BuiltFolder());
+}
+
+TEST(ProgramFolder, TheWorkingFolderIsTheOneTheProcessIsIn)
+{
+    test::TempFolder other;
+    WorkingFolder restore;
+    std::filesystem::current_path(other.Path());
+    EXPECT_EQ(std::filesystem::canonical(ProcessWorkingFolder()), std::filesystem::canonical(other.Path()));
 }
 
 struct ExistsCase

@@ -41,7 +41,7 @@ TEST_P(DamagedPhoneBook, IsRefusedWithoutReadingPastTheFile)
 {
     test::TempFolder folder;
     db::PhoneBookTable::Create(folder.Path());
-    folder.Write(db::PhoneBookTable::DataFileName, GetParam().data);
+    folder.Write(db::PhoneBookFiles::DataFileName, GetParam().data);
     EXPECT_THROW(db::PhoneBookTable::Open(folder.Path()), db::TableError);
 }
 

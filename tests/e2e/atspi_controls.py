@@ -6,6 +6,7 @@ and presses buttons through their accessible action.
     atspi_controls.py PID press NAME presses the button so named in any of the
                                      program's windows
     atspi_controls.py PID describe NAME prints the description of the control so named
+    atspi_controls.py PID text NAME     prints the text the control so named holds
 """
 import sys
 import time
@@ -123,6 +124,8 @@ def main():
         press(app, sys.argv[3])
     elif command == "describe":
         print(find(app, sys.argv[3]).description)
+    elif command == "text":
+        print(find(app, sys.argv[3]).queryText().getText(0, -1))
     else:
         fail("unknown command " + command)
 

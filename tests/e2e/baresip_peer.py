@@ -14,9 +14,20 @@ its control port (ctrl_tcp), independent of Tellaro's own reader.
       seconds, answers, and hangs up after TALK seconds; reject:RING lets it
       ring, then rejects it. Prints each event's type as it comes.
   baresip_peer.py free-port
-      prints a free TCP port on 127.0.0.1.
+      prints a port on 127.0.0.1 free for TCP and UDP whose next port is free
+      for TCP too (baresip's SIP listens on both, and on the next for TLS).
+  baresip_peer.py listener PORT PID
+      prints who listens on 127.0.0.1:PORT (TCP): "ours" when it is the
+      process PID, "theirs" when another, "none" when nobody.
+  baresip_peer.py closed-port FILE
+      holds a port on 127.0.0.1 that refuses every connection (bound, never
+      listening, so nothing else can listen there), writes it to FILE, and
+      keeps it until it is ended.
 """
 import json
+import os
+import random
+import signal
 import socket
 import sys
 import time
@@ -124,6 +135,57 @@ def callee(port, actions):
     return 0
 
 
+def free_port():
+    # Below the range the system hands out to outgoing connections (and to
+    # a bind to port 0), so that no connection takes the port before baresip
+    # binds it; a bind here shows the port and the next are free.
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            low = int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        low = 32768
+    for _ in range(1000):
+        port = random.randrange(10000, max(low - 1, 10001))
+        try:
+            with socket.socket() as tcp, socket.socket(type=socket.SOCK_DGRAM) as udp, socket.socket() as tls:
+                tcp.bind(("127.0.0.1", port))
+                udp.bind(("127.0.0.1", port))
+                tls.bind(("127.0.0.1", port + 1))
+            return port
+        except OSError:
+            continue
+    raise SystemExit("no free port below the ephemeral range")
+
+
+def listener(port, pid):
+    """Who holds the listening TCP socket on 127.0.0.1:port, by its inode."""
+    inodes = set()
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as f:
+                rows = f.read().splitlines()[1:]
+        except OSError:
+            continue
+        for row in rows:
+            fields = row.split()
+            local, state, inode = fields[1], fields[3], fields[9]
+            if state == "0A" and int(local.rsplit(":", 1)[1], 16) == port:
+                inodes.add(f"socket:[{inode}]")
+    if not inodes:
+        return "none"
+    try:
+        fds = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return "theirs"
+    for fd in fds:
+        try:
+            if os.readlink(f"/proc/{pid}/fd/{fd}") in inodes:
+                return "ours"
+        except OSError:
+            pass
+    return "theirs"
+
+
 def main(argv):
     if argv[:1] == ["config"] and len(argv) == 5:
         config(argv[1], int(argv[2]), int(argv[3]), argv[4])
@@ -131,9 +193,18 @@ def main(argv):
     if argv[:1] == ["wait"] and len(argv) == 3:
         return wait(int(argv[1]), float(argv[2]))
     if argv[:1] == ["free-port"]:
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            print(s.getsockname()[1])
+        print(free_port())
+        return 0
+    if argv[:1] == ["listener"] and len(argv) == 3:
+        print(listener(int(argv[1]), int(argv[2])))
+        return 0
+    if argv[:1] == ["closed-port"] and len(argv) == 2:
+        with socket.socket() as held:
+            held.bind(("127.0.0.1", 0))
+            with open(argv[1] + ".part", "w") as f:
+                f.write(f"{held.getsockname()[1]}\n")
+            os.rename(argv[1] + ".part", argv[1])
+            signal.sigwait({signal.SIGTERM, signal.SIGINT})
         return 0
     if argv[:1] == ["callee"] and len(argv) >= 3:
         return callee(int(argv[1]), argv[2:])

@@ -1,26 +1,19 @@
+#!/usr/bin/env bash
 # A phone book made elsewhere whose number hides a second modem command
 # behind a carriage return ("0123\rATS0=1"): the real program refuses to dial
 # it and nothing reaches the modem.
 . "$(dirname "$0")/lib.sh"
 
-make_program_folder --book 'Name,Number\r\nEve,0123XATS0=1\r\n' --rates '1\r\n1\r\n1\r\n1\r\n50\r\n' \
-    --settings '\r\nNTL\r\nF\r\nCOM3\r\n'
-# Tellaro stores no control character itself: the table is changed behind its back.
-perl -pi -e 's/0123XATS0=1/0123\rATS0=1/' "$PROGRAM_DIR/VQ.DB"
-start_modem
+case_refused() {
+    make_program_folder --book 'Name,Number\r\nEve,0123XATS0=1\r\n' --rates '1\r\n1\r\n1\r\n1\r\n50\r\n' \
+        --settings '\r\nNTL\r\nF\r\nCOM3\r\n'
+    # Tellaro stores no control character itself: the table is changed behind its back.
+    perl -pi -e 's/0123XATS0=1/0123\rATS0=1/' "$PROGRAM_DIR/VQ.DB"
+    start_modem
 
-start_tellaro
-main=$(wait_window Tellaro)
-sleep 0.5
-press "$main" Return
-box=$(wait_window "Tellaro\\+")
-sleep 0.5
-press "$box" Return
-wait_no_window "Tellaro\\+"
-# Nothing must arrive: no condition to wait for, so a moment for a stray write.
-sleep 0.5
-[ ! -s "$PROGRAM_DIR/.modem" ] || fail "the modem received: $(od -c "$PROGRAM_DIR/.modem")"
-[ ! -e "$PROGRAM_DIR/Log.txt" ] || fail "a refused dial was logged"
-"$E2E_CLOSE" "$main"
-wait_exit
-echo "control_number: passed"
+    start_tellaro
+    expect_dial_refused --key Return "for a number with a carriage return"
+    close_program
+}
+
+run_case "$@"

@@ -10,10 +10,16 @@ set -euo pipefail
 
 work=$(mktemp -d /tmp/tellaro-xvfb.XXXXXX)
 xvfb=
+lock=
+# shellcheck disable=SC2317 # run by the trap below
 cleanup() {
     if [ -n "$xvfb" ]; then
         kill "$xvfb" 2>/dev/null || true
         wait "$xvfb" 2>/dev/null || true
+    fi
+    # The lock file goes while it is still this server's.
+    if [ -n "$lock" ] && [ "$(tr -d ' \n' <"$lock" 2>/dev/null)" = "$xvfb" ]; then
+        rm -f "$lock"
     fi
     rm -rf "$work"
 }
@@ -38,7 +44,21 @@ number=$(head -n 1 "$work/display")
 [ -n "$number" ] || { echo "Xvfb gave no display within 30 s" >&2; exit 1; }
 export DISPLAY=":$number"
 unset XAUTHORITY
+# A server that picks its display itself leaves no lock file: one is made
+# for it, as a server started on a number makes one, so that a program that
+# looks for a free display by the lock files (xvfb-run among them) passes
+# this one by instead of taking its socket's name over.
+if (set -C && printf '%10d\n' "$xvfb" >"/tmp/.X$number-lock") 2>/dev/null; then
+    lock=/tmp/.X$number-lock
+    chmod 444 "$lock"
+fi
 
 status=0
 "$@" || status=$?
+# A server that went away under the test explains its failure better than
+# the test can ("could not connect to display").
+if [ "$status" != 0 ] && ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "Xvfb on $DISPLAY ended during the test; it said:" >&2
+    tail -n 20 "$work/log" >&2
+fi
 exit "$status"

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Checks that a built program carries the hardening of the build: full RELRO
 # (BIND_NOW and a read-only relocation segment), stack canaries and the
 # checked forms of the C library's string and memory calls.

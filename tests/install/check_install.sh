@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # What `cmake --install` lays out, checked with the desktop's own tools: the
 # starter files (kept when the user has them), the desktop entry
 # (desktop-file-validate), the AppStream description (appstreamcli), the
@@ -30,7 +31,7 @@ install_into "$prefix"
 for file in rates.dat rates2.dat settings.dat; do
     cmp -s "$prefix/$file" "$source_dir/data/$file" || fail "the starter $file is not laid out"
 done
-[ -s "$prefix/VQ.DB" ] && [ -s "$prefix/VQ.PX" ] || fail "no starter phone book"
+{ [ -s "$prefix/VQ.DB" ] && [ -s "$prefix/VQ.PX" ]; } || fail "no starter phone book"
 printf 'mine' >"$prefix/settings.dat"
 install_into "$prefix"
 [ "$(cat "$prefix/settings.dat")" = mine ] || fail "a second install replaced the user's settings.dat"

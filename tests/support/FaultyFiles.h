@@ -59,6 +59,18 @@ public:
         return [code](FilePrimitives& p) { p.flush = [code](FileHandle) { throw FileErrorFromCode(code); }; };
     }
 
+    // Every close reports `code` (the file is closed all the same), as a file
+    // system does whose delayed write fails only there.
+    static Change FailingClose(int code)
+    {
+        return [code](FilePrimitives& p) {
+            p.close = [code, close = p.close](FileHandle file) {
+                close(file);
+                return code;
+            };
+        };
+    }
+
     // Every rename over a file fails with `code`.
     static Change FailingReplace(int code)
     {

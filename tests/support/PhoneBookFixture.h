@@ -53,7 +53,7 @@ protected:
     {
         OpenBook(entries);
         dataset.Close();
-        for (const char* name : { db::PhoneBookTable::DataFileName, db::PhoneBookTable::IndexFileName })
+        for (const char* name : { db::PhoneBookFiles::DataFileName, db::PhoneBookFiles::IndexFileName })
             std::filesystem::permissions(folder.File(name), std::filesystem::perms::owner_read);
         dataset.Open(folder.Path());
     }

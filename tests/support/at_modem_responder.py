@@ -30,7 +30,6 @@ command and answer.
 """
 
 import argparse
-import os
 import selectors
 import signal
 import socket
