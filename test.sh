@@ -9,9 +9,12 @@
 #   ./test.sh --tsan       core, dialer, db, report and the tools with their tests built with
 #                          ThreadSanitizer (no windows: Qt is not built for it)
 #   ./test.sh --fuzz       a short run of every fuzz target on its kept corpus
-#   ./test.sh --windows    core, dialer, db, report and the tools cross-built for 64-bit
-#                          Windows (mingw-w64), their tests run under Wine in a fresh prefix
+#   ./test.sh --windows    the whole program and the tools cross-built for 64-bit Windows (mingw-w64, against
+#                          a static Qt built once from Debian's source: scripts/build_qt_windows.sh),
+#                          its tests and the end-to-end ones run under Wine in a fresh prefix,
+#                          then the zip and the setup made (cmake --build build-windows --target package)
 #   ./test.sh --all        all of them, one after the other (what CI runs)
+# TELLARO_JOBS=N runs N builds and tests at once (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
@@ -54,7 +57,7 @@ if [ "$format" = 1 ] || [ "$plain" = 1 ] || [ "$sanitize" = 1 ] || [ "$tsan" = 1
     packages+=("${TELLARO_BUILD_PACKAGES[@]}" "${TELLARO_TEST_PACKAGES[@]}")
 fi
 [ "$fuzz" = 1 ] && packages+=("${TELLARO_FUZZ_PACKAGES[@]}")
-[ "$windows" = 1 ] && packages+=("${TELLARO_WINDOWS_PACKAGES[@]}")
+[ "$windows" = 1 ] && packages+=("${TELLARO_WINDOWS_PACKAGES[@]}" "${TELLARO_QT_WINDOWS_PACKAGES[@]}")
 tellaro_install_missing "${packages[@]}"
 
 # ccache keys its entries by absolute paths unless told the folder they are
@@ -64,7 +67,8 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
-jobs=$(nproc)
+# TELLARO_JOBS: how many builds and tests run at once (all processors unless given).
+jobs=${TELLARO_JOBS:-$(nproc)}
 
 build_and_test() {
     local build=$1
@@ -111,19 +115,27 @@ if [ "$fuzz" = 1 ]; then
     fuzz/run.sh 5
 fi
 if [ "$windows" = 1 ]; then
-    echo "== Core, dialer, db, report and the tools for 64-bit Windows, their tests under Wine"
+    echo "== Tellaro for 64-bit Windows, its tests under Wine"
     (
+        # Qt for Windows: built from Debian's source the first time (a few
+        # minutes on many processors), then taken from the cache.
+        qt=$(scripts/build_qt_windows.sh)
         # Debian keeps Wine's launcher in its own folder, off PATH.
         wine=/usr/lib/wine
         WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tellaro-wine.XXXXXX")
         export WINEPREFIX WINEDEBUG=-all
         trap '"$wine/wineserver" -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
-        cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW64Toolchain.cmake \
-            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELLARO_BUILD_UI=OFF \
-            -DTELLARO_GTEST_SOURCE=/usr/src/googletest -DTELLARO_WERROR=$werror
+        cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+            -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/MinGW64Toolchain.cmake" \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELLARO_GTEST_SOURCE=/usr/src/googletest -DTELLARO_WERROR=$werror
         cmake --build build-windows -j"$jobs"
-        # The prefix is made once (about 12 s) before the tests start side by side.
+        # The prefix is made once (about 12 s) before the tests start side by
+        # side, and its Wine server kept running for all of them.
         "$wine/wine64" wineboot --init >/dev/null 2>&1 || true
+        "$wine/wineserver" --persistent </dev/null >/dev/null 2>&1 || true
+        # The zip and the setup (the starter book made under Wine), which the
+        # setup's end-to-end test installs.
+        cmake --build build-windows --target package
         ctest --test-dir build-windows --output-on-failure -j"$jobs"
     )
 fi

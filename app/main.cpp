@@ -2,6 +2,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SystemClock.h"
 #include "dialer/CommandLine.h"
+#include "dialer/ParentConsole.h"
 #include "dialer/PhoneLink.h"
 #include "ipc/BaresipLineSource.h"
 #include "ipc/DesktopTelephony.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
 {
     // The commands print and end before anything of the desktop is touched.
     const CommandLine command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (command.command != ProgramCommand::Start)
+        UseParentConsole();
     switch (command.command) {
     case ProgramCommand::Help:
         return PrintOut(UsageText()) ? 0 : 1;
@@ -74,7 +77,7 @@ int main(int argc, char** argv)
         }
     }
 
-    RegionalSettings regional = ui::ReadRegionalSettings(QLocale::system());
+    RegionalSettings regional = ui::ReadSystemRegionalSettings();
     SystemClock clock;
     ipc::DesktopTelephony desktop;
     // The lines after "Phone app" in the port box. They outlive the windows;

@@ -3,7 +3,9 @@
 # book), never over files the user already has, and the desktop entry.
 #
 # Set by the install step before this script runs: TELLARO_DATA_DIR (the
-# source's data/ folder) and TELLARO_PHONEBOOK_TOOL (the built tool).
+# source's data/ folder), TELLARO_PHONEBOOK_TOOL (the built tool),
+# TELLARO_TOOL_EMULATOR (what runs it in a cross build: Wine; empty
+# otherwise) and TELLARO_DESKTOP_ENTRY (ON where the desktop reads one).
 
 set(_dir "${CMAKE_INSTALL_PREFIX}")
 
@@ -15,14 +17,21 @@ endforeach()
 
 if(NOT EXISTS "${_dir}/VQ.DB" AND NOT EXISTS "${_dir}/VQ.PX")
   message(STATUS "Making a starter phone book in ${_dir}")
-  execute_process(COMMAND "${TELLARO_PHONEBOOK_TOOL}" create "${_dir}" RESULT_VARIABLE _rc OUTPUT_QUIET)
+  execute_process(COMMAND ${TELLARO_TOOL_EMULATOR} "${TELLARO_PHONEBOOK_TOOL}" create "${_dir}" RESULT_VARIABLE _rc
+                  OUTPUT_QUIET)
   if(_rc EQUAL 0)
-    execute_process(COMMAND "${TELLARO_PHONEBOOK_TOOL}" import "${_dir}" "${TELLARO_DATA_DIR}/starter-phonebook.csv"
-                    RESULT_VARIABLE _rc OUTPUT_QUIET)
+    execute_process(COMMAND ${TELLARO_TOOL_EMULATOR} "${TELLARO_PHONEBOOK_TOOL}" import "${_dir}"
+                            "${TELLARO_DATA_DIR}/starter-phonebook.csv" RESULT_VARIABLE _rc OUTPUT_QUIET)
   endif()
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "The starter phone book could not be made in ${_dir}")
   endif()
+  # The tool's empty lock file is no part of the program folder.
+  file(REMOVE "${_dir}/VQ.tellaro.lock")
+endif()
+
+if(DEFINED TELLARO_DESKTOP_ENTRY AND NOT TELLARO_DESKTOP_ENTRY)
+  return()
 endif()
 
 # A string value of a desktop entry: a backslash and the control characters

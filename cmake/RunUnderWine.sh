@@ -11,12 +11,15 @@
 #   a program that fails after it has started is never run again, and one that
 #   cannot start at all fails all three times.
 # The program's exit code is kept.
-set -o pipefail
 out=$(mktemp "${TMPDIR:-/tmp}/tellaro-wine-out.XXXXXX") || exit 1
 trap 'rm -f "$out"' EXIT
 for attempt in 1 2 3; do
-    "$@" | tee "$out" | tr -d '\r'
+    # Into a file, not a pipe: a Wine process the launch starts (the Wine
+    # server and its services, the first time) inherits the output and
+    # outlives the program, and a pipe would stay open until it ends.
+    "$@" >"$out"
     status=$?
+    tr -d '\r' <"$out"
     if [ "$status" -eq 0 ] || [ -s "$out" ] || [ "$attempt" -eq 3 ]; then
         exit "$status"
     fi

@@ -67,6 +67,14 @@ bool FolderTakesNewFiles(const std::string& folder);
 // names (code 3, "<name> is not a folder").
 bool MakeFolder(const std::string& path);
 
+// Makes the folder (and the folders above it) where it is missing, then makes
+// sure only this process's user may enter it: true when it is a folder, not a
+// link, that this user owns and nobody else may read, write or enter (its
+// permissions are narrowed to the owner's where they were wider). On Windows,
+// whose folders keep their rights elsewhere, true when it is a folder. Never
+// throws.
+bool MakePrivateFolder(const std::string& path) noexcept;
+
 // True when WriteFileAtomically could write the file: it can be replaced, or
 // it exists and can be written in place.
 bool CanWriteFile(const std::string& path);

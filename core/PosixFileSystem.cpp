@@ -96,4 +96,21 @@ bool DeletedFileLeavesItsNameAtOnce()
     return true;
 }
 
+bool MakePrivateFolder(const std::string& path) noexcept
+{
+    try {
+        MakeFolder(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+    struct stat there
+    {
+    };
+    if (::lstat(path.c_str(), &there) != 0 || !S_ISDIR(there.st_mode) || there.st_uid != ::getuid())
+        return false;
+    if ((there.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(path.c_str(), S_IRWXU) != 0)
+        return false;
+    return true;
+}
+
 } // namespace tellaro

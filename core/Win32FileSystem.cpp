@@ -133,4 +133,14 @@ bool DeletedFileLeavesItsNameAtOnce()
     return false;
 }
 
+bool MakePrivateFolder(const std::string& path) noexcept
+{
+    try {
+        MakeFolder(path);
+        return IsFolder(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace tellaro

@@ -28,9 +28,11 @@ public:
         = 0;
 };
 
-// The telephony service of the system this program runs on. Windows uses its
-// telephony library and ignores desktop; elsewhere the number goes to the
-// desktop's telephone application through desktop (no desktop: no service).
+// The telephony service of the system this program runs on: the number goes
+// to the desktop's telephone application through desktop as a tel: link (on
+// Windows the shell's handler of tel: URLs). Without a desktop, Windows uses
+// its telephony library (assisted telephony) and elsewhere there is no
+// service.
 std::unique_ptr<ITelephony> MakeSystemTelephony(ITelUriHandler* desktop);
 
 } // namespace tellaro

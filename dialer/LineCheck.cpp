@@ -5,7 +5,6 @@
 #include "dialer/BaresipListener.h"
 #include "dialer/DialRequest.h"
 #include "dialer/LocalUser.h"
-#include "dialer/MimeAppsLookup.h"
 #include "dialer/MobileModemList.h"
 #include "dialer/ModemManagerMessages.h"
 #include "dialer/PeerText.h"
@@ -118,19 +117,25 @@ LineCheck CheckComPort(const PortBoxItem& item, const LineCheckInputs& inputs, c
 
 LineCheck CheckPhoneApp(const TelHandler& handler)
 {
+#if defined(_WIN32)
+    const std::string nobody = "No program on this computer takes phone (tel:) links. ";
+    const std::string how
+        = "Choose your phone app in Settings, Apps, Default apps: the app for the link type TEL.";
+#else
+    const std::string nobody = "No program on this desktop takes phone (tel:) links. ";
     const std::string how = "Choose your phone app with: xdg-mime default APP.desktop x-scheme-handler/tel";
+#endif
     if (!handler.known)
         return Entry(PhoneAppPortText, LineReadiness::CannotTell,
             "This system names the program that takes a call only when the call is handed over.");
-    if (handler.desktopEntry.empty())
+    if (handler.program.empty())
+        return Entry(PhoneAppPortText, LineReadiness::NotReady, nobody + how);
+    const std::string program = PeerText(handler.program);
+    if (handler.isTellaro)
         return Entry(PhoneAppPortText, LineReadiness::NotReady,
-            "No program on this desktop takes phone (tel:) links. " + how);
-    const std::string& entry = handler.desktopEntry;
-    if (entry == std::string(TellaroDesktopEntryName) + ".desktop")
-        return Entry(PhoneAppPortText, LineReadiness::NotReady,
-            "tel: links go to Tellaro itself (" + entry
+            "tel: links go to Tellaro itself (" + program
                 + "), which is no phone app: a call handed over would only come back. " + how);
-    return Entry(PhoneAppPortText, LineReadiness::Ready, "tel: links go to " + PeerText(entry) + ".");
+    return Entry(PhoneAppPortText, LineReadiness::Ready, "tel: links go to " + program + ".");
 }
 
 LineCheck CheckBaresip(const LineCheckInputs& inputs)

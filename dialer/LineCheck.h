@@ -48,7 +48,10 @@ struct LineCheck
 struct TelHandler
 {
     bool known = false; // false: this system names none before a call is handed over
-    std::string desktopEntry; // known: its desktop file ID, empty when none
+    // known: the program, as the desktop names it (a desktop file ID, or on
+    // Windows the command line the registry holds); empty when none.
+    std::string program;
+    bool isTellaro = false; // the program is Tellaro itself
 };
 
 // What ModemManager's bus said of its modems.

@@ -6,11 +6,9 @@ std::string PhoneAppRefusalText(const AnsiString& result)
 {
     if (result == "TapiNotAvailable") {
 #if defined(_WIN32)
-        return "No phone app on this computer takes calls from other programs, so the call could not be "
-               "handed "
-               "over. Install a phone app that takes Windows telephony requests, or choose a COM port for "
-               "the "
-               "modem.";
+        return "No phone app on this computer takes phone (tel:) links (Tellaro itself does not count: the "
+               "call would only come back to it), so the call could not be handed over. Install a phone app, "
+               "or choose one in Settings, Apps, Default apps: the app for the link type TEL.";
 #else
         return "No phone app on this desktop takes phone (tel:) links (Tellaro itself does not count: the "
                "call "

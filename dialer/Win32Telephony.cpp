@@ -1,5 +1,7 @@
 #include "dialer/Win32Telephony.h"
 
+#include "dialer/TelUriTelephony.h"
+
 #include <algorithm>
 #include <windows.h>
 
@@ -56,8 +58,12 @@ long Win32Telephony::RequestMakeCall(const std::string& destAddress, const std::
     return reply;
 }
 
-std::unique_ptr<ITelephony> MakeSystemTelephony(ITelUriHandler* /*desktop*/)
+std::unique_ptr<ITelephony> MakeSystemTelephony(ITelUriHandler* desktop)
 {
+    // Today's phone apps on Windows take tel: links through the shell (their
+    // registered URL protocol); few still answer assisted telephony.
+    if (desktop)
+        return std::make_unique<TelUriTelephony>(desktop);
     return std::make_unique<Win32Telephony>();
 }
 

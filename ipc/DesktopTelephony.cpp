@@ -4,20 +4,50 @@
 #include <QString>
 #include <QUrl>
 
+#ifdef _WIN32
+#include "dialer/Win32RegistryReader.h"
+#endif
+
+#include <memory>
 #include <utility>
 
 namespace tellaro::ipc {
 
-DesktopTelephony::DesktopTelephony()
+namespace {
+
+// Tellaro itself taking tel: links is no phone app: the link would only come
+// back to it as a new number to dial.
+bool PhoneAppInRegistry(const IRegistryReader& registry)
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
-    m_lookup.emplace(MimeAppsLookup::FromEnvironment());
-#endif
+    const auto command = UrlAssociationLookup(registry).OpenCommand("tel");
+    return command && !UrlAssociationLookup::StartsTellaro(*command);
 }
 
-DesktopTelephony::DesktopTelephony(MimeAppsLookup lookup)
-    : m_lookup(std::move(lookup))
+} // namespace
+
+#ifdef _WIN32
+DesktopTelephony::DesktopTelephony()
+    : m_phoneAppThere(
+        [registry = std::make_shared<Win32RegistryReader>()] { return PhoneAppInRegistry(*registry); })
 { }
+#else
+DesktopTelephony::DesktopTelephony()
+    : DesktopTelephony(MimeAppsLookup(MimeAppsLookup::FromEnvironment()))
+{ }
+
+DesktopTelephony::DesktopTelephony(MimeAppsLookup lookup)
+    : m_phoneAppThere([lookup = std::move(lookup)] {
+        const auto handler = lookup.DefaultApplication(TelLinkMimeType);
+        return handler && *handler != std::string(TellaroDesktopEntryName) + ".desktop";
+    })
+{ }
+#endif
+
+DesktopTelephony::DesktopTelephony(const IRegistryReader& registry)
+    : m_phoneAppThere([&registry] { return PhoneAppInRegistry(registry); })
+{ }
+
+DesktopTelephony::~DesktopTelephony() = default;
 
 bool DesktopTelephony::OpenTelUri(const std::string& uri)
 {
@@ -26,13 +56,8 @@ bool DesktopTelephony::OpenTelUri(const std::string& uri)
     const QUrl url(QString::fromUtf8(uri.data(), static_cast<qsizetype>(uri.size())), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("tel"))
         return false;
-    if (m_lookup) {
-        // Tellaro itself taking tel: links is no phone app: the link would
-        // only come back to it as a new number to dial.
-        const auto handler = m_lookup->DefaultApplication(TelLinkMimeType);
-        if (!handler || *handler == std::string(TellaroDesktopEntryName) + ".desktop")
-            return false;
-    }
+    if (m_phoneAppThere && !m_phoneAppThere())
+        return false;
     return QDesktopServices::openUrl(url);
 }
 

@@ -6,6 +6,7 @@
 #include "dialer/ISerialPortOpener.h"
 #include "dialer/LineCheck.h"
 #include "dialer/MimeAppsLookup.h"
+#include "dialer/UrlAssociationLookup.h"
 #include "ipc/BaresipLineSource.h"
 #ifdef TELLARO_HAVE_MODEMMANAGER
 #include "dialer/ModemManagerTypes.h"
@@ -22,6 +23,10 @@
 
 #include <QCoreApplication>
 
+#ifdef _WIN32
+#include "dialer/Win32RegistryReader.h"
+#endif
+
 #include <cstdlib>
 #include <vector>
 
@@ -29,15 +34,22 @@ namespace tellaro::ipc {
 
 namespace {
 
+// The program the desktop hands tel: links to, found as DesktopTelephony
+// finds it before it hands a call over.
 TelHandler FindTelHandler()
 {
     TelHandler handler;
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
-    // The desktop's associations, as DesktopTelephony asks them before it
-    // hands a call over.
+#if defined(_WIN32)
+    const Win32RegistryReader registry;
+    const std::optional<std::string> command = UrlAssociationLookup(registry).OpenCommand("tel");
     handler.known = true;
-    handler.desktopEntry
+    handler.program = command.value_or("");
+    handler.isTellaro = command && UrlAssociationLookup::StartsTellaro(*command);
+#elif defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    handler.known = true;
+    handler.program
         = MimeAppsLookup(MimeAppsLookup::FromEnvironment()).DefaultApplication(TelLinkMimeType).value_or("");
+    handler.isTellaro = handler.program == std::string(TellaroDesktopEntryName) + ".desktop";
 #endif
     return handler;
 }

@@ -2,24 +2,35 @@
 
 #include <QObject>
 
-#include <cstdint>
+#include <memory>
 #include <string>
-
-class QSocketNotifier;
 
 namespace tellaro::ipc {
 
 class StreamSocket;
 
-// A local (Unix-domain) socket that listens in a folder, reachable by this
-// user only: the socket file is made owner-only before it takes any
-// connection, so there is no moment at which another user could connect.
-// Accepting never blocks: the socket is non-blocking and each notification
-// takes the connections waiting then.
+// A local socket that listens, reachable by this user only: on Linux a
+// Unix-domain socket at a path, made owner-only before it takes any
+// connection, so there is no moment at which another user could connect; on
+// Windows a named pipe whose security descriptor lets in this user alone.
+//
+// What a caller may rely on:
+// - Accepting never blocks, and a storm of connections cannot hold the event
+//   loop: each notification takes at most AcceptedAtOnce of them, the next
+//   notification the next ones; beyond WaitingAtMost waiting, the system
+//   refuses them.
+// - Out of descriptors (another part of the program holding them all), the
+//   server stops taking connections for PauseMilliseconds instead of being
+//   woken again at once; the connections waiting then are taken afterwards.
 class LocalSocketServer : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int AcceptedAtOnce = 4;
+    // Connections the system keeps waiting to be taken; more are refused.
+    static constexpr int WaitingAtMost = 16;
+    static constexpr int PauseMilliseconds = 200;
+
     enum class Outcome
     {
         Listening,
@@ -34,6 +45,7 @@ public:
 
     Outcome Listen(const std::string& path);
     // Removes what is at the path (a socket left by a process that ended).
+    // Windows removes a pipe with its last handle: there it does nothing.
     static bool Remove(const std::string& path);
 
 signals:
@@ -42,15 +54,12 @@ signals:
     void Accepted(tellaro::ipc::StreamSocket* connection);
 
 private:
+    struct Listener;
+
     void Accept();
     void Close();
 
-    int m_fd = -1;
-    std::string m_path;
-    // The socket file made, to remove only that one.
-    std::uint64_t m_device = 0;
-    std::uint64_t m_inode = 0;
-    QSocketNotifier* m_notifier = nullptr;
+    std::unique_ptr<Listener> m_listener;
 };
 
 } // namespace tellaro::ipc

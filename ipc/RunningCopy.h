@@ -12,17 +12,25 @@ class StreamSocket;
 
 // The channel through which a copy of Tellaro started with a phone link hands
 // the link to the copy already running on the same program folder for the
-// same user: a local socket in the user's runtime folder (XDG_RUNTIME_DIR, or
-// a folder only the user may enter), itself open to the user only. The
-// running copy listens; a copy started with a link tries to hand it over
-// first and ends when that worked.
+// same user: on Linux a local socket in the user's runtime folder
+// (XDG_RUNTIME_DIR, or a folder only the user may enter: where Qt's is
+// another user's, ~/.cache/tellaro-runtime, said once on standard error), on
+// Windows a named pipe; either open to the user only. The running copy
+// listens; a copy started with a link tries to hand it over first and ends
+// when that worked.
 class RunningCopy : public QObject
 {
     Q_OBJECT
 public:
     // How long a copy started with a link waits, in all, for the running copy
     // to take the link before it starts by itself.
-    static constexpr int HandOverMilliseconds = 1000;
+    // Three seconds: a Windows copy answers through its named pipe more
+    // slowly than a Linux one through its socket, above all on a loaded
+    // machine, and a second window for a link is worse than the wait.
+    static constexpr int HandOverMilliseconds = 3000;
+    // How many connections the listening copy serves at once; more are
+    // closed as they come.
+    static constexpr int MaxClients = 4;
 
     // The channel of a program folder (ending with a separator) for the user
     // running this process; empty when the user has no runtime folder.
@@ -50,6 +58,7 @@ private:
     void TakeConnection(StreamSocket* client);
 
     LocalSocketServer* m_server;
+    int m_clients = 0;
 };
 
 } // namespace tellaro::ipc

@@ -1,28 +1,26 @@
 #include "ipc/StreamSocket.h"
 
+#include <QHostAddress>
+#include <QLocalSocket>
+#include <QNetworkProxy>
 #include <QPointer>
-#include <QSocketNotifier>
+#include <QTcpSocket>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstring>
 
 namespace tellaro::ipc {
 
 namespace {
 
-// What one notification reads at most before the event loop has its turn
-// again; the next notification reads on.
-constexpr qsizetype ReceiveBytesAtOnce = 64 * 1024;
+// A Qt wait takes milliseconds as an int, -1 for no limit.
+int Milliseconds(QDeadlineTimer deadline)
+{
+    const qint64 remaining = deadline.remainingTime();
+    if (remaining < 0)
+        return -1;
+    return static_cast<int>(std::min<qint64>(remaining, 1 << 30));
+}
 
 } // namespace
 
@@ -31,255 +29,287 @@ StreamSocket::StreamSocket(Driven driven, QObject* parent)
     , m_driven(driven)
 { }
 
-StreamSocket::StreamSocket(int descriptor, QObject* parent)
+StreamSocket::StreamSocket(QLocalSocket* accepted, QObject* parent)
     : QObject(parent)
     , m_driven(Driven::ByEvents)
-    , m_fd(descriptor)
-    , m_state(State::Connected)
 {
-    const int flags = ::fcntl(m_fd, F_GETFL);
-    if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags | O_NONBLOCK) < 0) {
-        // A blocking socket could hold the window: not used.
-        CloseDescriptor();
+    Open(accepted);
+    if (!DeviceConnected()) {
+        LetGo();
         m_state = State::Closed;
         return;
     }
+    m_state = State::Connected;
     Watch();
+    // Bytes may have come before the signals were connected.
+    const quint64 generation = m_generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == m_generation)
+            OnReadyRead();
+    });
 }
 
 StreamSocket::~StreamSocket()
 {
-    CloseDescriptor();
+    LetGo();
 }
 
 void StreamSocket::ConnectToHost(const std::string& host, std::uint16_t port)
 {
-    sockaddr_in v4 {};
-    sockaddr_in6 v6 {};
-    if (::inet_pton(AF_INET, host.c_str(), &v4.sin_addr) == 1) {
-        v4.sin_family = AF_INET;
-        v4.sin_port = htons(port);
-        Open(AF_INET);
-        StartConnecting(&v4, sizeof v4);
-    } else if (::inet_pton(AF_INET6, host.c_str(), &v6.sin6_addr) == 1) {
-        v6.sin6_family = AF_INET6;
-        v6.sin6_port = htons(port);
-        Open(AF_INET6);
-        StartConnecting(&v6, sizeof v6);
-    } else {
+    // A numeric address only: a name would be looked up, which can take long.
+    QHostAddress address;
+    if (!address.setAddress(QString::fromStdString(host))) {
         FailLater();
+        return;
     }
+    auto* tcp = new QTcpSocket(this);
+    // A loopback connection never goes through a proxy, nor asks for one.
+    tcp->setProxy(QNetworkProxy::NoProxy);
+    Open(tcp);
+    m_state = State::Connecting;
+    Watch();
+    tcp->connectToHost(address, port);
 }
 
 void StreamSocket::ConnectToPath(const std::string& path)
 {
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    // The path and its terminating zero must fit; a cut one would be another.
-    if (path.empty() || path.size() >= sizeof address.sun_path) {
+    if (path.empty()) {
         FailLater();
         return;
     }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    Open(AF_UNIX);
-    StartConnecting(&address, sizeof address);
+    auto* local = new QLocalSocket(this);
+    Open(local);
+    m_state = State::Connecting;
+    Watch();
+    local->connectToServer(QString::fromStdString(path));
 }
 
-void StreamSocket::Open(int family)
+void StreamSocket::Open(QIODevice* device)
 {
-    CloseDescriptor();
+    LetGo();
     m_input.clear();
     m_output.clear();
     m_closeAfterWriting = false;
-    m_fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-}
-
-void StreamSocket::StartConnecting(const void* address, unsigned length)
-{
-    if (m_fd < 0) {
-        FailLater();
-        return;
-    }
-    const int result = ::connect(m_fd, static_cast<const sockaddr*>(address), static_cast<socklen_t>(length));
-    // An interrupted non-blocking connect goes on by itself, as one in
-    // progress does: its outcome comes when the socket is writable.
-    if (result == 0 || errno == EINPROGRESS || errno == EINTR) {
-        m_state = State::Connecting;
-        Watch();
-        return;
-    }
-    FailLater();
-}
-
-void StreamSocket::FailLater()
-{
-    CloseDescriptor();
-    m_state = State::Closed;
-    if (m_driven == Driven::ByEvents)
-        QTimer::singleShot(0, this, [this] { emit ConnectFailed(); });
+    device->setParent(this);
+    m_device = device;
+    m_tcp = qobject_cast<QTcpSocket*>(device);
+    m_local = qobject_cast<QLocalSocket*>(device);
 }
 
 void StreamSocket::Watch()
 {
-    if (m_driven != Driven::ByEvents || m_fd < 0)
+    if (m_driven != Driven::ByEvents || !m_device)
         return;
-    m_readNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
-    m_writeNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Write, this);
-    connect(m_readNotifier, &QSocketNotifier::activated, this, &StreamSocket::Readable);
-    connect(m_writeNotifier, &QSocketNotifier::activated, this, &StreamSocket::Writable);
-    // Connecting: writable says the outcome is known. Connected: read until
-    // there is something to write.
-    m_readNotifier->setEnabled(m_state == State::Connected);
-    m_writeNotifier->setEnabled(m_state == State::Connecting);
+    // Queued: a local connection is often made, or refused, inside the call
+    // that starts it, where the caller is not ready for a signal.
+    const quint64 generation = m_generation;
+    const auto ours = [this, generation](void (StreamSocket::*handler)()) {
+        return [this, generation, handler] {
+            if (generation == m_generation)
+                (this->*handler)();
+        };
+    };
+    connect(m_device, &QIODevice::readyRead, this, ours(&StreamSocket::OnReadyRead), Qt::QueuedConnection);
+    if (m_tcp) {
+        connect(m_tcp, &QTcpSocket::connected, this, ours(&StreamSocket::OnConnected), Qt::QueuedConnection);
+        connect(m_tcp, &QTcpSocket::disconnected, this, ours(&StreamSocket::OnEnded), Qt::QueuedConnection);
+        connect(m_tcp, &QTcpSocket::errorOccurred, this, ours(&StreamSocket::OnError), Qt::QueuedConnection);
+    } else {
+        connect(
+            m_local, &QLocalSocket::connected, this, ours(&StreamSocket::OnConnected), Qt::QueuedConnection);
+        connect(
+            m_local, &QLocalSocket::disconnected, this, ours(&StreamSocket::OnEnded), Qt::QueuedConnection);
+        connect(
+            m_local, &QLocalSocket::errorOccurred, this, ours(&StreamSocket::OnError), Qt::QueuedConnection);
+    }
+}
+
+void StreamSocket::FailLater()
+{
+    LetGo();
+    m_state = State::Closed;
+    if (m_driven == Driven::ByEvents) {
+        const quint64 generation = m_generation;
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == m_generation)
+                emit ConnectFailed();
+        });
+    }
+}
+
+bool StreamSocket::DeviceConnected() const
+{
+    if (m_tcp)
+        return m_tcp->state() == QAbstractSocket::ConnectedState;
+    if (m_local)
+        return m_local->state() == QLocalSocket::ConnectedState;
+    return false;
+}
+
+bool StreamSocket::DeviceGone() const
+{
+    if (m_tcp)
+        return m_tcp->state() == QAbstractSocket::UnconnectedState;
+    if (m_local)
+        return m_local->state() == QLocalSocket::UnconnectedState;
+    return true;
+}
+
+void StreamSocket::OnConnected()
+{
+    if (m_state != State::Connecting)
+        return;
+    if (!DeviceConnected()) {
+        OnError();
+        return;
+    }
+    m_state = State::Connected;
+    SendQueued();
+    QPointer<StreamSocket> alive(this);
+    emit Connected();
+    if (alive && m_state == State::Connected && m_closeAfterWriting)
+        Disconnect();
+}
+
+void StreamSocket::OnReadyRead()
+{
+    if (m_state != State::Connected)
+        return;
+    if (Drain())
+        emit ReadyRead();
+}
+
+void StreamSocket::OnEnded()
+{
+    if (m_state == State::Connecting) {
+        OnError();
+        return;
+    }
+    if (m_state != State::Connected)
+        return;
+    // What came before the end is read first.
+    QPointer<StreamSocket> alive(this);
+    if (Drain())
+        emit ReadyRead();
+    if (alive && m_state == State::Connected)
+        EndConnection();
+}
+
+void StreamSocket::OnError()
+{
+    if (m_state == State::Connecting) {
+        LetGo();
+        m_state = State::Closed;
+        emit ConnectFailed();
+        return;
+    }
+    // An established connection that failed (a reset, a write to a peer
+    // that has gone) is an end; one that goes on (a write the peer will
+    // take later) is not.
+    if (m_state == State::Connected && DeviceGone())
+        OnEnded();
+}
+
+bool StreamSocket::Drain()
+{
+    if (!m_device)
+        return false;
+    const QByteArray bytes = m_device->readAll();
+    if (bytes.isEmpty())
+        return false;
+    m_input += bytes;
+    return true;
+}
+
+void StreamSocket::SendQueued()
+{
+    if (m_device && !m_output.isEmpty()) {
+        m_device->write(m_output);
+        m_output.clear();
+    }
 }
 
 void StreamSocket::Write(const QByteArray& bytes)
 {
-    if (m_fd < 0 || bytes.isEmpty())
+    if (!m_device || bytes.isEmpty())
         return;
-    m_output += bytes;
-    // Sent from the event loop, so that a failure is never signalled from
-    // inside this call.
-    if (m_writeNotifier && m_state == State::Connected)
-        m_writeNotifier->setEnabled(true);
+    if (m_state == State::Connected)
+        m_device->write(bytes);
+    else if (m_state == State::Connecting)
+        m_output += bytes;
 }
 
 void StreamSocket::CloseAfterWriting()
 {
-    if (m_fd < 0)
+    if (!m_device)
         return;
     m_closeAfterWriting = true;
-    if (m_writeNotifier && m_state == State::Connected)
-        m_writeNotifier->setEnabled(true);
+    if (m_state == State::Connected) {
+        // From the event loop, so that the end is never signalled inside
+        // this call.
+        const quint64 generation = m_generation;
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == m_generation && m_state == State::Connected)
+                Disconnect();
+        });
+    }
+}
+
+void StreamSocket::Disconnect()
+{
+    // An orderly end once all that was written has gone out; the device
+    // says disconnected then.
+    if (m_tcp)
+        m_tcp->disconnectFromHost();
+    else if (m_local)
+        m_local->disconnectFromServer();
+    // Closing while the rest goes out; gone at once when nothing was left.
+    if (m_state == State::Connected && DeviceGone())
+        OnEnded();
 }
 
 QByteArray StreamSocket::ReadAll()
 {
+    if (m_state == State::Connected)
+        Drain();
     QByteArray bytes;
     bytes.swap(m_input);
     return bytes;
 }
 
+qint64 StreamSocket::BytesAvailable() const
+{
+    return m_input.size() + (m_device ? m_device->bytesAvailable() : 0);
+}
+
 void StreamSocket::Abort()
 {
-    CloseDescriptor();
+    LetGo();
     if (m_state != State::Unconnected)
         m_state = State::Closed;
 }
 
-void StreamSocket::Readable()
+void StreamSocket::LetGo()
 {
-    bool received = false;
-    const bool open = Receive(received);
-    QPointer<StreamSocket> alive(this);
-    if (received)
-        emit ReadyRead();
-    if (!alive || m_state != State::Connected)
+    ++m_generation;
+    if (!m_device)
         return;
-    if (!open)
-        EndConnection();
-}
-
-void StreamSocket::Writable()
-{
-    if (m_state == State::Connecting) {
-        if (!FinishConnecting()) {
-            emit ConnectFailed();
-            return;
-        }
-        m_readNotifier->setEnabled(true);
-        m_writeNotifier->setEnabled(!m_output.isEmpty() || m_closeAfterWriting);
-        QPointer<StreamSocket> alive(this);
-        emit Connected();
-        if (!alive || m_state != State::Connected || !m_writeNotifier->isEnabled())
-            return;
-    }
-    if (m_state != State::Connected)
-        return;
-    if (!Send()) {
-        EndConnection();
-        return;
-    }
-    if (!m_output.isEmpty())
-        return; // the socket's buffer is full: the next notification sends on
-    if (m_closeAfterWriting) {
-        EndConnection();
-        return;
-    }
-    m_writeNotifier->setEnabled(false);
-}
-
-bool StreamSocket::FinishConnecting()
-{
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
-        m_state = State::Connected;
-        return true;
-    }
-    CloseDescriptor();
-    m_state = State::Closed;
-    return false;
-}
-
-bool StreamSocket::Receive(bool& received)
-{
-    char buffer[16 * 1024];
-    qsizetype total = 0;
-    while (total < ReceiveBytesAtOnce) {
-        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-        if (n > 0) {
-            m_input.append(buffer, n);
-            total += n;
-            received = true;
-        } else if (n == 0) {
-            return false; // the peer closed
-        } else if (errno == EINTR) {
-            continue;
-        } else {
-            return errno == EAGAIN || errno == EWOULDBLOCK;
-        }
-    }
-    return true;
-}
-
-bool StreamSocket::Send()
-{
-    while (!m_output.isEmpty()) {
-        // MSG_NOSIGNAL: a peer that has gone is an error here, not SIGPIPE.
-        const ssize_t n
-            = ::send(m_fd, m_output.constData(), static_cast<std::size_t>(m_output.size()), MSG_NOSIGNAL);
-        if (n >= 0)
-            m_output.remove(0, n);
-        else if (errno == EINTR)
-            continue;
-        else
-            return errno == EAGAIN || errno == EWOULDBLOCK;
-    }
-    return true;
-}
-
-void StreamSocket::CloseDescriptor()
-{
-    // The notifiers may be the ones calling: they go once they have returned,
-    // and watch nothing from now on.
-    for (QSocketNotifier* notifier : { m_readNotifier, m_writeNotifier }) {
-        if (notifier) {
-            notifier->setEnabled(false);
-            notifier->deleteLater();
-        }
-    }
-    m_readNotifier = m_writeNotifier = nullptr;
-    if (m_fd >= 0) {
-        // Not tried again on EINTR: on Linux the descriptor is closed then.
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    QIODevice* device = m_device;
+    m_device = nullptr;
+    device->disconnect(this);
+    if (m_tcp)
+        m_tcp->abort();
+    else if (m_local)
+        m_local->abort();
+    m_tcp = nullptr;
+    m_local = nullptr;
+    // The device may be the one calling: it goes once it has returned.
+    device->deleteLater();
 }
 
 void StreamSocket::EndConnection()
 {
-    CloseDescriptor();
+    LetGo();
     m_state = State::Closed;
     m_output.clear();
     if (m_driven == Driven::ByEvents)
@@ -288,27 +318,54 @@ void StreamSocket::EndConnection()
 
 void StreamSocket::FlushAndClose(QDeadlineTimer deadline)
 {
-    if (m_fd < 0)
+    if (!m_device)
         return;
-    for (QSocketNotifier* notifier : { m_readNotifier, m_writeNotifier })
-        if (notifier)
-            notifier->setEnabled(false);
-    bool received = false;
-    while (m_state == State::Connected && Receive(received) && received) {
-        m_input.clear();
-        received = false;
+    // Unread input would make the close a reset, which may lose the last
+    // bytes sent.
+    m_device->readAll();
+    m_input.clear();
+    if (m_state == State::Connecting) {
+        if (!WaitDeviceConnected(Milliseconds(deadline))) {
+            Abort();
+            return;
+        }
+        m_state = State::Connected;
     }
-    if (m_state == State::Connecting && !(Poll(Wanted::Write, deadline) && FinishConnecting()))
-        return;
-    while (!m_output.isEmpty() && Send() && (m_output.isEmpty() || Poll(Wanted::Write, deadline))) { }
-    CloseDescriptor();
-    m_state = State::Closed;
+    if (m_state == State::Connected) {
+        SendQueued();
+        while (DeviceConnected() && m_device->bytesToWrite() > 0 && !deadline.hasExpired())
+            m_device->waitForBytesWritten(Milliseconds(deadline));
+        if (m_tcp)
+            m_tcp->disconnectFromHost();
+        else if (m_local)
+            m_local->disconnectFromServer();
+    }
+    Abort();
+}
+
+bool StreamSocket::WaitDeviceConnected(int milliseconds)
+{
+    if (DeviceConnected())
+        return true;
+    if (m_tcp)
+        return m_tcp->waitForConnected(milliseconds);
+    if (m_local)
+        return m_local->waitForConnected(milliseconds);
+    return false;
 }
 
 bool StreamSocket::WaitForConnected(QDeadlineTimer deadline)
 {
-    if (m_state == State::Connecting && Poll(Wanted::Write, deadline))
-        FinishConnecting();
+    if (m_state == State::Connecting) {
+        if (WaitDeviceConnected(Milliseconds(deadline))) {
+            m_state = State::Connected;
+            SendQueued();
+        } else if (!deadline.hasExpired() || !m_device) {
+            // Refused rather than slow.
+            LetGo();
+            m_state = State::Closed;
+        }
+    }
     return m_state == State::Connected;
 }
 
@@ -316,47 +373,37 @@ bool StreamSocket::WaitForBytesWritten(QDeadlineTimer deadline)
 {
     if (!WaitForConnected(deadline))
         return false;
-    for (;;) {
-        if (!Send()) {
+    SendQueued();
+    while (m_device->bytesToWrite() > 0) {
+        if (!DeviceConnected()) {
             EndConnection();
             return false;
         }
-        if (m_output.isEmpty())
-            return true;
-        if (!Poll(Wanted::Write, deadline))
+        if (deadline.hasExpired())
             return false;
+        if (!m_device->waitForBytesWritten(Milliseconds(deadline)) && !DeviceConnected()) {
+            EndConnection();
+            return false;
+        }
     }
+    return true;
 }
 
 bool StreamSocket::WaitForReadyRead(QDeadlineTimer deadline)
 {
     while (m_state == State::Connected) {
-        if (!Poll(Wanted::Read, deadline))
-            return false;
-        bool received = false;
-        const bool open = Receive(received);
-        if (!open)
-            EndConnection();
-        if (received)
+        if (Drain())
             return true;
+        if (!DeviceConnected()) {
+            EndConnection();
+            return false;
+        }
+        if (deadline.hasExpired())
+            return false;
+        if (!m_device->waitForReadyRead(Milliseconds(deadline)) && DeviceConnected() && deadline.hasExpired())
+            return false;
     }
     return false;
-}
-
-bool StreamSocket::Poll(Wanted wanted, QDeadlineTimer deadline)
-{
-    if (m_fd < 0)
-        return false;
-    pollfd watched { m_fd, static_cast<short>(wanted == Wanted::Read ? POLLIN : POLLOUT), 0 };
-    for (;;) {
-        const qint64 remaining = deadline.remainingTime(); // -1: forever
-        const int result = ::poll(
-            &watched, 1, remaining < 0 ? -1 : static_cast<int>(std::min<qint64>(remaining, 1 << 30)));
-        if (result > 0)
-            return true; // ready, or an error or hang-up that the next call reads
-        if (result == 0 || errno != EINTR)
-            return false;
-    }
 }
 
 } // namespace tellaro::ipc

@@ -7,21 +7,22 @@
 #include <cstdint>
 #include <string>
 
-class QSocketNotifier;
+class QIODevice;
+class QLocalSocket;
+class QTcpSocket;
 
 namespace tellaro::ipc {
 
-// One stream connection over a POSIX socket: TCP to a numeric address on
-// this computer (baresip's control port), or a local socket in a folder
-// (the channel between two copies). Qt Network would do the same, but loading
-// it and the libraries it brings costs every start of the program more than
-// these two small connections are worth.
+// One stream connection: TCP to a numeric address on this computer
+// (baresip's control port), or a local socket (the channel between two
+// copies: a Unix-domain socket at a path on Linux, a named pipe on Windows).
+// Qt Network's sockets underneath (QTcpSocket, QLocalSocket), which work the
+// same way on both systems; no proxy is ever asked.
 //
 // What a caller may rely on:
 // - No call blocks, except the Wait ones and FlushAndClose, and those never
-//   longer than their deadline. The socket is non-blocking; an interrupted
-//   system call (EINTR) is tried again. A peer that floods is read 64 KiB a
-//   notification, so the event loop keeps its turn.
+//   longer than their deadline. A peer that floods is read as it comes, one
+//   notification at a time, so the event loop keeps its turn.
 // - Driven by events (the default), everything arrives through the signals on
 //   the owner's thread, never from inside a call on the socket: a connection
 //   that fails at once is reported from the event loop too. Driven by waits,
@@ -44,8 +45,8 @@ public:
     };
 
     explicit StreamSocket(Driven driven = Driven::ByEvents, QObject* parent = nullptr);
-    // Takes a connection a server accepted (made non-blocking here).
-    StreamSocket(int descriptor, QObject* parent);
+    // Takes a connection a server accepted (it becomes this socket's child).
+    StreamSocket(QLocalSocket* accepted, QObject* parent);
     // Closes the connection at once, unsent bytes or not.
     ~StreamSocket() override;
 
@@ -53,7 +54,8 @@ public:
     StreamSocket& operator=(const StreamSocket&) = delete;
 
     // Starts connecting: host a numeric IPv4 or IPv6 address, path a local
-    // socket's. Either ends in Connected or ConnectFailed.
+    // socket's (on Windows a pipe's name). Either ends in Connected or
+    // ConnectFailed.
     void ConnectToHost(const std::string& host, std::uint16_t port);
     void ConnectToPath(const std::string& path);
 
@@ -63,12 +65,14 @@ public:
     // up, when it is still being made).
     void Write(const QByteArray& bytes);
     // Sends what is queued, then closes (Disconnected follows): a graceful
-    // end for a peer that is to read everything.
+    // end for a peer that is to read everything. (Windows discards what the
+    // peer of an accepted pipe has not read yet when the server end closes:
+    // there the peer should be the one to close.)
     void CloseAfterWriting();
     // What has arrived and has not been read yet; still there after the
     // connection ended.
     QByteArray ReadAll();
-    qint64 BytesAvailable() const { return m_input.size(); }
+    qint64 BytesAvailable() const;
 
     // Closes at once and signals nothing more.
     void Abort();
@@ -105,40 +109,43 @@ private:
         Connected,
         Closed,
     };
-    enum class Wanted
-    {
-        Read,
-        Write,
-    };
 
-    void Open(int family);
-    void StartConnecting(const void* address, unsigned length);
+    // A new device for a new connection; the old one, if any, is let go.
+    void Open(QIODevice* device);
+    void Watch();
     // The address could not be used: reported from the event loop.
     void FailLater();
-    void Watch();
-    void Readable();
-    void Writable();
-    // Takes the connection's outcome once it is writable: false when it failed.
-    bool FinishConnecting();
-    // Receives what there is, at most a bounded amount, so that a flooding
-    // peer cannot hold the thread: false when the connection ended.
-    bool Receive(bool& received);
-    // Sends what the socket takes now: false when the connection ended.
-    bool Send();
-    void CloseDescriptor();
+    // The device's signals, taken from the event loop (never inside a call
+    // on this socket) and only for the connection they belong to.
+    void OnConnected();
+    void OnReadyRead();
+    void OnEnded();
+    void OnError();
+    // Moves what the device holds into m_input: true when there was some.
+    bool Drain();
+    // Hands what was queued before the connection came up to the device.
+    void SendQueued();
+    void Disconnect();
+    void LetGo();
     // Ends an established connection and signals it (when driven by events).
     void EndConnection();
-    // poll() for one descriptor until the deadline, EINTR tried again.
-    bool Poll(Wanted wanted, QDeadlineTimer deadline);
+    bool DeviceConnected() const;
+    // Neither connected nor closing: the connection has ended.
+    bool DeviceGone() const;
+    bool WaitDeviceConnected(int milliseconds);
 
     Driven m_driven;
-    int m_fd = -1;
     State m_state = State::Unconnected;
     bool m_closeAfterWriting = false;
+    // Which connection a queued signal belongs to: one that came for a device
+    // let go since is dropped.
+    quint64 m_generation = 0;
+    QIODevice* m_device = nullptr;
+    QTcpSocket* m_tcp = nullptr;
+    QLocalSocket* m_local = nullptr;
     QByteArray m_input;
+    // What was written before the connection came up.
     QByteArray m_output;
-    QSocketNotifier* m_readNotifier = nullptr;
-    QSocketNotifier* m_writeNotifier = nullptr;
 };
 
 } // namespace tellaro::ipc

@@ -41,5 +41,11 @@ TELLARO_TEST_PACKAGES=(clang-format git binutils libgtest-dev libgmock-dev libx1
 # libdbus-1-dev: the fuzz target of ModemManager's answers marshals them with libdbus.
 TELLARO_FUZZ_PACKAGES=(clang libclang-rt-14-dev libdbus-1-dev)
 # The Windows cross build: mingw-w64 with the posix thread model, GoogleTest's
-# sources, and Wine to run the tests.
-TELLARO_WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest libgtest-dev libgmock-dev wine64)
+# sources, Wine to run the tests (on Xvfb, driven by xdotool, for the
+# end-to-end ones), and nsis for the setup program.
+TELLARO_WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix googletest libgtest-dev libgmock-dev wine64 nsis
+    xvfb xauth xdotool x11-utils python3 zip unzip)
+# Qt for Windows, built once from Debian's source (scripts/build_qt_windows.sh):
+# dpkg-dev unpacks the source package, ninja builds it, the host's Qt tools (moc, rcc, uic) run
+# in the cross build.
+TELLARO_QT_WINDOWS_PACKAGES=(dpkg-dev xz-utils cmake ninja-build make g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools)

@@ -439,7 +439,7 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 void TMainForm::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange)
-        SetRegionalSettings(ReadRegionalSettings(QLocale::system()));
+        SetRegionalSettings(ReadSystemRegionalSettings());
     QWidget::changeEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/RegionalSettingsReader.h"
 
+#include "core/WindowsLocale.h"
+
 #include <QRegularExpression>
 
 namespace tellaro::ui {
@@ -106,6 +108,15 @@ RegionalSettings ReadRegionalSettings(const QLocale& locale)
         r.LongMonthNames[m - 1] = locale.monthName(m, QLocale::LongFormat).toStdString();
     }
     return r;
+}
+
+RegionalSettings ReadSystemRegionalSettings()
+{
+#ifdef _WIN32
+    return WindowsLocale::OfUser().Settings();
+#else
+    return ReadRegionalSettings(QLocale::system());
+#endif
 }
 
 } // namespace tellaro::ui

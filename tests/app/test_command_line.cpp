@@ -8,6 +8,8 @@
 // TELLARO_UPDATE_COMMAND_LINE_CASES=1 writes the outputs as they are now
 // into tests/data/command-line (to review with git diff).
 
+#ifndef _WIN32
+
 #include "support/BaresipProcess.h"
 #include "support/GoldenFolders.h"
 #include "support/PseudoModem.h"
@@ -354,3 +356,16 @@ TEST_F(CheckLines, ModemManagerThatNeverAnswers)
 }
 
 } // namespace
+
+#else // _WIN32
+
+#include <gtest/gtest.h>
+
+// The program is run as a user runs it through fork and exec, beside a
+// pseudo-terminal and programs Windows has not (baresip, ModemManager).
+TEST(CommandLine, RunAsAUserRunsIt)
+{
+    GTEST_SKIP() << "POSIX only: the program is started through fork and exec";
+}
+
+#endif // _WIN32

@@ -114,7 +114,7 @@ struct Fixture
             ports.checks[name] = Port(Finding::Ready, std::string("/dev/ttyS") + char(name[3] - 1));
         inputs.programFolder = "/home/ann/Tellaro/";
         inputs.ports = &ports;
-        inputs.telHandler = { true, "org.gnome.Calls.desktop" };
+        inputs.telHandler = { true, "org.gnome.Calls.desktop", false };
         inputs.baresipItem = "SIP (baresip)";
         inputs.tables = Tables({ Socket("127.0.0.1", 4444, CurrentUserId()) });
         inputs.modemManager = Running({});
@@ -240,27 +240,34 @@ TEST(LineCheck, PhoneApp)
 {
     struct Case
     {
-        bool known;
-        const char* entry; // nullptr: none
+        TelHandler handler;
         LineReadiness readiness;
         std::string says;
     };
+#ifdef _WIN32
+    const std::string how
+        = "Choose your phone app in Settings, Apps, Default apps: the app for the link type TEL.";
+#else
+    const std::string how = "Choose your phone app with: xdg-mime default APP.desktop x-scheme-handler/tel";
+#endif
     const Case cases[] = {
-        { true, "org.gnome.Calls.desktop", LineReadiness::Ready,
+        { { true, "org.gnome.Calls.desktop", false }, LineReadiness::Ready,
             "tel: links go to org.gnome.Calls.desktop." },
-        { true, nullptr, LineReadiness::NotReady,
-            "No program on this desktop takes phone (tel:) links. Choose your phone app with: xdg-mime "
-            "default "
-            "APP.desktop x-scheme-handler/tel" },
+        { { true, "\"C:\\Program Files\\Phone\\phone.exe\" \"%1\"", false }, LineReadiness::Ready,
+            "tel: links go to \"C:\\Program Files\\Phone\\phone.exe\" \"%1\"." },
+        { { true, "", false }, LineReadiness::NotReady, "takes phone (tel:) links. " + how },
         // Tellaro itself would only get its own call back.
-        { true, "tellaro.desktop", LineReadiness::NotReady,
-            "tel: links go to Tellaro itself (tellaro.desktop), which is no phone app" },
-        { false, nullptr, LineReadiness::CannotTell, "only when the call is handed over" },
+        { { true, "tellaro.desktop", true }, LineReadiness::NotReady,
+            "tel: links go to Tellaro itself (tellaro.desktop), which is no phone app: a call handed over "
+            "would "
+            "only come back. "
+                + how },
+        { { false, "", false }, LineReadiness::CannotTell, "only when the call is handed over" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
         Fixture f;
-        f.inputs.telHandler = { c.known, c.entry ? c.entry : "" };
+        f.inputs.telHandler = c.handler;
         const LineCheck& check = f.Only("Phone app");
         EXPECT_EQ(check.readiness, c.readiness);
         ASSERT_EQ(check.details.size(), 1u);

@@ -8,6 +8,7 @@
 // Each case runs in a forked child that owns the full disk (see FullDisk.h:
 // a real 64 KiB tmpfs when mounting is allowed, a file size limit otherwise).
 
+#ifndef _WIN32
 #include "support/ChildProcess.h"
 #include "support/FullDisk.h"
 #include "support/ProgramWindowsFixture.h"
@@ -289,3 +290,16 @@ INSTANTIATE_TEST_SUITE_P(Writes, FullDiskTest,
     });
 
 } // namespace
+
+#else
+
+#include <gtest/gtest.h>
+
+TEST(FullDisk, OnWindows)
+{
+    GTEST_SKIP() << "POSIX only: a disk that fills up is a small tmpfs or a file size limit (setrlimit) in a "
+                    "forked child; the file layer's own full-disk faults run on Windows in the core and db "
+                    "tests (FaultyFiles)";
+}
+
+#endif // _WIN32

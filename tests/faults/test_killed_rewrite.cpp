@@ -8,6 +8,7 @@
 // started afresh in the same folder must work with whatever the killed
 // process left behind.
 
+#ifndef _WIN32
 #include "core/CallJournal.h"
 #include "core/CallLog.h"
 #include "core/FilePrimitives.h"
@@ -543,3 +544,15 @@ TEST_F(KilledRewriteTest, NewDataFileWithTheOldIndexReadsAsTheNewTable)
 }
 
 } // namespace
+
+#else
+
+#include <gtest/gtest.h>
+
+TEST(KilledWriters, OnWindows)
+{
+    GTEST_SKIP() << "POSIX only: the writer is a forked child killed by SIGKILL at every moment of its "
+                    "write; Windows has no fork to copy the program's state into the killed writer";
+}
+
+#endif // _WIN32

@@ -4,6 +4,7 @@
 // folder may change. The program runs in a forked child as the user "nobody",
 // so that the permission bits count although the tests run as root.
 
+#ifndef _WIN32
 #include "support/ChildProcess.h"
 #include "support/ModemDialFixture.h"
 #include "ui/DBNavigator.h"
@@ -127,3 +128,15 @@ INSTANTIATE_TEST_SUITE_P(Folders, ReadOnlyFolderTest,
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+#else
+
+#include <gtest/gtest.h>
+
+TEST(ReadOnlyFolder, OnWindows)
+{
+    GTEST_SKIP() << "POSIX only: a folder's permission bits for the user nobody (fork and setuid), and a "
+                    "pseudo-terminal modem for the call";
+}
+
+#endif // _WIN32

@@ -5,6 +5,7 @@
 // hangs fails the test instead of holding it (a guard against hanging, not a
 // measure of speed: the port layer's own bound for a stalled write is 5 s).
 
+#ifndef _WIN32
 #include "dialer/Dialer.h"
 #include "dialer/PosixSerialPortOpener.h"
 #include "dialer/TelUriTelephony.h"
@@ -410,3 +411,16 @@ TEST_F(WindowDialTest, AModemUnpluggedWhileTheUserPicksUpStillGivesOk)
 }
 
 } // namespace
+
+#else
+
+#include <gtest/gtest.h>
+
+TEST(SerialFaults, OnWindows)
+{
+    GTEST_SKIP()
+        << "POSIX only: the faults are made on a pseudo-terminal modem (its lines, its vanishing, a second "
+           "program holding it), which Windows has not; the COM port is dialled end to end under Wine";
+}
+
+#endif // _WIN32

@@ -3,6 +3,7 @@
 #include "ipc/BaresipLineSource.h"
 #include "support/BaresipProcess.h"
 #include "support/ChildProcess.h"
+#include "support/Environment.h"
 #include "support/TempFolder.h"
 
 #include <QTcpServer>
@@ -11,12 +12,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -49,8 +52,12 @@ struct WatchedProgress
 class BaresipAt
 {
 public:
-    explicit BaresipAt(const std::string& value) { ::setenv("TELLARO_BARESIP", value.c_str(), 1); }
-    ~BaresipAt() { ::unsetenv("TELLARO_BARESIP"); }
+    explicit BaresipAt(const std::string& value)
+        : m_set("TELLARO_BARESIP", value)
+    { }
+
+private:
+    test::ScopedEnvironment m_set;
 };
 
 std::string Loopback(quint16 port)
@@ -66,6 +73,11 @@ class BaresipPair : public testing::Test
 protected:
     void SetUp() override
     {
+#ifdef _WIN32
+        GTEST_SKIP()
+            << "baresip is a Linux program here: the Windows build's line is tested against stand-ins "
+               "of its control port";
+#endif
         quint16 callerSip = FreeLoopbackPort(), callerControl = FreeLoopbackPort();
         quint16 calleeSip = FreeLoopbackPort(), calleeControl = FreeLoopbackPort();
         ASSERT_TRUE(callerSip && callerControl && calleeSip && calleeControl);
@@ -216,6 +228,7 @@ TEST_F(BaresipPair, AnotherCallsEventsAreNotTakenForThisCall)
     EXPECT_TRUE(m_calleeControl.WaitForEvent("CALL_CLOSED")) << "our own call was hung up";
 }
 
+#ifndef _WIN32
 // A control port that listens on every address lets any computer that
 // reaches this one place calls: the first call of a run says so at its end,
 // the next one does not.
@@ -387,6 +400,26 @@ TEST(BaresipReadme, TheStepsLeaveTheControlPortOnThisComputerOnly)
     for (const ListeningSocket& socket : sockets->OnPort(control))
         EXPECT_EQ(socket.AddressText(), "127.0.0.1");
 }
+
+#else
+// baresip, another user and the system's socket tables are Linux's here.
+TEST(BaresipLine, AControlPortOpenToEveryComputerIsWarnedOfOnceARun)
+{
+    GTEST_SKIP()
+        << "baresip is a Linux program here: the Windows build's line is tested against stand-ins of its "
+           "control port";
+}
+
+TEST(BaresipLine, AnotherUsersListenerAtTheControlPortIsToldNothing)
+{
+    GTEST_SKIP() << "POSIX only: the other user's listener is a forked child that becomes the user nobody";
+}
+
+TEST(BaresipReadme, TheStepsLeaveTheControlPortOnThisComputerOnly)
+{
+    GTEST_SKIP() << "baresip is a Linux program here: the README's steps are run with it on Linux";
+}
+#endif
 
 TEST(BaresipLine, NothingListeningSaysBaresipIsNotRunningAndHowToSetItUp)
 {

@@ -1,3 +1,4 @@
+#include "dialer/UrlAssociationLookup.h"
 #include "ipc/DesktopTelephony.h"
 #include "support/TempFolder.h"
 
@@ -7,9 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using namespace tellaro;
 using tellaro::test::TempFolder;
@@ -29,6 +38,125 @@ public:
     std::vector<std::string> links;
 };
 
+// A registry held in a map: (root, key, value name) -> text.
+class FakeRegistry : public IRegistryReader
+{
+public:
+    std::optional<std::string> StringValue(
+        Root root, const std::string& key, const std::string& name) const override
+    {
+        const auto found = values.find({ root, key, name });
+        if (found == values.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    std::map<std::tuple<Root, std::string, std::string>, std::string> values;
+};
+
+// The hand-over on Windows: the registry is asked first (a fake one here,
+// the same rules as the system's), then the desktop services hand the link
+// to the shell (caught here instead).
+class RegistryTelephonyTest : public ::testing::Test
+{
+public:
+    RegistryTelephonyTest() { QDesktopServices::setUrlHandler(QStringLiteral("tel"), &catcher, "Open"); }
+    ~RegistryTelephonyTest() override { QDesktopServices::unsetUrlHandler(QStringLiteral("tel")); }
+
+    // A class of HKCU or HKLM whose open command is `command`.
+    void RegisterClass(IRegistryReader::Root root, const std::string& name, const std::string& command)
+    {
+        registry.values[{ root, "Software\\Classes\\" + name + "\\shell\\open\\command", "" }] = command;
+    }
+
+    FakeRegistry registry;
+    LinkCatcher catcher;
+};
+
+TEST_F(RegistryTelephonyTest, HandsTheLinkToTheShellOnlyWhenAProgramOtherThanTellaroTakesTelLinks)
+{
+    using Root = IRegistryReader::Root;
+    const std::string phone = "\"C:\\Program Files\\Phone\\phone.exe\" \"%1\"";
+    const std::string tellaro = "\"C:\\Users\\ann\\AppData\\Local\\Programs\\Tellaro\\Tellaro.EXE\" \"%1\"";
+    const std::string choice
+        = "Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\tel\\UserChoice";
+    struct Case
+    {
+        const char* what;
+        std::function<void(RegistryTelephonyTest&)> arrange;
+        bool handedOver;
+    };
+    const Case cases[] = {
+        { "nothing registered", [](RegistryTelephonyTest&) {}, false },
+        { "the machine's phone app",
+            [&](RegistryTelephonyTest& t) { t.RegisterClass(Root::LocalMachine, "tel", phone); }, true },
+        { "the user's phone app",
+            [&](RegistryTelephonyTest& t) { t.RegisterClass(Root::CurrentUser, "tel", phone); }, true },
+        { "Tellaro registered for the user",
+            [&](RegistryTelephonyTest& t) {
+                t.RegisterClass(Root::CurrentUser, "tel", tellaro);
+                t.RegisterClass(Root::LocalMachine, "tel", phone);
+            },
+            false },
+        { "a blank command",
+            [&](RegistryTelephonyTest& t) { t.RegisterClass(Root::CurrentUser, "tel", "  "); }, false },
+        { "the user's choice of a phone app over Tellaro",
+            [&](RegistryTelephonyTest& t) {
+                t.RegisterClass(Root::CurrentUser, "tel", tellaro);
+                t.RegisterClass(Root::LocalMachine, "PhoneLink.tel", phone);
+                t.registry.values[{ Root::CurrentUser, choice, "ProgId" }] = "PhoneLink.tel";
+            },
+            true },
+        { "the user's choice of Tellaro",
+            [&](RegistryTelephonyTest& t) {
+                t.RegisterClass(Root::LocalMachine, "tel", phone);
+                t.RegisterClass(Root::CurrentUser, "Tellaro.tel", tellaro);
+                t.registry.values[{ Root::CurrentUser, choice, "ProgId" }] = "Tellaro.tel";
+            },
+            false },
+        { "a choice of a class that is gone",
+            [&](RegistryTelephonyTest& t) {
+                t.RegisterClass(Root::LocalMachine, "tel", phone);
+                t.registry.values[{ Root::CurrentUser, choice, "ProgId" }] = "Uninstalled.tel";
+            },
+            true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        registry.values.clear();
+        catcher.links.clear();
+        c.arrange(*this);
+        ipc::DesktopTelephony desktop(registry);
+        EXPECT_EQ(desktop.OpenTelUri("tel:0190%205678"), c.handedOver);
+        EXPECT_EQ(catcher.links,
+            c.handedOver ? std::vector<std::string> { "tel:0190%205678" } : std::vector<std::string> {});
+    }
+}
+
+#ifdef _WIN32
+// The system's registry as the program reads it (under Wine, the test's own
+// prefix): a phone app registered for this user is found, Tellaro is not one.
+TEST_F(RegistryTelephonyTest, ReadsTheUsersClassesInTheSystemsRegistry)
+{
+    const auto setCommand = [](const wchar_t* command) {
+        HKEY key = nullptr;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes\\tel\\shell\\open\\command", 0,
+                      nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command),
+            static_cast<DWORD>((std::wcslen(command) + 1) * sizeof(wchar_t)));
+        ::RegCloseKey(key);
+    };
+    setCommand(L"\"C:\\Phone\\phone.exe\" \"%1\"");
+    EXPECT_TRUE(ipc::DesktopTelephony().OpenTelUri("tel:555"));
+    setCommand(L"\"C:\\Tellaro\\tellaro.exe\" \"%1\"");
+    EXPECT_FALSE(ipc::DesktopTelephony().OpenTelUri("tel:556"));
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\tel");
+    EXPECT_EQ(catcher.links, std::vector<std::string> { "tel:555" });
+}
+#endif
+
+#ifndef _WIN32
 // The hand-over to the desktop: asked first whether any program takes tel:
 // links (the associations laid out in a temporary folder), then given to
 // the desktop services (caught here instead of launching anything).
@@ -118,6 +246,8 @@ TEST_F(DesktopTelephonyTest, RefusesWhatIsNotATelLink)
     }
     EXPECT_TRUE(catcher.links.empty());
 }
+
+#endif
 
 } // namespace
 

@@ -15,11 +15,15 @@
 
 #include <cerrno>
 #include <csignal>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <functional>
 #include <future>
@@ -53,6 +57,18 @@ struct Signals
     QByteArray received;
 };
 
+// The name of a local socket of the test's own: a path in its folder, or on
+// Windows a pipe's name (which holds no backslash) made from it.
+std::string LocalName(const TempFolder& folder, const std::string& name)
+{
+#ifdef _WIN32
+    return "tellaro-test-" + std::to_string(std::hash<std::string> {}(folder.Path())) + "-" + name;
+#else
+    return folder.Path() + name;
+#endif
+}
+
+#ifndef _WIN32
 // A socket bound at a path and closed again: what a copy that was killed
 // leaves behind. Nothing listens on it.
 void LeaveStaleSocket(const std::string& path)
@@ -64,6 +80,7 @@ void LeaveStaleSocket(const std::string& path)
     ASSERT_EQ(::bind(left, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(left);
 }
+#endif
 
 // A free loopback port: listened on, then let go.
 quint16 FreePort()
@@ -87,8 +104,6 @@ template <typename Server> auto* NextConnection(Server& server)
 TEST(StreamSocket, AConnectionThatCannotBeMadeFailsLater)
 {
     TempFolder folder;
-    const std::string stale = folder.Path() + "stale";
-    LeaveStaleSocket(stale);
     const quint16 closedPort = FreePort();
     ASSERT_NE(closedPort, 0);
     struct Case
@@ -96,20 +111,24 @@ TEST(StreamSocket, AConnectionThatCannotBeMadeFailsLater)
         const char* what;
         std::function<void(StreamSocket&)> connect;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         { "nothing listens on the port", [&](StreamSocket& s) { s.ConnectToHost("127.0.0.1", closedPort); } },
         { "nothing listens on the IPv6 port", [&](StreamSocket& s) { s.ConnectToHost("::1", closedPort); } },
         { "a name, not an address", [](StreamSocket& s) { s.ConnectToHost("localhost", 4444); } },
-        { "no socket at the path", [&](StreamSocket& s) { s.ConnectToPath(folder.Path() + "none"); } },
-        { "a stale socket at the path", [&](StreamSocket& s) { s.ConnectToPath(stale); } },
-        { "a regular file at the path",
-            [&](StreamSocket& s) {
-                folder.Write("file", "x");
-                s.ConnectToPath(folder.Path() + "file");
-            } },
-        { "a path too long for a socket",
-            [&](StreamSocket& s) { s.ConnectToPath(folder.Path() + std::string(200, 'a')); } },
+        { "no socket at the path", [&](StreamSocket& s) { s.ConnectToPath(LocalName(folder, "none")); } },
+        { "no path", [&](StreamSocket& s) { s.ConnectToPath(""); } },
     };
+#ifndef _WIN32
+    const std::string stale = folder.Path() + "stale";
+    LeaveStaleSocket(stale);
+    cases.push_back({ "a stale socket at the path", [&](StreamSocket& s) { s.ConnectToPath(stale); } });
+    cases.push_back({ "a regular file at the path", [&](StreamSocket& s) {
+                         folder.Write("file", "x");
+                         s.ConnectToPath(folder.Path() + "file");
+                     } });
+    cases.push_back({ "a path too long for a socket",
+        [&](StreamSocket& s) { s.ConnectToPath(folder.Path() + std::string(200, 'a')); } });
+#endif
     for (const Case& c : cases) {
         StreamSocket socket;
         Signals watched(socket);
@@ -141,9 +160,15 @@ TEST(StreamSocket, APeerEndingMidMessageIsReadThenReported)
         if (reset) {
             // Linger 0: the close is a reset (RST), not an orderly end.
             ::linger hard { 1, 0 };
+#ifdef _WIN32
+            ASSERT_EQ(::setsockopt(static_cast<SOCKET>(client->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                          reinterpret_cast<const char*>(&hard), sizeof hard),
+                0);
+#else
             ASSERT_EQ(::setsockopt(static_cast<int>(client->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
                           sizeof hard),
                 0);
+#endif
             client->abort();
         } else {
             client->disconnectFromHost();
@@ -164,15 +189,17 @@ TEST(StreamSocket, WritingToAPeerThatHasGoneIsADisconnectionNotASignal)
     for (StreamSocket::Driven driven : { StreamSocket::Driven::ByEvents, StreamSocket::Driven::ByWaits }) {
         TempFolder folder;
         QLocalServer peer;
-        ASSERT_TRUE(peer.listen(QString::fromStdString(folder.Path() + "peer")));
+        ASSERT_TRUE(peer.listen(QString::fromStdString(LocalName(folder, "peer"))));
+#ifndef _WIN32
         struct SigPipeAsInTheProgram
         {
             void (*before)(int) = ::signal(SIGPIPE, SIG_DFL);
             ~SigPipeAsInTheProgram() { ::signal(SIGPIPE, before); }
         } asInTheProgram;
+#endif
         StreamSocket socket(driven);
         Signals watched(socket);
-        socket.ConnectToPath(folder.Path() + "peer");
+        socket.ConnectToPath(LocalName(folder, "peer"));
         delete NextConnection(peer);
         if (driven == StreamSocket::Driven::ByWaits) {
             ASSERT_TRUE(socket.WaitForConnected(QDeadlineTimer(5000)));
@@ -229,7 +256,12 @@ TEST(StreamSocket, WhatIsQueuedIsSentInFull)
             b += QByteArray::number(i) + ',';
         return b;
     }();
-    for (const Case& c : { Case { "CloseAfterWriting", true }, Case { "FlushAndClose", false } }) {
+    std::vector<Case> cases = { { "CloseAfterWriting", true } };
+#ifndef _WIN32
+    // The reader below is a plain blocking socket.
+    cases.push_back({ "FlushAndClose", false });
+#endif
+    for (const Case& c : cases) {
         QTcpServer peer;
         ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
         StreamSocket socket;
@@ -248,8 +280,10 @@ TEST(StreamSocket, WhatIsQueuedIsSentInFull)
                 QTest::qWaitFor([&] { return client->state() != QAbstractSocket::ConnectedState; }, 10000))
                 << c.how;
             got += client->readAll();
+            EXPECT_TRUE(watched.WaitFor("disconnected")) << c.how;
             EXPECT_EQ(watched.said, "connected disconnected ") << c.how;
         } else {
+#ifndef _WIN32
             // The program ending: no event loop to come, the peer reads in
             // another thread.
             // Taken without the event loop: the socket is still connecting.
@@ -270,6 +304,7 @@ TEST(StreamSocket, WhatIsQueuedIsSentInFull)
             });
             socket.FlushAndClose(QDeadlineTimer(10000));
             reading.wait();
+#endif
         }
         EXPECT_EQ(got.size(), bytes.size()) << c.how;
         EXPECT_TRUE(got == bytes) << c.how;
@@ -282,7 +317,7 @@ TEST(StreamSocket, APeerThatNeverAnswersEndsTheWaitAtItsDeadline)
 {
     TempFolder folder;
     LocalSocketServer silent;
-    ASSERT_EQ(silent.Listen(folder.Path() + "silent"), LocalSocketServer::Outcome::Listening);
+    ASSERT_EQ(silent.Listen(LocalName(folder, "silent")), LocalSocketServer::Outcome::Listening);
     std::vector<std::unique_ptr<StreamSocket>> taken;
     QObject::connect(&silent, &LocalSocketServer::Accepted,
         [&taken](StreamSocket* connection) { taken.emplace_back(connection); });
@@ -290,7 +325,7 @@ TEST(StreamSocket, APeerThatNeverAnswersEndsTheWaitAtItsDeadline)
     // The wait itself, in another thread, while this one accepts.
     auto waited = std::async(std::launch::async, [&] {
         StreamSocket socket(StreamSocket::Driven::ByWaits);
-        socket.ConnectToPath(folder.Path() + "silent");
+        socket.ConnectToPath(LocalName(folder, "silent"));
         const QDeadlineTimer deadline(300);
         bool connected = socket.WaitForConnected(deadline);
         socket.Write("tel:1\n");
@@ -306,13 +341,14 @@ TEST(StreamSocket, APeerThatNeverAnswersEndsTheWaitAtItsDeadline)
     // A running copy that hangs so: the link is not taken, and the copy
     // started with it goes on by itself.
     auto handed = std::async(std::launch::async, [&] {
-        return ipc::RunningCopy::HandOver(QString::fromStdString(folder.Path() + "silent"), "tel:1");
+        return ipc::RunningCopy::HandOver(QString::fromStdString(LocalName(folder, "silent")), "tel:1");
     });
     while (handed.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
         QCoreApplication::processEvents();
     EXPECT_FALSE(handed.get());
 }
 
+#ifndef _WIN32
 // The listening socket: reachable by this user only whatever the umask, a
 // path already taken is told apart, and only its own socket file is removed.
 TEST(LocalSocketServer, ListensForThisUserOnly)
@@ -375,3 +411,4 @@ TEST(LocalSocketServer, RemovesOnlyItsOwnSocketFile)
     }
     EXPECT_EQ(::lstat(path.c_str(), &there), 0) << "another's socket was removed";
 }
+#endif

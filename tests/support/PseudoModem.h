@@ -1,7 +1,9 @@
 #pragma once
 
-// POSIX only (a pseudo-terminal (openpty)). On Windows it declares
-// nothing; the tests that need it are skipped there, with the reason.
+// POSIX only (a pseudo-terminal (openpty)). Windows has none: there it
+// declares a stand-in that holds no port, for the fixtures that keep a modem
+// (ModemDialFixture skips its tests there, with the reason); a real call on a
+// COM port is dialled end to end under Wine (tests/e2e/wine_call.sh).
 #ifndef _WIN32
 
 #include <cerrno>
@@ -150,6 +152,37 @@ inline bool PortHeldByAnother(const std::string& path)
     ::close(fd);
     return held;
 }
+
+} // namespace tellaro::test
+
+#else
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace tellaro::test {
+
+class PseudoModem
+{
+public:
+    static constexpr const char* MissingReason
+        = "Windows has no pseudo-terminals to stand in for a modem; the modem call runs end to end under "
+          "Wine (a COM port linked to one, tests/e2e/wine_call.sh)";
+
+    const std::string& PortPath() const { return m_nothing; }
+    void LinkAs(const std::string&) { }
+    void HoldSending() { }
+    void ResumeSending() { }
+    void Vanish() { }
+    const std::string& Received(std::size_t = 0, std::chrono::milliseconds = std::chrono::seconds(5))
+    {
+        return m_nothing;
+    }
+
+private:
+    std::string m_nothing;
+};
 
 } // namespace tellaro::test
 

@@ -16,6 +16,9 @@ class DialRequestTest : public ModemDialFixture
 protected:
     void SetUp() override
     {
+#ifdef _WIN32
+        GTEST_SKIP() << tellaro::test::PseudoModem::MissingReason;
+#endif
         folder.Write("rates.dat", "6\r\n3\r\n2\r\n12\r\n0\r\n");
         folder.Write("rates2.dat", "4\r\n2\r\n1\r\n9\r\n0\r\n");
         folder.Write("settings.dat", "1234\r\nNTL\r\nF\r\nCOM3\r\n");
@@ -28,11 +31,17 @@ protected:
         };
     }
 
-    void SetNumber(const char* number) { Main<QLineEdit>("DBNumber")->setText(QString::fromLatin1(number)); }
+    void SetNumber(const char* number)
+    {
+        Main<QLineEdit>("DBNumber")->setText(QString::fromLatin1(number));
+    }
 
     // Waits for exactly as many bytes as the expected text holds: a count
     // one too many would wait out the modem's whole time limit.
-    void ExpectReceived(const std::string& expected) { EXPECT_EQ(modem.Received(expected.size()), expected); }
+    void ExpectReceived(const std::string& expected)
+    {
+        EXPECT_EQ(modem.Received(expected.size()), expected);
+    }
 
     std::string atPickUp;
 };

@@ -301,6 +301,12 @@ protected:
 
 TEST_P(ScaledWindowTest, TextsShowWholeAndControlsKeepApart)
 {
+#ifdef _WIN32
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP()
+            << "the Windows build's offscreen platform measures texts without the system's fonts; the "
+               "windows at the desktop's font are checked on Linux, and shown under Wine in docs/";
+#endif
     const WindowCase& c = GetParam();
     std::set<std::pair<QString, QString>> designOverlaps;
     {

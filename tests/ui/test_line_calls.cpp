@@ -485,6 +485,9 @@ TEST_F(LineCallTest, ThePortBoxFollowsTheSourcesWithoutLosingItsText)
 // Dial writes nothing to it and names the line to choose instead.
 TEST_F(LineCallTest, APortALineHoldsIsNotWrittenTo)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << test::PseudoModem::MissingReason;
+#endif
     StartWithLines();
     modems.holds[std::filesystem::canonical(modem.PortPath()).string()] = Modem;
     Main<QComboBox>("MyComPortCb")->setCurrentText(QStringLiteral("COM3"));

@@ -2,6 +2,7 @@
 
 #include "core/Settings.h"
 #include "support/ChildProcess.h"
+#include "support/HeldWithoutSharing.h"
 
 #include <filesystem>
 #include <functional>
@@ -226,25 +227,30 @@ TEST_F(MainFormTest, AnErrorInAHandlerRunByStartUpEndsStartUpOnce)
     folder.Write("settings.dat", "99\r\nOther\r\nF\r\nCOM1\r\n");
     // The carrier box is set at design time: clearing it loads "rates.dat",
     // which the user may not read.
+    const auto check = [&] {
+        Start();
+        EXPECT_EQ(boxes.errors.size(), 1u) << "shown once";
+        EXPECT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(data.CarrierPrefix, "99") << "applied before the box";
+        EXPECT_EQ(Main<QComboBox>("MyComPortCb")->currentText(), QStringLiteral("COM3"))
+            << "the port of the settings is not applied";
+        EXPECT_EQ(Main<QCheckBox>("NTLcheck")->text(), QStringLiteral("NTL"))
+            << "the caption of the settings is not applied";
+        EXPECT_EQ(data.DayRate, "") << "no rates were loaded after the error";
+        EXPECT_TRUE(main->isVisible());
+    };
+#ifdef _WIN32
+    // Windows' own unreadable file: another program holds it.
+    const test::HeldWithoutSharing held(folder.File("rates.dat"));
+    check();
+#else
     std::filesystem::permissions(folder.File("rates.dat"), std::filesystem::perms::none);
-    const auto outcome = test::RunInChild(
-        [&] {
-            Start();
-            EXPECT_EQ(boxes.errors.size(), 1u) << "shown once";
-            EXPECT_EQ(boxes.shown.size(), 1u);
-            EXPECT_EQ(data.CarrierPrefix, "99") << "applied before the box";
-            EXPECT_EQ(Main<QComboBox>("MyComPortCb")->currentText(), QStringLiteral("COM3"))
-                << "the port of the settings is not applied";
-            EXPECT_EQ(Main<QCheckBox>("NTLcheck")->text(), QStringLiteral("NTL"))
-                << "the caption of the settings is not applied";
-            EXPECT_EQ(data.DayRate, "") << "no rates were loaded after the error";
-            EXPECT_TRUE(main->isVisible());
-        },
-        { .asNobody = true });
+    const auto outcome = test::RunInChild(check, { .asNobody = true });
     std::filesystem::permissions(folder.File("rates.dat"), std::filesystem::perms::owner_all);
     if (outcome == test::ChildOutcome::CannotDropRoot)
         GTEST_SKIP() << "running as root and cannot become the user nobody: root reads any file";
     EXPECT_EQ(outcome, test::ChildOutcome::Passed);
+#endif
 }
 
 TEST_F(MainFormTest, ATableThatCannotBeOpenedSkipsTheRestOfStartUp)
@@ -356,10 +362,13 @@ TEST_F(MainFormTest, ClosingWithASettingsFileThatCannotBeWrittenSaysSoAndStillEn
                 std::filesystem::permissions(f.File("settings.dat"),
                     std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
             } },
+#ifndef _WIN32
+        // Windows gives links to administrators (and Wine none).
         { "link that leads nowhere",
             [](tellaro::test::TempFolder& f) {
                 std::filesystem::create_symlink(f.File("absent"), f.File("settings.dat"));
             } },
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

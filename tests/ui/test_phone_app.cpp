@@ -135,7 +135,11 @@ TEST_F(PhoneAppTest, WithoutAHandOverTheMainWindowStaysAndNothingIsLogged)
     };
     const Case cases[] = {
         { "no program takes tel: links", "", "0190 5678", false, "TapiNotAvailable", { "tel:0190%205678" },
+#ifdef _WIN32
+            "Default apps: the app for the link type TEL" },
+#else
             "xdg-mime default APP.desktop x-scheme-handler/tel" },
+#endif
         { "a control character in the number", "", "0190\t5678", true, "TapiInvalidAddress", {}, "control" },
         { "longer than a request takes with the prefix", std::string(60, '9'), std::string(21, '5'), true,
             "TapiInvalidAddress", {}, "80 characters" },

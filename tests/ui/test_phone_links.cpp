@@ -10,9 +10,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <future>
 #include <string>
@@ -74,6 +76,9 @@ TEST_F(PhoneLinkTest, TheMatchingEntryBecomesCurrentAndNothingIsDialled)
 
 TEST_F(PhoneLinkTest, ANewNumberIsAnUnpostedRecordThatDialDialsAndCancelDrops)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << test::PseudoModem::MissingReason;
+#endif
     const std::string before = folder.Read("VQ.DB");
     Windows().ShowLink("tel:+1-212-555-0100");
     EXPECT_EQ(main->PhoneBook().State(), db::DatasetState::Insert);
@@ -215,7 +220,16 @@ TEST_F(PhoneLinkTest, LinksDuringACallOrABoxWaitAndOnlyTheLatestIsShown)
 class RunningCopyTest : public ::testing::Test
 {
 protected:
-    QString Channel() const { return QString::fromStdString(folder.Path() + "channel"); }
+    // A path in the test's folder; on Windows a pipe's name, which holds no
+    // backslash.
+    QString Channel() const
+    {
+#ifdef _WIN32
+        return QStringLiteral("tellaro-test-%1").arg(qHash(QString::fromStdString(folder.Path())));
+#else
+        return QString::fromStdString(folder.Path() + "channel");
+#endif
+    }
 
     // Hands the link over from another thread (as another process would,
     // blocking), while this one answers.
@@ -240,11 +254,13 @@ TEST_F(RunningCopyTest, TheListeningCopyTakesTheLink)
     ASSERT_TRUE(received.count() == 1 || received.wait(1000));
     EXPECT_EQ(received.at(0).at(0).toString(), QStringLiteral("tel:+44-20-7946-0958"));
 
+#ifndef _WIN32
     // Only the user may reach it.
     const QFileInfo socket(Channel());
     EXPECT_EQ(
         socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
         QFile::Permissions());
+#endif
 
     // A second copy does not take the channel over.
     ipc::RunningCopy second;
@@ -258,7 +274,9 @@ TEST_F(RunningCopyTest, WithNobodyListeningTheLinkIsNotHandedOver)
     EXPECT_FALSE(ipc::RunningCopy::HandOver(Channel(), QStringLiteral("tel:1")));
     EXPECT_FALSE(ipc::RunningCopy::HandOver(QString(), QStringLiteral("tel:1")));
 
-    // A socket left behind by a copy that ended is replaced.
+#ifndef _WIN32
+    // A socket left behind by a copy that ended is replaced (a pipe goes
+    // with its last handle: Windows leaves none behind).
     const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
@@ -267,6 +285,7 @@ TEST_F(RunningCopyTest, WithNobodyListeningTheLinkIsNotHandedOver)
     ASSERT_EQ(::bind(left, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(left);
     EXPECT_FALSE(ipc::RunningCopy::HandOver(Channel(), QStringLiteral("tel:1")));
+#endif
     ipc::RunningCopy copy;
     EXPECT_TRUE(copy.Listen(Channel()));
     EXPECT_TRUE(HandOver(QStringLiteral("tel:1")));

@@ -99,6 +99,10 @@ TEST_F(ResponseFormTest, TicksCarryIntoMinutesAndHours)
 // place of the caption.
 TEST_F(ResponseFormTest, TheCountShowsItsWholeNumber)
 {
+#ifdef _WIN32
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "the Windows build's offscreen platform measures texts without the system's fonts";
+#endif
     ShowCall("OK");
     std::map<std::string, int> centres;
     for (const char* name : { "HrsLbl", "MinsLbl", "SecsLbl" })
