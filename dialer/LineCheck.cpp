@@ -61,8 +61,14 @@ std::string SerialPortText(
     case Finding::Missing:
         if (!port.linkTarget.empty())
             return port.path + " is a link to " + port.linkTarget + ", which does not exist.";
+#if defined(_WIN32)
+        (void)folder;
+        return port.path + " does not exist: this computer has no serial port " + portName
+            + " (Device Manager lists the ports it has, under Ports).";
+#else
         return port.path + " does not exist. Link the modem's serial device as " + portName
             + " in the program folder, e.g. ln -s /dev/ttyACM0 " + folder + portName;
+#endif
     case Finding::NotADevice:
         return subject + " is not a device: no file or folder is dialled on.";
     case Finding::NoAccess: {

@@ -207,10 +207,17 @@ TEST(LineCheck, SerialPortFindings)
     const Case cases[] = {
         { Finding::Ready, LineReadiness::Ready, "/dev/ttyS2 is a serial port this user can open" },
         { Finding::NotChecked, LineReadiness::CannotTell, "cannot be looked at" },
+#ifdef _WIN32
+        { Finding::Missing, LineReadiness::NotReady,
+            "/dev/ttyS2 does not exist: this computer has no serial port COM3 (Device Manager lists the "
+            "ports it "
+            "has, under Ports)." },
+#else
         { Finding::Missing, LineReadiness::NotReady,
             "/dev/ttyS2 does not exist. Link the modem's serial device as COM3 in the program folder, e.g. "
             "ln -s "
             "/dev/ttyACM0 /home/ann/Tellaro/COM3" },
+#endif
         { Finding::NotADevice, LineReadiness::NotReady, "/dev/ttyS2 is not a device" },
         { Finding::NoAccess, LineReadiness::NotReady, "may not open it (Permission denied)." },
         { Finding::NoHardware, LineReadiness::NotReady, "no serial port behind it (Input/output error)" },
