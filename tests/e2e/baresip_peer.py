@@ -12,7 +12,8 @@ its control port (ctrl_tcp), independent of Tellaro's own reader.
       takes one incoming call per ACTION, in order, over one connection (the
       control port serves one at a time): answer:RING:TALK lets it ring RING
       seconds, answers, and hangs up after TALK seconds; reject:RING lets it
-      ring, then rejects it. Prints each event's type as it comes.
+      ring, then rejects it. Prints "ready" once connected, then each
+      event's type as it comes.
   baresip_peer.py free-port
       prints a port on 127.0.0.1 free for TCP and UDP whose next port is free
       for TCP too (baresip's SIP listens on both, and on the next for TLS).
@@ -121,6 +122,9 @@ class Control:
 
 def callee(port, actions):
     control = Control(port)
+    # baresip tells only the connections it has of an incoming call: the
+    # test dials once this is printed, never before.
+    print("ready", flush=True)
     for action in actions:
         how, ring, *talk = action.split(":")
         control.wait_for("CALL_INCOMING")

@@ -81,6 +81,17 @@ start_baresips() {
     "${PEER[@]}" callee "$callee_control" "$@" >"$SIP/callee.events" 2>&1 &
     CALLEE_DRIVER=$!
     cleanup_steps+=("kill $CALLEE_DRIVER 2>/dev/null")
+    # An event baresip sends before the callee's part is connected is lost
+    # to it: nothing is dialled until it is.
+    wait_until 30 "the callee's part did not connect to its baresip" callee_ready
+}
+
+# True once the callee's part listens to its baresip's events; fails when it
+# has ended first.
+callee_ready() {
+    grep -q "^ready" "$SIP/callee.events" && return 0
+    ended "$CALLEE_DRIVER" && fail "the callee's part ended before it connected: $(cat "$SIP/callee.events")"
+    return 1
 }
 
 # True once the callee's part has done with a call; fails when it has ended
