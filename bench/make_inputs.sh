@@ -5,6 +5,9 @@
 #   make_inputs.sh tariff N FILE  a tariff of N prefixes, a whole international deck: a zone per
 #                                 destination with 1 to 9 prefixes, one rate each, and a default
 #                                 zone with day, evening and weekend bands and holidays
+#   make_inputs.sh journal N FILE a journal "calls.csv" of N calls over the last two years to now,
+#                                 the newest last: four in five answered, a number of its own each,
+#                                 two in three of them to the tariff decks' destinations (+1NNNN...)
 set -euo pipefail
 
 case "${1:-}" in
@@ -62,8 +65,35 @@ tariff)
             printf "dest%05d * * %d.%04d blocks=%s\n", z, z % 3, (z * 7919) % 10000, (z % 2 ? "60/60" : "30/6")
     }' >"$3"
     ;;
+journal)
+    # From two years ago to now, evenly; the offset of Central Europe,
+    # summer time from April to October.
+    now=$(date +%s)
+    awk -v n="$2" -v now="$now" 'BEGIN {
+        ORS = "\r\n"
+        print "Start,Seconds,Name,Number,Dialled,Line,Carrier,Zone,Tariff,Cost,Outcome"
+        split("COM3|Phone app|SIP (baresip)|Acme Voice 4G (7518)", lines, "|")
+        split("busy|no answer|rejected|cancelled", missed, "|")
+        span = 2 * 365 * 86400
+        for (i = 0; i < n; i++) {
+            t = now - span + int(i * (span / n))
+            month = strftime("%m", t, 1) + 0
+            offset = (month >= 4 && month <= 10) ? 7200 : 3600
+            start = strftime("%Y-%m-%dT%H:%M:%S", t + offset, 1) sprintf("+0%d:00", offset / 3600)
+            if (i % 3 == 2)
+                number = sprintf("030 %07d", (i * 7919) % 10000000)
+            else
+                number = sprintf("+%d%d %06d", 10000 + (i * 13) % 20000, i % 9, i % 1000000)
+            answered = i % 5 != 4
+            seconds = answered ? 1 + (i * 37) % 1800 : 0
+            cost = answered ? sprintf("%d.%03d", (i * 7) % 5, (i * 37) % 1000) : "0.000"
+            outcome = answered ? "answered" : missed[i % 4 + 1]
+            printf "%s,%d,Caller %06d,%s,%s,%s,,,rates.dat,%s,%s\r\n", start, seconds, i, number, number, lines[i % 4 + 1], cost, outcome
+        }
+    }' >"$3"
+    ;;
 *)
-    echo "usage: $0 csv N FILE | log MB FILE | tariff N FILE" >&2
+    echo "usage: $0 csv N FILE | log MB FILE | tariff N FILE | journal N FILE" >&2
     exit 2
     ;;
 esac

@@ -12,7 +12,7 @@
 # ModemManager), MEMORY_RUNS (5), REPETITIONS (7),
 # IDLE_SECONDS (60), LOG_TOOL_RUNS (11), TARIFF_RUNS (11), KEEP=1 keeps the
 # temporary folder. ONLY="..." runs only the parts named among startup memory
-# inprocess logtool tariff (all of them without it); BENCH_FILTER passes
+# inprocess logtool tariff reprice (all of them without it); BENCH_FILTER passes
 # --benchmark_filter to the in-process benchmarks.
 #
 # The start-up figure also times the serial-terminal programs a user of this
@@ -94,6 +94,11 @@ for book in small big; do
     # A program folder as the user has it: program, tariffs, the book.
     cmake --install "$BUILD" --prefix "$WORK/$book" >>"$WORK/build.log" 2>&1
 done
+# The history window's and reprice's journal: 100,000 calls over two years,
+# in a program folder with the small book; three tariffs of 100,000 prefixes.
+cp -r "$WORK/small" "$WORK/history"
+"$REPO/bench/make_inputs.sh" journal 100000 "$WORK/history/calls.csv"
+for deck in 1 2 3; do cp "$WORK/deck.tariff" "$WORK/deck$deck.tariff"; done
 BOOK_BYTES=$(stat -c %s "$WORK/big/VQ.DB")
 # The inputs on disk before anything is timed: the first flush of a log must
 # not carry the 500 MB just written, nor the next ones share the disk with
@@ -295,6 +300,19 @@ if part tariff; then
     "$BIN/bench_tariff" --tariff="$WORK/deck.tariff" --benchmark_repetitions="$REPETITIONS" \
         --benchmark_out="$WORK/tariff.json" --benchmark_out_format=json >"$WORK/tariff.txt" 2>>"$WORK/programs.log" ||
         { cat "$WORK/tariff.txt" >&2; exit 1; }
+fi
+
+# ------------------------------------------------------------------ reprice
+if part reprice; then
+    # tellaro-tariff reprice of the journal's 100,000 calls under three
+    # tariffs of 100,000 prefixes, the whole process, from the page cache.
+    log "reprice: $TARIFF_RUNS runs of tellaro-tariff reprice of 100,000 calls under three 100,000-prefix tariffs"
+    cat "$WORK/history/calls.csv" "$WORK"/deck?.tariff >/dev/null
+    "$TARIFF_TOOL" reprice --folder "$WORK/history" "$WORK"/deck?.tariff >"$WORK/reprice.out" 2>&1 ||
+        { log "reprice failed"; tail -n 5 "$WORK/reprice.out" >&2; exit 1; }
+    for ((i = 0; i < TARIFF_RUNS; i++)); do
+        timed_ms "$WORK/reprice.runs" "$TARIFF_TOOL" reprice --folder "$WORK/history" "$WORK"/deck?.tariff
+    done
 fi
 
 # -------------------------------------------------------------------- table

@@ -295,6 +295,30 @@ if tariff_path.exists():
         add("1,000-hour call, 1/1 blocks", f"{median(call):.0f} us ({len(call)} runs)", f"{boundaries:.0f} boundaries",
             f"{per:.2f} us a boundary", "about 1 us a boundary", per <= 1.5)
 
+# The history window on 100,000 calls (absolute): opened to the first screen,
+# a key typed in the search to the table drawn again, paging with no file
+# access per row; and reprice of those calls under three tariffs.
+history_open = runs.get("History_Open", [])
+if history_open:
+    add("history window, 100,000 calls: open", f"{median(history_open):.0f} ms ({len(history_open)} runs)", "-",
+        f"{median(history_open):.0f} ms", "<= 150 ms", median(history_open) <= 150)
+history_key = runs.get("History_Search", [])
+if history_key:
+    worst_key = max(history_key)
+    add("history window: a key in the search", f"{median(history_key):.1f} ms ({len(history_key)} runs of 22 keys)",
+        "-", f"worst run {worst_key:.1f} ms a key", "<= 16 ms", median(history_key) <= 16)
+history_scroll = runs.get("History_Scroll", [])
+if history_scroll:
+    hc = counters.get("History_Scroll", {})
+    hrows, hreads, hpages = hc.get("rows", 0), hc.get("read_calls", 0), hc.get("pages", 0)
+    add("history window: scrolling", f"{median(history_scroll):.0f} ms, {hpages:.0f} pages", "-",
+        f"{hreads:.0f} read() calls for {hrows:.0f} rows", "no per-row file access",
+        hrows > 0 and hreads < hrows / 10)
+reprice = [r["ms"] for r in lines("reprice.runs")]
+if reprice:
+    add("reprice, 100,000 calls x 3 tariffs", f"{median(reprice):.0f} ms ({len(reprice)} runs)", "-",
+        f"{median(reprice) / 1000:.2f} s", "<= 1 s", median(reprice) <= 1000)
+
 headers = ("figure", "Tellaro (median)", "floor (median)", "ratio", "target", "met")
 widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]
 print("| " + " | ".join(h.ljust(w) for h, w in zip(headers, widths)) + " |")

@@ -30,8 +30,9 @@ std::optional<CallOutcome> CallOutcomeOfText(std::string_view text);
 
 // One call as it ended: what a journal of calls writes for it. The call's
 // owner hands one to its observers for every call that was dialled (not for
-// a dial refused before anything was dialled, nor for a call the program
-// ended by closing). Texts are Windows-1252, as CallData holds them.
+// a dial refused before anything was dialled), a call the program ended by
+// closing included: answered with the length counted so far, or cancelled.
+// Texts are Windows-1252, as CallData holds them.
 struct CallRecord
 {
     // When the call began: the answer on a line that reports it; the start

@@ -518,11 +518,11 @@ void CallSession::OnEnded(const Transition& t)
         Notify();
         m_boxes.ShowMessage(NotCountedMessage);
         ReturnToMain();
-        EndCall(CallOutcome::Cancelled, false);
+        EndCall(CallOutcome::Cancelled, false, 0);
         return;
     }
     ReturnToMain();
-    EndCall(UnansweredOutcome(t.end), false);
+    EndCall(UnansweredOutcome(t.end), false, 0);
     // How it ended: the line's own words when it gave some (a warning that
     // the call may still be up included), else how the network ended it.
     std::string text = t.message;
@@ -550,10 +550,12 @@ void CallSession::Finish()
     // the user timed nothing.
     const CallOutcome outcome = c.progress.WasAnswered() ? CallOutcome::Answered : CallOutcome::Failed;
     std::string message = c.endMessage;
+    const std::int64_t counted = CountedSeconds();
     ReturnToMain();
     m_state = CallSessionState::Done;
-    if (finished)
-        EndCall(outcome, true);
+    // A finish the close box gave up on logged nothing, but the call took
+    // place: the journal still gets it, with its length and no cost.
+    EndCall(outcome, finished, counted);
     // What the line said of the end comes after the cost.
     if (!message.empty())
         m_boxes.ShowMessage(message);
@@ -568,7 +570,7 @@ void CallSession::ReturnToMain()
     Notify();
 }
 
-void CallSession::EndCall(CallOutcome outcome, bool logged)
+void CallSession::EndCall(CallOutcome outcome, bool logged, std::int64_t seconds)
 {
     // The call is over: its line reports no more. It is kept until the next
     // one, as this may run inside the call's own progress report.
@@ -577,18 +579,50 @@ void CallSession::EndCall(CallOutcome outcome, bool logged)
     CallRecord record = m_lastCall->record;
     record.outcome = outcome;
     record.logged = logged;
-    if (logged) {
-        record.seconds = static_cast<std::int64_t>(m_data.Hrs) * 3600 + m_data.Mins * 60 + m_data.Secs;
+    record.seconds = seconds;
+    if (logged)
         record.cost = m_data.CallCost;
-    }
+    Tell(record);
+}
+
+void CallSession::Tell(const CallRecord& record)
+{
     const std::vector<ICallSessionObserver*> observers = m_observers;
     for (ICallSessionObserver* observer : observers)
         observer->CallEnded(record);
 }
 
+std::int64_t CallSession::CountedSeconds() const
+{
+    const Call& c = *m_call;
+    if (c.timing == LineTiming::Reported) {
+        if (!c.counted)
+            return 0;
+        // As Finish bills it: to the press of Stop or the line's end,
+        // whichever came first; to now while the call is still up.
+        const bool ended = c.end != CallEnd::None;
+        nanoseconds end = ended ? c.endedAt : m_clock.Monotonic();
+        if (c.stopped)
+            end = std::min(end, c.stoppedAt);
+        return SecondsBilled(end - c.countStarted);
+    }
+    // The count CallData holds, as the call window shows it: on COM and
+    // "Phone app" the user's stopwatch, set when the call window showed.
+    if (!c.windowShown)
+        return 0;
+    return static_cast<std::int64_t>(m_data.Hrs) * 3600 + m_data.Mins * 60 + m_data.Secs;
+}
+
 void CallSession::Abandon()
 {
     Call& c = *m_call;
+    // The call reached its line: the journal gets it, although nothing is
+    // logged: as answered for the length counted so far, else as ended by
+    // the user before an answer.
+    CallRecord record = c.record;
+    record.outcome = c.counted ? CallOutcome::Answered : CallOutcome::Cancelled;
+    record.seconds = c.counted ? CountedSeconds() : 0;
+    record.logged = false;
     c.session = nullptr; // no more steps
     m_state = CallSessionState::Abandoned;
     m_view.callWindow = false;
@@ -605,6 +639,7 @@ void CallSession::Abandon()
     if (c.progress.State() != CallState::Ended)
         m_abandoned.push_back(std::move(m_call));
     m_call.reset();
+    Tell(record);
 }
 
 void CallSession::ShowState()

@@ -182,7 +182,12 @@ private:
     void OnEnded(const Transition& transition);
     void Finish();
     void ReturnToMain();
-    void EndCall(CallOutcome outcome, bool logged);
+    // The call's record to the observers; `seconds` the length counted.
+    void EndCall(CallOutcome outcome, bool logged, std::int64_t seconds);
+    void Tell(const CallRecord& record);
+    // The length of the call going as counted so far (billed when it is
+    // over): 0 when the count never started.
+    std::int64_t CountedSeconds() const;
     void Abandon();
     void SetCount(std::int64_t seconds);
     void ShowState();

@@ -4,20 +4,25 @@
 //   tellaro-tariff check FILE
 //   tellaro-tariff price FILE NUMBER START SECONDS [--weekend] [--mobile]
 //   tellaro-tariff import DECK.csv [--unit currency|hundredths]
+//   tellaro-tariff reprice [--folder DIR] [--csv] TARIFF...
 //
 // The reading, the checks and the pricing are the program's own (core's
 // TariffReader and Tariff); this file takes the arguments and prints.
 //
-// Exit status: 0 done; 1 lines of a deck were skipped; 2 a broken file, a
-// deck that cannot be used, or wrong use.
+// Exit status: 0 done; 1 lines of a deck or of the journal were skipped; 2 a
+// broken file, a deck or journal that cannot be used, or wrong use.
 
+#include "tools/JournalReprice.h"
 #include "tools/RateDeckImport.h"
 #include "tools/TariffPriceReport.h"
 
 #include "core/Calendar.h"
 #include "core/Errors.h"
 #include "core/FileSystem.h"
+#include "core/HeldFile.h"
+#include "core/JournalFormat.h"
 #include "core/LocalTime.h"
+#include "core/ProgramFolder.h"
 #include "core/SystemTimeZone.h"
 #include "core/TariffError.h"
 #include "core/TariffReader.h"
@@ -42,11 +47,12 @@ const char* const Name = "tellaro-tariff";
 const char* const Usage = "usage: tellaro-tariff check FILE\n"
                           "       tellaro-tariff price FILE NUMBER START SECONDS [--weekend] [--mobile]\n"
                           "       tellaro-tariff import DECK.csv [--unit currency|hundredths]\n"
+                          "       tellaro-tariff reprice [--folder DIR] [--csv] TARIFF...\n"
                           "       tellaro-tariff [COMMAND] --help\n";
 
-const char* const ExitHelp = "\nExit status: 0 done; 1 lines of a deck were skipped (each is named on\n"
-                             "standard error); 2 a broken tariff, a deck that cannot be used, or a wrong\n"
-                             "command.\n";
+const char* const ExitHelp = "\nExit status: 0 done; 1 lines of a deck or of the journal were skipped (each\n"
+                             "is named on standard error); 2 a broken tariff, a deck or a journal that\n"
+                             "cannot be used, or a wrong command.\n";
 
 std::string GeneralHelp()
 {
@@ -55,6 +61,7 @@ std::string GeneralHelp()
           "  check    read a tariff file as the program does and name every error\n"
           "  price    what a call costs under a tariff file, and how it came to that\n"
           "  import   a tariff file from a provider's rate deck (CSV)\n"
+          "  reprice  what the calls of the journal would have cost under other tariffs\n"
           "\n"
           "The program prices the calls of the normal line with \"rates.tariff\" and\n"
           "those of the carrier with \"rates2.tariff\", in the program folder; without\n"
@@ -85,6 +92,24 @@ std::string CommandHelp(const std::string& command)
                "rounding. Amounts after the first line are in the tariff's unit.\n\n"
                "  --weekend   every block as on a Saturday, as the Weekend box prices\n"
                "  --mobile    the zone \"mobile\", as the Mobile box prices\n"
+            + std::string(ExitHelp);
+    if (command == "reprice")
+        return "usage: tellaro-tariff reprice [--folder DIR] [--csv] TARIFF...\n\n"
+               "Prices every answered call of the journal \"calls.csv\" again under each\n"
+               "TARIFF file, as the program prices a call when it ends: the zone from the\n"
+               "call's number, the moment from its start (the instant its UTC offset names;\n"
+               "the bands by this machine's time zone, TZ), the length from its seconds. The\n"
+               "Weekend and Mobile boxes, which the journal does not keep, do not apply.\n\n"
+               "Prints, per month of the calls' starts and in total, the answered calls, the\n"
+               "cost the journal recorded and the cost under each tariff, the cheapest of\n"
+               "each row marked with \"*\". Costs have three decimals, four when a tariff\n"
+               "rounds to four. A line of the journal that cannot be read, and a call a\n"
+               "tariff cannot price, is named on standard error with its line and left out\n"
+               "of every total.\n\n"
+               "  --folder DIR   the journal of the program folder DIR (default: the folder\n"
+               "                 of this tool, the program folder)\n"
+               "  --csv          one row per call instead: Start,Name,Number,Seconds,\n"
+               "                 Recorded, a column per tariff, Cheapest\n"
             + std::string(ExitHelp);
     return "usage: tellaro-tariff import DECK.csv [--unit currency|hundredths]\n\n"
            "Writes a tariff file on standard output from a provider's rate deck: CSV\n"
@@ -120,7 +145,14 @@ struct Arguments
     bool weekend = false;
     bool mobile = false;
     std::optional<TariffUnit> unit;
+    std::optional<std::string> folder;
+    bool csv = false;
 };
+
+bool IsCommand(const std::string& command)
+{
+    return command == "check" || command == "price" || command == "import" || command == "reprice";
+}
 
 Arguments ParseArguments(const std::vector<std::string>& args)
 {
@@ -131,13 +163,12 @@ Arguments ParseArguments(const std::vector<std::string>& args)
     if (parsed.command == "--help" || parsed.command == "-h" || parsed.command == "help") {
         parsed.help = true;
         parsed.command = args.size() > 1 ? args[1] : std::string();
-        if (!parsed.command.empty() && parsed.command != "check" && parsed.command != "price"
-            && parsed.command != "import")
+        if (!parsed.command.empty() && !IsCommand(parsed.command))
             throw UsageError { "unknown command \"" + parsed.command + "\"", {} };
         return parsed;
     }
     const std::string& command = parsed.command;
-    if (command != "check" && command != "price" && command != "import")
+    if (!IsCommand(command))
         throw UsageError { "unknown command \"" + command + "\"", {} };
     bool operandsOnly = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -159,6 +190,20 @@ Arguments ParseArguments(const std::vector<std::string>& args)
         } else if (arg == "--mobile") {
             only("price");
             parsed.mobile = true;
+        } else if (arg == "--csv") {
+            only("reprice");
+            parsed.csv = true;
+        } else if (arg == "--folder" || arg.starts_with("--folder=")) {
+            only("reprice");
+            if (arg == "--folder") {
+                if (i + 1 >= args.size())
+                    throw UsageError { "--folder wants a folder", command };
+                parsed.folder = args[++i];
+            } else {
+                parsed.folder = arg.substr(9);
+            }
+            if (parsed.folder->empty())
+                throw UsageError { "--folder wants a folder", command };
         } else if (arg == "--unit" || arg.starts_with("--unit=")) {
             only("import");
             std::string value;
@@ -181,6 +226,11 @@ Arguments ParseArguments(const std::vector<std::string>& args)
     }
     if (parsed.help)
         return parsed;
+    if (command == "reprice") {
+        if (parsed.operands.empty())
+            throw UsageError { "\"reprice\" takes one or more tariff files", command };
+        return parsed;
+    }
     const std::size_t wanted = command == "price" ? 4 : 1;
     if (parsed.operands.size() != wanted) {
         const char* what = command == "check" ? "a tariff file"
@@ -309,6 +359,44 @@ int Import(const Arguments& args)
     return import.SkippedLines().empty() ? ExitDone : ExitSkipped;
 }
 
+int Reprice(const Arguments& args)
+{
+    std::vector<TariffReading> readings;
+    for (const std::string& file : args.operands) {
+        readings.push_back(TariffReader::ReadFile(file, NameOf(file)));
+        if (!readings.back().Loaded) {
+            PrintErrors(std::cerr, file, readings.back());
+            return ExitFailed;
+        }
+    }
+    std::vector<tarifftool::JournalReprice::Priced> tariffs;
+    for (std::size_t i = 0; i < readings.size(); ++i)
+        tariffs.push_back({ args.operands[i], &*readings[i].Loaded });
+    std::string path = ProgramFolder() + JournalFileName;
+    if (args.folder) {
+        path = *args.folder;
+        if (path.back() != '/' && path.back() != '\\')
+            path += '/';
+        path += JournalFileName;
+    }
+    const HeldFile journal = HeldFile::Open(path);
+    if (!journal.IsRegular())
+        throw Error("Cannot open file " + path + ": it is not a regular file");
+    const std::string bytes = journal.ReadAll();
+    const SystemTimeZone zone;
+    tarifftool::JournalReprice reprice(std::move(tariffs), zone);
+    try {
+        reprice.Read(
+            bytes, path, [](const std::string& problem) { std::cerr << Name << ": " << problem << "\n"; });
+    } catch (const FileError&) {
+        throw;
+    } catch (const Error& e) {
+        throw Error(path + ": " + e.what());
+    }
+    std::cout << (args.csv ? reprice.Csv() : reprice.Summary());
+    return reprice.Problems() == 0 ? ExitDone : ExitSkipped;
+}
+
 int Run(const Arguments& args)
 {
     int status = ExitDone;
@@ -318,6 +406,8 @@ int Run(const Arguments& args)
         status = Check(args.operands[0]);
     else if (args.command == "price")
         status = Price(args);
+    else if (args.command == "reprice")
+        status = Reprice(args);
     else
         status = Import(args);
     std::cout.flush();

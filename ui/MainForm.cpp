@@ -31,9 +31,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <iterator>
 
@@ -139,6 +141,22 @@ void TMainForm::CreateControls()
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(true);
     StatusBar->setGeometry(FormScale::Current().Rect(0, 530, 714, 19));
+    // The call history: a permanent item at the bar's right, beside the
+    // status text, and its shortcut; no other control moves for it.
+    HistoryItem = new QToolButton(StatusBar);
+    HistoryItem->setObjectName(QStringLiteral("HistoryItem"));
+    HistoryItem->setText(QString::fromLatin1(HistoryItemText));
+    HistoryItem->setToolTip(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(HistoryItemText),
+        QKeySequence(QString::fromLatin1(HistoryShortcut)).toString(QKeySequence::NativeText)));
+    HistoryItem->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    HistoryItem->setAutoRaise(true);
+    HistoryItem->setFocusPolicy(Qt::NoFocus);
+    HistoryItem->setFont(DefaultFont());
+    HistoryItem->setMaximumHeight(StatusBar->height());
+    StatusBar->addPermanentWidget(HistoryItem);
+    connect(HistoryItem, &QToolButton::clicked, this, [this] { emit HistoryRequested(); });
+    auto* historyKey = new QShortcut(QKeySequence(QString::fromLatin1(HistoryShortcut)), this);
+    connect(historyKey, &QShortcut::activated, this, [this] { emit HistoryRequested(); });
 
     DBName = Place(new TDBEdit(this), "DBName", 72, 408, 633, 21);
     DBName->setFont(DefaultFont(11, true));
@@ -181,6 +199,7 @@ void TMainForm::CreateControls()
     DBGrid->setAccessibleName(QStringLiteral("Phone book"));
     DBNavigator->setAccessibleName(QStringLiteral("Phone book navigator"));
     StatusBar->setAccessibleName(QStringLiteral("Status"));
+    HistoryItem->setAccessibleName(QString::fromLatin1(HistoryItemText));
 
     // Tab order: Dial, NTLcheck, (StatusBar), DBName, DBNumber, DBNavigator,
     // DBGrid, MyComPortCb, MobileRb, WeekendRb.

@@ -23,6 +23,7 @@ class QLabel;
 class QPushButton;
 class QStatusBar;
 class QTimer;
+class QToolButton;
 
 namespace tellaro {
 class CallSession;
@@ -118,9 +119,15 @@ public:
     // ICallSessionObserver
     void ShowCall(const CallView& view) override;
 
+    // The text of the status bar's call history item, and its shortcut.
+    static constexpr const char* HistoryItemText = "Call history";
+    static constexpr const char* HistoryShortcut = "Ctrl+H";
+
 signals:
     // The window was closed by the user: the program ends.
     void Closed();
+    // The call history was asked for (the status bar's item, Ctrl+H).
+    void HistoryRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
@@ -150,6 +157,7 @@ private:
     QPushButton* Dial = nullptr;
     QCheckBox* NTLcheck = nullptr;
     QStatusBar* StatusBar = nullptr;
+    QToolButton* HistoryItem = nullptr; // at the status bar's right
     TDBEdit* DBName = nullptr;
     TDBEdit* DBNumber = nullptr;
     TDBNavigator* DBNavigator = nullptr;

@@ -63,13 +63,19 @@ ProgramWindows::ProgramWindows(const TMainForm::Services& services)
     , m_main(services)
     , m_response({ services.boxes })
     , m_session(SessionServices(services, m_main))
+    , m_journal(services.programFolder, *services.boxes)
+    , m_services(services)
 {
     m_main.SetSession(&m_session);
     m_response.SetSession(&m_session);
     m_session.AddObserver(&m_response);
     m_session.AddObserver(&m_main);
+    // After the windows: the call window has gone and the main window is back
+    // when a journal that cannot be written says so.
+    m_session.AddObserver(&m_journal);
     m_pendingTimer.setInterval(PendingLinkMilliseconds);
     QObject::connect(&m_pendingTimer, &QTimer::timeout, [this] { ShowPendingLink(); });
+    QObject::connect(&m_main, &TMainForm::HistoryRequested, &m_main, [this] { OpenHistory(); });
     // The record a link made is the link's only while it stays open.
     m_bookSubscription = m_main.PhoneBook().Subscribe([this](db::DatasetEvent event) {
         if (event == db::DatasetEvent::StateChanged && m_main.PhoneBook().State() != db::DatasetState::Insert)
@@ -79,6 +85,8 @@ ProgramWindows::ProgramWindows(const TMainForm::Services& services)
 
 ProgramWindows::~ProgramWindows()
 {
+    if (m_history)
+        m_session.RemoveObserver(m_history.get());
     m_main.PhoneBook().Unsubscribe(m_bookSubscription);
 }
 
@@ -101,11 +109,24 @@ bool ProgramWindows::Busy() const
 
 void ProgramWindows::ShowLink(const std::string& link)
 {
+    WhenFree([this, link] { Present(link); });
+}
+
+void ProgramWindows::ShowEntry(const std::string& name, const std::string& number)
+{
+    WhenFree([this, name, number] {
+        const Presenting presenting(m_presenting);
+        RunHandler(m_boxes, [&] { PresentNumber(number, name); });
+    });
+}
+
+void ProgramWindows::WhenFree(std::function<void()> show)
+{
     if (!Busy()) {
-        Present(link);
+        show();
         return;
     }
-    m_pendingLink = link;
+    m_pendingLink = std::move(show);
     if (m_response.isVisible()) {
         m_response.raise();
         m_response.activateWindow();
@@ -121,9 +142,29 @@ void ProgramWindows::ShowPendingLink()
     m_pendingTimer.stop();
     if (!m_pendingLink)
         return;
-    const std::string link = std::move(*m_pendingLink);
-    m_pendingLink.reset();
-    Present(link);
+    const std::function<void()> show = std::move(m_pendingLink);
+    m_pendingLink = nullptr;
+    show();
+}
+
+void ProgramWindows::OpenHistory()
+{
+    if (!m_history) {
+        HistoryWindow::Services services;
+        services.programFolder = m_services.programFolder;
+        services.boxes = m_services.boxes;
+        services.clock = m_services.clock;
+        services.regional = m_services.regional;
+        services.journal = &m_journal.Journal();
+        m_history = std::make_unique<HistoryWindow>(services);
+        QObject::connect(m_history.get(), &HistoryWindow::RedialRequested, m_history.get(),
+            [this](const QString& name, const QString& number) {
+                ShowEntry(name.toStdString(), number.toStdString());
+            });
+        // After the journal: the record it shows was written first.
+        m_session.AddObserver(m_history.get());
+    }
+    m_history->Open();
 }
 
 void ProgramWindows::Present(const std::string& link)
@@ -135,6 +176,13 @@ void ProgramWindows::Present(const std::string& link)
             m_boxes.ShowMessage(PhoneLinkProblemText(reading.problem, link));
             return;
         }
+        PresentNumber(reading.link.number, {});
+    });
+}
+
+void ProgramWindows::PresentNumber(const std::string& number, const std::string& name)
+{
+    {
         m_main.showNormal();
         m_main.raise();
         m_main.activateWindow();
@@ -154,20 +202,22 @@ void ProgramWindows::Present(const std::string& link)
         std::vector<std::string> numbers;
         for (int row = 0; row < book.RecordCount(); ++row)
             numbers.push_back(book.RowText(row, book.NumberField()));
-        const auto found = db::FindNumber(numbers, reading.link.number, Cp1252ToUtf8(m_data.CarrierPrefix));
+        const auto found = db::FindNumber(numbers, number, Cp1252ToUtf8(m_data.CarrierPrefix));
         if (found) {
             book.MoveTo(static_cast<int>(*found));
             return;
         }
         book.Append();
         try {
-            book.SetFieldText(book.NumberField(), reading.link.number);
+            book.SetFieldText(book.NumberField(), number);
+            if (!name.empty())
+                book.SetFieldText(book.NameField(), name);
         } catch (...) {
             book.Cancel(); // no empty record is left behind
             throw;
         }
         m_linkRecord = CurrentFields(book);
-    });
+    }
 }
 
 } // namespace tellaro::ui

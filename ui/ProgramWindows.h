@@ -1,11 +1,15 @@
 #pragma once
 
+#include "dialer/CallJournalObserver.h"
 #include "dialer/CallSession.h"
+#include "ui/HistoryWindow.h"
 #include "ui/MainForm.h"
 #include "ui/ResponseForm.h"
 
 #include <QTimer>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +20,10 @@ namespace tellaro::ui {
 // the one place: the main window and the call window on the same services,
 // both showing what the call's session says (the call window first, so that
 // it shows before the main window hides and hides before it comes back). The
-// windows do not know each other. The program, its tests, its benchmarks and
-// its screenshots all make their windows here.
+// windows do not know each other. Every call the session ends goes into the
+// journal "calls.csv" of the program folder (CallJournalObserver). The
+// program, its tests, its benchmarks and its screenshots all make their
+// windows here.
 //
 // Both windows live as long as this object (the session goes first, a call
 // still going hung up unlogged, then the call window). Quitting when the
@@ -55,6 +61,17 @@ public:
     // that no box opens inside another however many links come.
     void ShowLink(const std::string& link);
 
+    // A call of the history window to be called again: shown as a link with
+    // its number is (the same waiting, the same record rules), the name
+    // going into a new record with the number. Nothing is dialled.
+    void ShowEntry(const std::string& name, const std::string& number);
+
+    // The history window, made on the first asking (the status bar's item,
+    // Ctrl+H), shown and brought to the front.
+    void OpenHistory();
+    // The history window, once it was made; nullptr before.
+    HistoryWindow* History() { return m_history.get(); }
+
     // Said when a link comes while the book holds a change not yet posted.
     static constexpr const char* LinkWhileEditingMessage
         = "The phone book holds a change not yet posted: finish or cancel the change first, then open the "
@@ -70,7 +87,10 @@ public:
 private:
     // True while a link may not be shown: a call, a box, a link being shown.
     bool Busy() const;
+    // Shows now, or once the windows are free (only the latest waits).
+    void WhenFree(std::function<void()> show);
     void Present(const std::string& link);
+    void PresentNumber(const std::string& number, const std::string& name);
     void ShowPendingLink();
 
     IMessageBoxes& m_boxes;
@@ -78,14 +98,17 @@ private:
     TMainForm m_main;
     TResponseForm m_response;
     CallSession m_session;
-    // The latest link that came while the windows were busy.
-    std::optional<std::string> m_pendingLink;
+    CallJournalObserver m_journal;
+    // The latest link (or entry) that came while the windows were busy.
+    std::function<void()> m_pendingLink;
     QTimer m_pendingTimer;
     bool m_presenting = false;
     // The fields of the new record the last link made, as it made them,
     // while that record is open.
     std::optional<std::vector<std::string>> m_linkRecord;
     int m_bookSubscription = 0;
+    TMainForm::Services m_services;
+    std::unique_ptr<HistoryWindow> m_history;
 };
 
 } // namespace tellaro::ui

@@ -7,6 +7,11 @@ and presses buttons through their accessible action.
                                      program's windows
     atspi_controls.py PID describe NAME prints the description of the control so named
     atspi_controls.py PID text NAME     prints the text the control so named holds
+    atspi_controls.py PID history    checks the history window's controls (role, name)
+    atspi_controls.py PID rows NAME  prints the rows of the table so named, one a line,
+                                     its cells between " | "
+    atspi_controls.py PID type NAME TEXT   puts TEXT into the text field so named, as typed
+    atspi_controls.py PID children NAME    prints the names of the control's children
 """
 import sys
 import time
@@ -28,6 +33,24 @@ EXPECTED = [
     ("status bar", "Status"),
 ] + [("push button", action) for action in
      ("First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel", "Refresh")]
+
+# The history window's controls a screen reader must find.
+HISTORY = [
+    ("text", "Search by name or number"),
+    ("label", "Month:"),  # a box reads as its text, and is named by its label
+    ("combo box", "All months"),
+    ("label", "Line:"),
+    ("combo box", "All lines"),
+    ("label", "Outcome:"),
+    ("combo box", "All outcomes"),
+    ("page tab", "Calls"),
+    ("page tab", "Months"),
+    ("table", "Calls"),
+    ("label", "Totals"),
+    ("push button", "Redial"),
+    ("push button", "Copy number"),
+    ("push button", "Export the calls shown"),
+]
 
 # Roles of the controls a user works with: each needs a name.
 CONTROL_ROLES = {"text", "push button", "check box", "combo box", "table", "label"}
@@ -99,6 +122,42 @@ def list_controls(app):
             fail("no %s named %r" % expected)
 
 
+def list_history(app):
+    win = window(app, "Call history")
+    found = []
+    for node, depth in walk(win):
+        role = node.getRoleName()
+        found.append((role, node.name))
+        if role in CONTROL_ROLES and role != "label" and not node.name:
+            fail("a %s without a name in the history window" % role)
+    for expected in HISTORY:
+        if expected not in found:
+            fail("no %s named %r in the history window (found %r)" % (expected + (found,)))
+
+
+def rows(app, name):
+    table = find(app, name).queryTable()
+    for row in range(table.nRows):
+        cells = []
+        for column in range(table.nColumns):
+            cell = table.getAccessibleAt(row, column)
+            cells.append(cell.name if cell is not None else "")
+        print(" | ".join(cells))
+
+
+def type_text(app, name, text):
+    node = find(app, name)
+    editable = node.queryEditableText()
+    editable.setTextContents(text)
+
+
+def children(app, name):
+    node = find(app, name)
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        print("%s: %s" % (child.getRoleName(), child.name))
+
+
 def press(app, name):
     node = find(app, name)
     action = node.queryAction()
@@ -126,6 +185,14 @@ def main():
         print(find(app, sys.argv[3]).description)
     elif command == "text":
         print(find(app, sys.argv[3]).queryText().getText(0, -1))
+    elif command == "history":
+        list_history(app)
+    elif command == "rows":
+        rows(app, sys.argv[3])
+    elif command == "type":
+        type_text(app, sys.argv[3], sys.argv[4])
+    elif command == "children":
+        children(app, sys.argv[3])
     else:
         fail("unknown command " + command)
 

@@ -1,10 +1,14 @@
 // Takes the screenshots shown in the README: the main window as it first
 // starts from the program folder the install lays out (the starter phone
-// book, tariffs and settings of data/), the call window counting, and the
-// pick-up box, named main-window<SUFFIX>.png and so on. Run by
+// book, tariffs and settings of data/), the call window counting, the
+// pick-up box, and the history window over a year of calls (its calls and
+// its month view), named main-window<SUFFIX>.png and so on. Run by
 // docs/screenshots.sh under Xvfb, at the normal desktop font, a larger one
 // and a device-pixel scale.
 #include "core/CallData.h"
+#include "core/CallJournal.h"
+#include "core/JournalFormat.h"
+#include "core/LocalTime.h"
 #include "core/SystemClock.h"
 #include "db/PhoneBookExchange.h"
 #include "db/PhoneBookTable.h"
@@ -12,11 +16,14 @@
 #include "support/FakeMessageBoxes.h"
 #include "ui/Application.h"
 #include "ui/FormScale.h"
+#include "ui/HistoryWindow.h"
 #include "ui/ProgramWindows.h"
 #include "ui/TypedMessageBox.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -32,6 +39,44 @@ bool Save(QWidget* window, const QString& path)
     const bool saved = window->grab().save(path);
     std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
     return saved;
+}
+
+// A year of calls to the present, in the journal of `folder`: a few people
+// called again and again on three lines, some calls not answered.
+void WriteAYearOfCalls(const std::string& folder, const LocalDateTime& now)
+{
+    struct Person
+    {
+        const char* name;
+        const char* number;
+        int perMinute; // thousandths
+    };
+    const Person people[] = { { "Ann Smith", "0190 5678", 40 }, { "Bob Jones", "+44 20 7946 0958", 120 },
+        { "Mum", "01632 960123", 20 }, { "Directory enquiries", "118500", 300 },
+        { "Dr Patel's surgery", "020 7946 0000", 40 } };
+    const char* const lines[] = { "COM3", "SIP (baresip)", "Phone app" };
+    CallJournal journal;
+    const std::int64_t end = LocalSeconds(now) - 3600;
+    for (int i = 0; i < 160; ++i) {
+        const Person& who = people[(i * 7 + i / 5) % 5];
+        CallRecord call;
+        call.start
+            = LocalDateTimeOf(end - static_cast<std::int64_t>(159 - i) * 2 * 86400 - (i * 3571) % 40000);
+        call.start.UtcOffsetMinutes = now.UtcOffsetMinutes;
+        call.name = who.name;
+        call.number = who.number;
+        call.dialled = who.number;
+        call.line = lines[i % 3];
+        call.outcome = i % 9 == 4 ? CallOutcome::Busy
+            : i % 11 == 6         ? CallOutcome::NoAnswer
+                                  : CallOutcome::Answered;
+        if (call.outcome == CallOutcome::Answered) {
+            call.seconds = 20 + (i * 2203) % 1500;
+            call.logged = true;
+            call.cost = static_cast<double>((call.seconds + 59) / 60 * who.perMinute) / 1000;
+        }
+        journal.Append(folder + JournalFileName, call);
+    }
 }
 
 } // namespace
@@ -97,5 +142,21 @@ int main(int argc, char** argv)
         QStringLiteral("Pick up phone and click OK"), mbOK);
     box.show();
     ok = Save(&box, out + QStringLiteral("/pick-up-box") + suffix + QStringLiteral(".png")) && ok;
+    box.hide();
+
+    // The history window over a year of calls: its calls, then its month
+    // view with the current month's numbers.
+    // (Without the call above, which the journal got when it was ended.)
+    QFile::remove(QString::fromStdString(folder + JournalFileName));
+    WriteAYearOfCalls(folder, clock.Now());
+    windows.OpenHistory();
+    ui::HistoryWindow& history = *windows.History();
+    QElapsedTimer waited;
+    waited.start();
+    while (!history.Loaded() && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ok = Save(&history, out + QStringLiteral("/history-window") + suffix + QStringLiteral(".png")) && ok;
+    history.findChild<QTabWidget*>(QStringLiteral("Tabs"))->setCurrentIndex(1);
+    ok = Save(&history, out + QStringLiteral("/history-months") + suffix + QStringLiteral(".png")) && ok;
     return ok ? 0 : 1;
 }

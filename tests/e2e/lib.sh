@@ -494,3 +494,12 @@ expect_dated_file() {
         >"$file.dated"
     expect_file "$file.dated" "$expected"
 }
+
+# Checks the journal "calls.csv" the program wrote, read by Python's csv
+# module (tests/e2e/journal_rows.py): one pattern per record, in order, each
+# matching "Seconds | Name | Number | Dialled | Line | Carrier | Zone |
+# Tariff | Cost | Outcome" in full.
+#   expect_journal PATTERN...
+expect_journal() {
+    python3 "$E2E_DIR/journal_rows.py" "$PROGRAM_DIR/calls.csv" "$@" || fail "the journal is not as it should be"
+}

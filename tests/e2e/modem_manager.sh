@@ -77,6 +77,11 @@ last_cost() {
     tail -n 1 "$PROGRAM_DIR/Log.txt" | tr -d '\r' | awk -F, '{ print $(NF - 1) }'
 }
 
+# What the journal holds of every call here but its length, line and cost:
+# Name | Number | Dialled, and Carrier | Zone | Tariff after the line.
+MODEM_CALLEE='Alice Example \| 0190 5678 \| 0190 5678'
+MODEM_TARIFF=' \|  \| rates\.dat'
+
 # The modem comes while Tellaro runs and is chosen in the port box; the far
 # end answers after 4 s and hangs up 6 s later: the call is priced and logged
 # for the answered time only, and the port-box text is kept.
@@ -119,6 +124,7 @@ case_answered() {
         fail "the call cost $cost for a call answered 6 s of $total s"
     close_program
     expect_file "$PROGRAM_DIR/settings.dat" "9090\\r\\nCheapCall\\r\\nF\\r\\nAcme Voice 4G (7518)\\r\\n"
+    expect_journal "[1-7] \\| $MODEM_CALLEE \\| Acme Voice 4G \\(7518\\) \\| $MODEM_TARIFF \\| [1-7]\\.000 \\| answered"
 }
 
 # A modem whose network says busy, kept in the settings: nothing logged,
@@ -133,14 +139,17 @@ case_busy() {
     close_program
     grep -q "ATD01905678;" "$WORK/$tag.log" || fail "the busy modem was not dialled"
     grep -q 'far end is busy' "$WORK/$tag.log" || fail "the network did not say busy"
+    expect_journal "0 \\| $MODEM_CALLEE \\| Acme Voice 4G \\(1234\\) \\| $MODEM_TARIFF \\| 0\\.000 \\| busy"
 }
 
-# No ModemManager on the bus: the kept modem cannot dial, and the box says why.
+# No ModemManager on the bus: the kept modem cannot dial, and the box says
+# why; the journal has the call its line could not place.
 case_no_modem_manager() {
     make_modem_folder "Acme Voice 4G (7518)"
     start_tellaro
     expect_dial_refused "without ModemManager"
     close_program
+    expect_journal "0 \\| $MODEM_CALLEE \\| Acme Voice 4G \\(7518\\) \\| $MODEM_TARIFF \\| 0\\.000 \\| failed"
 }
 
 run_case "$@"

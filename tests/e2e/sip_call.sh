@@ -102,6 +102,11 @@ callee_done() {
     return 1
 }
 
+# Every call reached the line, and the journal has each: the line's
+# Seconds | Name | Number | Dialled | Line | Carrier | Zone | Tariff, as the
+# journal holds them.
+SIP_RECORD='Callee \| 200 \| 200 \| SIP \(baresip\) \|  \|  \| rates\.dat'
+
 # An answered call: 4 s of ringing, 3 s answered, then the callee hangs up.
 # The count runs from the answer to the hang-up only: about 3 s, 0.003.
 case_answered() {
@@ -135,10 +140,12 @@ case_answered() {
     esac
     close_program
     expect_file "$PROGRAM_DIR/settings.dat" "\\r\\nNTL\\r\\nF\\r\\nSIP (baresip)\\r\\n"
+    expect_journal "[2-4] \\| $SIP_RECORD \\| 0\\.00[2-4] \\| answered"
 }
 
 # A rejected call: the call window goes, a message says how it ended, and
-# nothing is logged.
+# nothing is logged; the journal has it as busy (baresip rejects with 486
+# Busy Here).
 case_rejected() {
     make_sip_folder "SIP (baresip)"
     start_baresips reject:1
@@ -146,11 +153,13 @@ case_rejected() {
     expect_dial_refused "after the rejection"
     wait_until 30 "the callee's part did not finish the call" callee_done reject
     close_program
+    expect_journal "0 \\| $SIP_RECORD \\| 0\\.000 \\| busy"
 }
 
 # baresip not running (nothing listens on its control port, and nothing
 # else may listen there meanwhile): the message, no call window, nothing
-# logged, the main window stays.
+# logged, the main window stays; the journal has the call the line could not
+# place.
 case_baresip_not_running() {
     make_sip_folder "SIP (baresip)"
     "${PEER[@]}" closed-port "$SIP/closed-port" &
@@ -161,6 +170,7 @@ case_baresip_not_running() {
     start_tellaro
     expect_dial_refused "without baresip"
     close_program
+    expect_journal "0 \\| $SIP_RECORD \\| 0\\.000 \\| failed"
 }
 
 run_case "$@"

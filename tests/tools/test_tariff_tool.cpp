@@ -14,12 +14,15 @@
 // TELLARO_UPDATE_TARIFF_CASES=1 to write the transcripts as they are now into
 // the case folders, and read the differences before committing them.
 
+#include "core/JournalReader.h"
+
 #include "support/GoldenFolders.h"
 #include "support/TempFolder.h"
 #include "support/ToolRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -169,6 +172,69 @@ TEST_F(TariffTool, OutputThatCannotBeWrittenIsAnError)
         const tellaro::test::ToolRun run = tellaro::test::RunTool(TELLARO_TARIFF_TOOL, args, options);
         EXPECT_EQ(run.status, 2) << args[0];
         EXPECT_EQ(run.err, "tellaro-tariff: The output could not be written.\n") << args[0];
+    }
+}
+
+// reprice is price, call by call: each answered call of a journal priced
+// on its own by "tellaro-tariff price" (its start without the offset, which
+// names the same instant in the journal's time zone) adds up to reprice's
+// total under each tariff.
+TEST_F(TariffTool, RepriceTotalsAreThoseOfPriceCallByCall)
+{
+    const fs::path folder = Cases / "reprice-two-tariffs";
+    tellaro::test::ToolOptions options;
+    options.folder = folder.string();
+    options.environment = { "TZ=Europe/Berlin" };
+    const std::vector<std::string> tariffs { "acme.tariff", "flat.tariff" };
+    std::vector<std::string> args { "reprice", "--folder", "." };
+    args.insert(args.end(), tariffs.begin(), tariffs.end());
+    const tellaro::test::ToolRun reprice = tellaro::test::RunTool(TELLARO_TARIFF_TOOL, args, options);
+    ASSERT_EQ(reprice.status, 0) << reprice.err;
+    std::string totalLine;
+    std::istringstream lines(reprice.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("total "))
+            totalLine = line;
+    std::vector<std::string> totals;
+    std::istringstream words(totalLine);
+    for (std::string word; words >> word;)
+        totals.push_back(word);
+    ASSERT_EQ(totals.size(), 3 + tariffs.size()) << totalLine;
+
+    // The cost in thousandths from price's first line ("0.120").
+    const auto thousandths = [](const std::string& out) {
+        const std::string first = out.substr(0, out.find('\n'));
+        const std::size_t point = first.find('.');
+        return std::stoll(first.substr(0, point)) * 1000 + std::stoll(first.substr(point + 1));
+    };
+    std::vector<long long> sums(tariffs.size(), 0);
+    std::size_t answered = 0;
+    tellaro::JournalReader().Read(
+        ReadFile(folder / "calls.csv"),
+        [&](const tellaro::JournalCall& call) {
+            if (call.Outcome != tellaro::CallOutcome::Answered)
+                return;
+            ++answered;
+            for (std::size_t i = 0; i < tariffs.size(); ++i) {
+                const tellaro::test::ToolRun price = tellaro::test::RunTool(TELLARO_TARIFF_TOOL,
+                    { "price", tariffs[i], std::string(call.Number),
+                        std::string(call.StartText.substr(0, 19)), std::to_string(call.Seconds) },
+                    options);
+                ASSERT_EQ(price.status, 0) << price.err;
+                sums[i] += thousandths(price.out);
+            }
+        },
+        [](const tellaro::UnreadableLogLine& line) {
+            FAIL() << "line " << line.Line << ": " << line.Reason;
+        });
+    EXPECT_EQ(totals[1], std::to_string(answered));
+    for (std::size_t i = 0; i < tariffs.size(); ++i) {
+        std::string total = totals[3 + i];
+        if (total.back() == '*')
+            total.pop_back();
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%lld.%03lld", sums[i] / 1000, sums[i] % 1000);
+        EXPECT_EQ(total, expected) << tariffs[i];
     }
 }
 

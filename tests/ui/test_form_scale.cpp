@@ -5,6 +5,7 @@
 #include "support/ProgramWindowsFixture.h"
 #include "ui/DBGrid.h"
 #include "ui/FormScale.h"
+#include "ui/HistoryWindow.h"
 #include "ui/MainForm.h"
 #include "ui/ResponseForm.h"
 
@@ -17,6 +18,8 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 #include <limits>
@@ -111,7 +114,8 @@ private:
 enum class Window
 {
     Main,
-    Call
+    Call,
+    History,
 };
 
 struct WindowCase
@@ -120,22 +124,26 @@ struct WindowCase
     double points; // the desktop font
     // A few controls' exact places at this font: (name, rectangle).
     std::vector<std::pair<const char*, QRect>> places;
-    QSize size;
+    QSize size; // none: as large as its layout needs
     // A control and its font's pixel height at this font.
     std::pair<const char*, int> font;
 };
 
 void PrintTo(const WindowCase& c, std::ostream* out)
 {
-    *out << (c.window == Window::Main ? "the main window" : "the call window") << " at " << c.points
-         << " points";
+    *out << (c.window == Window::Main  ? "the main window"
+            : c.window == Window::Call ? "the call window"
+                                       : "the history window")
+         << " at " << c.points << " points";
 }
 
 std::string CaseName(const ::testing::TestParamInfo<WindowCase>& info)
 {
     const WindowCase& c = info.param;
-    return std::string(c.window == Window::Main ? "Main" : "Call") + "At"
-        + std::to_string(static_cast<int>(c.points * 10)) + "Tenths";
+    return std::string(c.window == Window::Main ? "Main"
+                   : c.window == Window::Call   ? "Call"
+                                                : "History")
+        + "At" + std::to_string(static_cast<int>(c.points * 10)) + "Tenths";
 }
 
 // Why a control's text does not show whole in its room, or "".
@@ -155,7 +163,7 @@ QString TextRoomFault(const QFontMetrics& metrics, const QString& text, const QR
 
 // Every fault of the visible controls' texts in this window: labels, check
 // boxes, buttons, edit fields, the port box, the grid's captions and cells,
-// the status bar and the navigator's glyphs.
+// the status bar, its call history item and the navigator's glyphs.
 QStringList TextFaults(QWidget* window)
 {
     QStringList faults;
@@ -206,13 +214,31 @@ QStringList TextFaults(QWidget* window)
         } else if (auto* bar = qobject_cast<QStatusBar*>(w)) {
             note(w, TextRoomFault(metrics, bar->currentMessage(), bar->contentsRect()));
         } else if (auto* tool = qobject_cast<QToolButton*>(w)) {
-            if (tool->iconSize().width() > tool->width() - 4
+            if (tool->toolButtonStyle() == Qt::ToolButtonTextOnly)
+                note(w, TextRoomFault(metrics, tool->text(), tool->contentsRect()));
+            else if (tool->iconSize().width() > tool->width() - 4
                 || tool->iconSize().height() > tool->height() - 4)
                 note(w,
                     QStringLiteral("a glyph of %1 pixels in %2 x %3")
                         .arg(tool->iconSize().width())
                         .arg(tool->width())
                         .arg(tool->height()));
+        } else if (auto* table = qobject_cast<QTableView*>(w);
+                   table && !qobject_cast<tellaro::ui::TDBGrid*>(w)) {
+            // The history window's tables: their captions and first row.
+            const QHeaderView* header = table->horizontalHeader();
+            const QFontMetrics captions(header->font());
+            const int margin = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (int column = 0; column < table->model()->columnCount(); ++column) {
+                const QString caption = table->model()->headerData(column, Qt::Horizontal).toString();
+                note(w,
+                    TextRoomFault(captions, caption,
+                        QRect(0, 0, header->sectionSize(column) - margin, header->height())));
+                if (table->model()->rowCount() > 0)
+                    note(w,
+                        TextRoomFault(metrics, table->model()->index(0, column).data().toString(),
+                            QRect(0, 0, table->columnWidth(column) - 4, table->rowHeight(0))));
+            }
         } else if (auto* grid = qobject_cast<tellaro::ui::TDBGrid*>(w)) {
             QFont bold = grid->font();
             bold.setBold(true);
@@ -279,6 +305,13 @@ protected:
     void SetUp() override
     {
         MakeBook({ { "Ada Lovelace", "02079460001" }, { "Grace Hopper", "0012025550103" } });
+        folder.Write("calls.csv",
+            "Start,Seconds,Name,Number,Dialled,Line,Carrier,Zone,Tariff,Cost,Outcome\r\n"
+            "2026-12-14T10:00:00+01:00,754,Grace Hopper,0012025550103,0012025550103,Acme Voice 4G (7518),,"
+            "international,Acme Voice 2027,12345.678,answered\r\n"
+            "2026-12-15T09:30:00+01:00,0,Ada Lovelace,02079460001,02079460001,SIP "
+            "(baresip),,,rates.dat,0.000,"
+            "no answer\r\n");
     }
 
     // The window of this case, made and shown at the desktop font in force,
@@ -289,6 +322,14 @@ protected:
         if (GetParam().window == Window::Main) {
             main->SetStatusText("Dialing... 0012025550103");
             return main;
+        }
+        if (GetParam().window == Window::History) {
+            Windows().OpenHistory();
+            tellaro::ui::HistoryWindow* history = Windows().History();
+            for (int i = 0; i < 500 && !history->Loaded(); ++i)
+                QTest::qWait(10);
+            EXPECT_TRUE(history->Loaded());
+            return history;
         }
         ShowCall("OK");
         data.Hrs = 12;
@@ -318,7 +359,9 @@ TEST_P(ScaledWindowTest, TextsShowWholeAndControlsKeepApart)
     QWidget* window = Open();
     QApplication::processEvents();
 
-    EXPECT_EQ(window->size(), c.size);
+    if (c.size.isValid()) {
+        EXPECT_EQ(window->size(), c.size);
+    }
     for (const auto& [name, rect] : c.places) {
         auto* control = window->findChild<QWidget*>(QString::fromLatin1(name));
         ASSERT_NE(control, nullptr) << name;
@@ -358,7 +401,9 @@ INSTANTIATE_TEST_SUITE_P(Windows, ScaledWindowTest,
         WindowCase { Window::Call, 13.5,
             { { "StartBtn", { 36, 12, 302, 74 } }, { "Panel", { 48, 96, 278, 50 } },
                 { "ReturnBtn", { 48, 156, 278, 38 } } },
-            { 369, 215 }, { "StartBtn", 19 } }),
+            { 369, 215 }, { "StartBtn", 19 } },
+        WindowCase { Window::History, 9, {}, {}, { "CallTable", 11 } },
+        WindowCase { Window::History, 13.5, {}, {}, { "CallTable", 16 } }),
     CaseName);
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/JournalReader.h"
 #include "support/FakeCallLineSource.h"
 #include "support/ModemDialFixture.h"
 
@@ -535,3 +536,78 @@ TEST_F(LineCallTest, TheWindowsLeaveNoHandlerBehind)
 }
 
 } // namespace
+
+namespace {
+
+// The journal's calls as the program's reader finds them: outcome, length,
+// cost in thousandths, line; and the records it cannot read.
+std::vector<std::string> JournalLines(const std::string& text)
+{
+    std::vector<std::string> calls;
+    JournalReader().Read(
+        text,
+        [&](const JournalCall& c) {
+            calls.push_back(std::string(CallOutcomeText(c.Outcome)) + " " + std::to_string(c.Seconds) + " s "
+                + std::to_string(c.Cost) + " " + std::string(c.Line));
+        },
+        [&](const UnreadableLogLine& line) { calls.push_back("unreadable " + std::to_string(line.Line)); });
+    return calls;
+}
+
+} // namespace
+
+// Every call that reached a line goes into the journal when it ends: the
+// answered one with its length and cost, the busy one, and the one the user
+// ended by closing the program while it rang, which "Log.txt" never gets.
+TEST_F(LineCallTest, EveryCallThatReachedTheLineGoesIntoTheJournal)
+{
+    StartWithLines();
+    Dial();
+    line->Answered();
+    Tick(120);
+    line->Ended(CallEnd::HungUpThere);
+    Dial();
+    line->Ringing();
+    line->Ended(CallEnd::Busy);
+    EXPECT_EQ(JournalLines(folder.Read("calls.csv")),
+        (std::vector<std::string> {
+            "answered 120 s 120 " + std::string(Modem), "busy 0 s 0 " + std::string(Modem) }));
+
+    Dial();
+    line->Ringing();
+    ASSERT_TRUE(CloseMain());
+    EXPECT_EQ(JournalLines(folder.Read("calls.csv")),
+        (std::vector<std::string> { "answered 120 s 120 " + std::string(Modem),
+            "busy 0 s 0 " + std::string(Modem), "cancelled 0 s 0 " + std::string(Modem) }));
+    EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.120,12/15/26\r\n");
+}
+
+// A journal that cannot be written keeps no call from "Log.txt": the call is
+// logged and its cost shown, the failure is said once, naming the journal,
+// and the record goes with the next call's once the journal can be written.
+TEST_F(LineCallTest, AJournalThatCannotBeWrittenKeepsNoCallFromTheLog)
+{
+    std::filesystem::create_directory(folder.File("calls.csv")); // no file can be written there
+    StartWithLines();
+    Dial();
+    line->Answered();
+    Tick(60);
+    line->Ended(CallEnd::HungUpThere);
+    EXPECT_EQ(folder.Read("Log.txt"), "Number,Name,Cost,Date\r\n555,Alice,0.060,12/15/26\r\n");
+    ASSERT_EQ(boxes.errors.size(), 1u) << "said once";
+    EXPECT_NE(boxes.errors[0].find("journal calls.csv"), std::string::npos) << boxes.errors[0];
+    EXPECT_EQ(boxes.Texts().front(), "The Call Cost 0.060") << "the cost first";
+    EXPECT_TRUE(BackInMain());
+
+    std::filesystem::remove(folder.File("calls.csv"));
+    boxes.shown.clear();
+    boxes.errors.clear();
+    Dial();
+    line->Answered();
+    Tick(2);
+    line->Ended(CallEnd::HungUpThere);
+    EXPECT_TRUE(boxes.errors.empty());
+    EXPECT_EQ(JournalLines(folder.Read("calls.csv")),
+        (std::vector<std::string> {
+            "answered 60 s 60 " + std::string(Modem), "answered 2 s 2 " + std::string(Modem) }));
+}
