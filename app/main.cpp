@@ -2,9 +2,12 @@
 #include "core/ProgramFolder.h"
 #include "core/SystemClock.h"
 #include "core/SystemTimeZone.h"
+#include "dialer/CommandLine.h"
+#include "dialer/ParentConsole.h"
 #include "dialer/PhoneLink.h"
 #include "ipc/BaresipLineSource.h"
 #include "ipc/DesktopTelephony.h"
+#include "ipc/LineCheckRun.h"
 #include "ui/Application.h"
 #include "ui/FontConfigWarmUp.h"
 #include "ui/ProgramWindows.h"
@@ -17,12 +20,30 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace tellaro;
 
 int main(int argc, char** argv)
 {
+    // The commands print and end before anything of the desktop is touched.
+    const CommandLine command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (command.command != ProgramCommand::Start)
+        UseParentConsole();
+    switch (command.command) {
+    case ProgramCommand::Help:
+        return PrintOut(UsageText()) ? 0 : 1;
+    case ProgramCommand::Version:
+        return PrintOut(VersionText()) ? 0 : 1;
+    case ProgramCommand::CheckLines:
+        return ipc::RunLineCheck(argc, argv);
+    case ProgramCommand::UsageError:
+        std::fputs(UsageErrorText(command).c_str(), stderr);
+        return UsageErrorStatus;
+    case ProgramCommand::Start:
+        break;
+    }
 #if defined(__linux__)
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
         std::fputs(

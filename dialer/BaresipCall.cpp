@@ -1,6 +1,7 @@
 #include "dialer/BaresipCall.h"
 
 #include "dialer/BaresipCommands.h"
+#include "dialer/BaresipListener.h"
 #include "dialer/BaresipMessage.h"
 #include "dialer/LocalUser.h"
 #include "dialer/PeerText.h"
@@ -106,50 +107,30 @@ void BaresipCall::Connected(const std::optional<ListeningSockets>& listeners, bo
 
 bool BaresipCall::ListenerAllowed(const std::optional<ListeningSockets>& listeners, bool warnIfOpen)
 {
-    if (!listeners)
-        return true; // the system does not say who listens
+    const BaresipListener listener = BaresipListener::Find(listeners, m_address);
     const std::string address = m_address.Text();
-    const std::vector<ListeningSocket> serving = listeners->Serving(m_address.host, m_address.port);
-    if (serving.empty()) {
+    switch (listener.holder) {
+    case BaresipListener::Holder::Unknown:
+        return true; // the system does not say who listens
+    case BaresipListener::Holder::Nobody:
         NotPlaced("Tellaro cannot tell whose program listens at " + address
             + " (the system lists no listening socket there), so the number was not sent and the call was "
               "not "
               "placed. Dial again; if this keeps happening, restart baresip.");
         return false;
-    }
-    const std::uint32_t me = CurrentUserId();
-    for (const ListeningSocket& socket : serving) {
-        if (socket.uid == me)
-            continue;
-        NotPlaced("The control port " + address + " is held by a program of the user " + UserNamed(socket.uid)
-            + ", not by a baresip of yours (" + UserNamed(me)
+    case BaresipListener::Holder::AnotherUser:
+        NotPlaced("The control port " + address + " is held by a program of the user "
+            + UserNamed(listener.uid) + ", not by a baresip of yours (" + UserNamed(CurrentUserId())
             + "), so the number was not sent and the call was not placed. Start your own baresip with its "
               "control port there (or point TELLARO_BARESIP at its port) and dial again.");
         return false;
-    }
-    if (!warnIfOpen)
-        return true;
-    for (const ListeningSocket& socket : serving) {
-        if (!socket.OnAllAddresses())
-            continue;
-        // The call goes ahead; its message, whatever the end, says so.
-        // Appended, not "[" + temporary: GCC 12 at -O3 takes that prepend
-        // for an overlapping copy and warns (-Wrestrict).
-        std::string open;
-        if (socket.v6)
-            open += '[';
-        open += socket.AddressText();
-        if (socket.v6)
-            open += ']';
-        open += ':';
-        open += std::to_string(socket.port);
-        m_openPortWarning = "baresip's control port listens on all addresses (" + open
-            + "), so any computer that reaches this one can place calls on your SIP account through it. In "
-              "baresip's config file (~/.baresip/config), change the line \"ctrl_tcp_listen\t"
-            + open + "\" to \"ctrl_tcp_listen\t" + address
-            + "\" and start baresip again. (Tellaro says this once each time it runs.)";
+    case BaresipListener::Holder::ThisUser:
         break;
     }
+    // The call goes ahead; its message, whatever the end, says so.
+    if (warnIfOpen && listener.openToAll)
+        m_openPortWarning = OpenControlPortWarning(*listener.openToAll, m_address)
+            + " (Tellaro says this once each time it runs.)";
     return true;
 }
 
@@ -166,10 +147,8 @@ void BaresipCall::ConnectFailed(bool timedOut, int limitSeconds)
     NotPlaced(
         "baresip is not running, or it runs without its control port (module ctrl_tcp), so the call was not "
         "placed: nothing listens at "
-        + address
-        + ".\n\nStart baresip with these lines in its config file (~/.baresip/config):\n"
-          "module_app\tctrl_tcp.so\nctrl_tcp_listen\t"
-        + address);
+        + address + ".\n\nStart baresip with these lines in its config file (~/.baresip/config):\n"
+        + BaresipControlPortConfig(m_address));
 }
 
 void BaresipCall::SendCommand(Command command, std::string_view name, std::string_view params)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialer/ISerialPort.h"
+#include "dialer/SerialPortCheck.h"
 
 #include <memory>
 #include <string>
@@ -26,6 +27,17 @@ public:
     {
         (void)portName;
         return {};
+    }
+
+    // Looks at the port as Open would, without dialling: which device it is
+    // and whether Open could open it now, or why not. Nothing is sent to the
+    // device and nothing of the look stays behind (no lock, no setting).
+    // NotChecked where the opener cannot look.
+    virtual SerialPortCheck Check(const std::string& portName) const
+    {
+        SerialPortCheck check;
+        check.path = RealDevicePath(portName);
+        return check;
     }
 };
 

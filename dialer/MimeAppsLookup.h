@@ -11,6 +11,9 @@ namespace tellaro {
 // counts as a phone app.
 inline constexpr const char* TellaroDesktopEntryName = "tellaro";
 
+// The MIME type of phone (tel:) links, whose application is the phone app.
+inline constexpr const char* TelLinkMimeType = "x-scheme-handler/tel";
+
 // Which application the desktop opens a MIME type with (a URI scheme as
 // "x-scheme-handler/SCHEME"), found the way freedesktop.org's MIME
 // applications associations say, from the files alone: no program is run, so

@@ -122,14 +122,19 @@ bool IsNoReplyError(std::string_view errorName)
     return errorName == "org.freedesktop.DBus.Error.NoReply";
 }
 
+bool IsModemManagerAbsentError(std::string_view errorName)
+{
+    return OneOf(errorName,
+        { "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
+            "org.freedesktop.DBus.Error.Disconnected", "org.freedesktop.DBus.Error.NoServer" });
+}
+
 std::string ModemManagerFailureMessage(std::string_view errorName, std::string_view errorMessage,
     const AnsiString& lineName, ModemManagerRequest request, int limitSeconds)
 {
     if (IsNoReplyError(errorName))
         return ModemManagerTimeoutMessage(limitSeconds);
-    if (OneOf(errorName,
-            { "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
-                "org.freedesktop.DBus.Error.Disconnected", "org.freedesktop.DBus.Error.NoServer" }))
+    if (IsModemManagerAbsentError(errorName))
         return NoModemManagerMessage();
     if (OneOf(errorName,
             { "org.freedesktop.DBus.Error.UnknownObject", "org.freedesktop.DBus.Error.UnknownMethod",

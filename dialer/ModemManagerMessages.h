@@ -34,6 +34,10 @@ std::string ModemAmbiguousMessage(const AnsiString& lineName);
 // limit (org.freedesktop.DBus.Error.NoReply).
 bool IsNoReplyError(std::string_view errorName);
 
+// True for the errors that say ModemManager is not on the bus
+// (ServiceUnknown, NameHasNoOwner, NoServer, Disconnected).
+bool IsModemManagerAbsentError(std::string_view errorName);
+
 // What was asked of ModemManager when a D-Bus error came back.
 enum class ModemManagerRequest
 {

@@ -16,12 +16,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <optional>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tellaro {
@@ -48,17 +50,41 @@ enum class LockState
     Held,
 };
 
+struct LockReading
+{
+    LockState state = LockState::None;
+    long pid = 0; // Held: the live process it names (0: unreadable, counted as held)
+};
+
+// The name of the group gid, or "group N" when the system knows none.
+std::string GroupName(gid_t gid)
+{
+    std::vector<char> buffer(1024);
+    for (;;) {
+        group entry {};
+        group* found = nullptr;
+        const int error = ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < 65536) {
+            buffer.resize(buffer.size() * 4);
+            continue;
+        }
+        if (error == 0 && found && found->gr_name && *found->gr_name)
+            return found->gr_name;
+        return "group " + std::to_string(gid);
+    }
+}
+
 // A UUCP lock file holds the PID of its owner, either as ASCII digits
 // (padded with blanks, ending in a line feed) or as a binary 4-byte number.
-LockState ReadLockFile(const std::string& path)
+LockReading ReadLockFile(const std::string& path)
 {
     std::string text;
     try {
         text = HeldFile::Open(path).ReadUpTo(64);
     } catch (const FileError& e) {
-        return e.Code() == SystemCodes::FileNotFound || e.Code() == SystemCodes::InvalidName
-            ? LockState::None
-            : LockState::Held;
+        return { e.Code() == SystemCodes::FileNotFound || e.Code() == SystemCodes::InvalidName
+                ? LockState::None
+                : LockState::Held };
     }
     const std::size_t size = text.size();
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -73,9 +99,11 @@ LockState ReadLockFile(const std::string& path)
         std::memcpy(&binary, text.data(), sizeof binary);
         pid = binary;
     } else {
-        return LockState::Stale;
+        return { LockState::Stale };
     }
-    return ProcessAlive(pid) ? LockState::Held : LockState::Stale;
+    if (!ProcessAlive(pid))
+        return { LockState::Stale };
+    return { LockState::Held, pid };
 }
 
 // The name other programs look for the device's lock by: its path below
@@ -97,7 +125,7 @@ std::string LockName(const std::string& device)
 std::optional<std::string> MakeLockFile(const std::string& lockFolder, const std::string& device)
 {
     const std::string path = lockFolder + "LCK.." + LockName(device);
-    if (ReadLockFile(path) == LockState::Stale)
+    if (ReadLockFile(path).state == LockState::Stale)
         RemoveFile(path);
     char text[16];
     const int length = std::snprintf(text, sizeof text, "%10ld\n", static_cast<long>(::getpid()));
@@ -146,8 +174,10 @@ std::string PosixSerialPortOpener::RealDevicePath(const std::string& portName) c
 
 // The names other programs lock the device by: the base name of the device
 // itself, its path below /dev with '/' as '_' (pts_3), and the base name of
-// the link the program folder holds (a /dev/serial/by-id name).
-bool PosixSerialPortOpener::LockedByAnotherProgram(const std::string& entry, const std::string& device) const
+// the link the program folder holds (a /dev/serial/by-id name). The first
+// lock file of those that names a live process, with that process.
+std::optional<std::pair<std::string, long>> PosixSerialPortOpener::LockHolder(
+    const std::string& entry, const std::string& device) const
 {
     std::vector<std::string> names;
     auto add = [&names](const std::string& name) {
@@ -166,46 +196,100 @@ bool PosixSerialPortOpener::LockedByAnotherProgram(const std::string& entry, con
         add(BaseName(std::string(target, static_cast<std::size_t>(length))));
 
     for (const auto& name : names) {
-        if (ReadLockFile(m_lockFolder + "LCK.." + name) == LockState::Held)
-            return true;
+        const std::string path = m_lockFolder + "LCK.." + name;
+        const LockReading lock = ReadLockFile(path);
+        if (lock.state == LockState::Held)
+            return std::make_pair(path, lock.pid);
     }
-    return false;
+    return std::nullopt;
 }
 
-std::unique_ptr<ISerialPort> PosixSerialPortOpener::Open(const std::string& portName)
+PosixSerialPortOpener::Opened PosixSerialPortOpener::OpenForWriting(const std::string& portName) const
 {
-    const std::string path = DevicePath(portName);
-    if (path.empty())
-        return nullptr;
+    using Finding = SerialPortCheck::Finding;
+    Opened opened;
+    SerialPortCheck& check = opened.check;
+    auto refuse = [&](Finding finding, int error = 0) {
+        check.finding = finding;
+        if (error != 0)
+            check.systemError = std::strerror(error);
+        if (opened.fd >= 0)
+            ::close(opened.fd);
+        opened.fd = -1;
+        return std::move(opened);
+    };
+    check.path = DevicePath(portName);
+    if (check.path.empty())
+        return refuse(Finding::NotAPortName);
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(check.path.c_str(), target, sizeof target - 1);
+    if (length > 0)
+        check.linkTarget.assign(target, static_cast<std::size_t>(length));
 
     // Only a character device is opened at all: a file or folder linked by
     // mistake is left untouched.
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
-        return nullptr;
+    if (::stat(check.path.c_str(), &st) != 0) {
+        const int error = errno;
+        if (error == EACCES)
+            return refuse(Finding::NoAccess, error);
+        if (error == ENOENT || error == ENOTDIR || error == ELOOP)
+            return refuse(Finding::Missing);
+        return refuse(Finding::CannotOpen, error);
+    }
     char resolved[PATH_MAX];
-    const std::string device = ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-    if (LockedByAnotherProgram(path, device))
-        return nullptr;
+    check.device = ::realpath(check.path.c_str(), resolved) ? std::string(resolved) : check.path;
+    if (!S_ISCHR(st.st_mode))
+        return refuse(Finding::NotADevice);
+    if (const auto holder = LockHolder(check.path, check.device)) {
+        check.lockFile = holder->first;
+        check.holder = holder->second;
+        return refuse(Finding::HeldByLockFile);
+    }
 
     // O_NONBLOCK keeps the open from waiting for the carrier line; writes
     // then wait through poll() with a bound.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return nullptr;
+    opened.fd = ::open(check.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (opened.fd < 0) {
+        const int error = errno;
+        switch (error) {
+        case EACCES:
+        case EPERM:
+            check.group = GroupName(st.st_gid);
+            return refuse(Finding::NoAccess, error);
+        case EBUSY: // opened for itself (TIOCEXCL) by another program
+            return refuse(Finding::HeldByProgram);
+        case ENXIO:
+        case ENODEV:
+        case EIO: // a /dev/ttyS entry without a serial port behind it
+            return refuse(Finding::NoHardware, error);
+        default:
+            return refuse(Finding::CannotOpen, error);
+        }
+    }
+    if (::fstat(opened.fd, &st) != 0 || !S_ISCHR(st.st_mode))
+        return refuse(Finding::NotADevice);
+    if (::flock(opened.fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        return error == EWOULDBLOCK ? refuse(Finding::HeldByProgram) : refuse(Finding::CannotOpen, error);
     }
     // Only a terminal is a serial port: /dev/null or another character
     // device linked by mistake would take the dial command and "dial".
     termios settings {};
-    if (::tcgetattr(fd, &settings) != 0) {
-        ::close(fd);
+    if (::tcgetattr(opened.fd, &settings) != 0)
+        return refuse(Finding::NotATerminal);
+    check.finding = Finding::Ready;
+    return opened;
+}
+
+std::unique_ptr<ISerialPort> PosixSerialPortOpener::Open(const std::string& portName)
+{
+    Opened opened = OpenForWriting(portName);
+    if (opened.fd < 0)
         return nullptr;
-    }
+    const int fd = opened.fd;
     // Other serial programs that honour UUCP locks see the port in use.
-    const std::optional<std::string> lockFile = MakeLockFile(m_lockFolder, device);
+    const std::optional<std::string> lockFile = MakeLockFile(m_lockFolder, opened.check.device);
     if (!lockFile) {
         ::close(fd);
         return nullptr;
@@ -214,6 +298,16 @@ std::unique_ptr<ISerialPort> PosixSerialPortOpener::Open(const std::string& port
     // terminal while it is in use.
     const bool exclusive = ::ioctl(fd, TIOCEXCL) == 0;
     return std::make_unique<PosixSerialPort>(fd, exclusive, m_writeTimeout, *lockFile);
+}
+
+SerialPortCheck PosixSerialPortOpener::Check(const std::string& portName) const
+{
+    // Opened and closed again as the dial opens it: nothing is written, the
+    // line settings stay, and no lock file is made.
+    Opened opened = OpenForWriting(portName);
+    if (opened.fd >= 0)
+        ::close(opened.fd);
+    return opened.check;
 }
 
 std::unique_ptr<ISerialPortOpener> MakeSystemSerialPortOpener(const std::string& programFolder)

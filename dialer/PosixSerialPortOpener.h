@@ -3,7 +3,9 @@
 #include "dialer/ISerialPortOpener.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace tellaro {
 
@@ -27,6 +29,7 @@ public:
         std::chrono::milliseconds writeTimeout = DefaultWriteTimeout, std::string lockFolder = "/var/lock/");
 
     std::unique_ptr<ISerialPort> Open(const std::string& portName) override;
+    SerialPortCheck Check(const std::string& portName) const override;
     // DevicePath with every link resolved; DevicePath itself when that path
     // does not lead to anything.
     std::string RealDevicePath(const std::string& portName) const override;
@@ -35,7 +38,19 @@ public:
     std::string DevicePath(const std::string& portName) const;
 
 private:
-    bool LockedByAnotherProgram(const std::string& entry, const std::string& device) const;
+    // The port opened as a dial opens it (fd, -1 when refused), and what the
+    // steps found.
+    struct Opened
+    {
+        SerialPortCheck check;
+        int fd = -1;
+    };
+
+    Opened OpenForWriting(const std::string& portName) const;
+    // The lock file that names a live process as the device's holder, and
+    // that process.
+    std::optional<std::pair<std::string, long>> LockHolder(
+        const std::string& entry, const std::string& device) const;
 
     std::string m_programFolder;
     std::chrono::milliseconds m_writeTimeout;

@@ -4,6 +4,7 @@
 #include "dialer/Win32SerialPort.h"
 
 #include <algorithm>
+#include <string>
 
 namespace tellaro {
 
@@ -42,6 +43,46 @@ std::unique_ptr<ISerialPort> Win32SerialPortOpener::Open(const std::string& port
         return nullptr;
     }
     return std::make_unique<Win32SerialPort>(handle, system);
+}
+
+SerialPortCheck Win32SerialPortOpener::Check(const std::string& portName) const
+{
+    using Finding = SerialPortCheck::Finding;
+    SerialPortCheck check;
+    check.path = DevicePath(portName);
+    check.device = check.path;
+    if (check.path.empty()) {
+        check.finding = Finding::NotAPortName;
+        return check;
+    }
+    // Opened as Open opens it, and closed again: nothing is sent and the
+    // port's settings stay as they are.
+    const HANDLE handle = ::CreateFileA(
+        check.path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            check.finding = Finding::Missing;
+            break;
+        case ERROR_ACCESS_DENIED: // a port another program has open
+        case ERROR_SHARING_VIOLATION:
+            check.finding = Finding::HeldByProgram;
+            break;
+        default:
+            check.finding = Finding::CannotOpen;
+            check.systemError = "Windows error " + std::to_string(error);
+            break;
+        }
+        return check;
+    }
+    COMMTIMEOUTS system {};
+    check.finding = ::GetFileType(handle) == FILE_TYPE_CHAR && ::GetCommTimeouts(handle, &system)
+        ? Finding::Ready
+        : Finding::NotATerminal;
+    ::CloseHandle(handle);
+    return check;
 }
 
 std::unique_ptr<ISerialPortOpener> MakeSystemSerialPortOpener(const std::string& /*programFolder*/)

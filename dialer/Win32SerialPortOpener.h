@@ -21,6 +21,7 @@ public:
     explicit Win32SerialPortOpener(std::chrono::milliseconds writeTimeout = DefaultWriteTimeout);
 
     std::unique_ptr<ISerialPort> Open(const std::string& portName) override;
+    SerialPortCheck Check(const std::string& portName) const override;
     // DevicePath: Windows names a port's device by the port's own name.
     std::string RealDevicePath(const std::string& portName) const override { return DevicePath(portName); }
 

@@ -37,7 +37,7 @@ DesktopTelephony::DesktopTelephony()
 
 DesktopTelephony::DesktopTelephony(MimeAppsLookup lookup)
     : m_phoneAppThere([lookup = std::move(lookup)] {
-        const auto handler = lookup.DefaultApplication("x-scheme-handler/tel");
+        const auto handler = lookup.DefaultApplication(TelLinkMimeType);
         return handler && *handler != std::string(TellaroDesktopEntryName) + ".desktop";
     })
 { }

@@ -15,21 +15,15 @@
 
 namespace tellaro::ipc {
 
-namespace {
-
-bool IsModemPath(const QString& path)
+bool ModemManagerLineSource::OnSessionBus()
 {
-    return path.startsWith(Q(ModemManagerPath) + QStringLiteral("/Modem/"));
+    const char* bus = std::getenv("TELLARO_MODEMMANAGER_BUS");
+    return bus && std::strcmp(bus, "session") == 0;
 }
-
-} // namespace
 
 QDBusConnection ModemManagerLineSource::EnvironmentBus()
 {
-    const char* bus = std::getenv("TELLARO_MODEMMANAGER_BUS");
-    if (bus && std::strcmp(bus, "session") == 0)
-        return QDBusConnection::sessionBus();
-    return QDBusConnection::systemBus();
+    return OnSessionBus() ? QDBusConnection::sessionBus() : QDBusConnection::systemBus();
 }
 
 ModemManagerLineSource::ModemManagerLineSource(QObject* parent)
@@ -148,7 +142,7 @@ void ModemManagerLineSource::ModemManagerLeft()
 
 bool ModemManagerLineSource::TakeObject(const QString& path, const InterfaceProperties& interfaces)
 {
-    if (!IsModemPath(path))
+    if (!IsModemObjectPath(path))
         return false;
     const QString modemInterface = Q(ModemInterface);
     auto known = m_withoutVoice.find(path);

@@ -54,6 +54,8 @@ public:
     // The connection the environment names (see above); not connected when
     // that bus is not there.
     static QDBusConnection EnvironmentBus();
+    // True when the environment names the session bus.
+    static bool OnSessionBus();
 
     // ICallLineSource
     std::vector<AnsiString> LineNames() const override;

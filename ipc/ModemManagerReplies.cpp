@@ -1,6 +1,7 @@
 #include "ipc/ModemManagerReplies.h"
 
 #include "dialer/ModemManagerMessages.h"
+#include "dialer/ModemManagerTypes.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>
@@ -126,6 +127,12 @@ bool ReadObjectPath(const QDBusMessage& message, std::string_view what, QString&
         return false;
     path = message.arguments().front().value<QDBusObjectPath>().path();
     return true;
+}
+
+bool IsModemObjectPath(const QString& path)
+{
+    const QLatin1String manager(ModemManagerPath.data(), static_cast<qsizetype>(ModemManagerPath.size()));
+    return path.startsWith(manager) && path.mid(manager.size()).startsWith(QLatin1String("/Modem/"));
 }
 
 MobileModem ModemFromProperties(const QString& path, const QVariantMap& modem)

@@ -48,6 +48,10 @@ bool ReadProperties(
 // An answer that is one object path (Voice.CreateCall's).
 bool ReadObjectPath(const QDBusMessage& message, std::string_view what, QString& path, std::string& error);
 
+// True for the object path of one of ModemManager's modems
+// ("/org/freedesktop/ModemManager1/Modem/0").
+bool IsModemObjectPath(const QString& path);
+
 // The Modem interface's properties as the port box and the dial use them.
 MobileModem ModemFromProperties(const QString& path, const QVariantMap& modem);
 MobileModemStatus ModemStatusFromProperties(const QVariantMap& modem);

@@ -81,6 +81,13 @@ check() {
         grep -qx 'x-scheme-handler/tel=org.gnome.Calls.desktop;*' "$HOME/.config/mimeapps.list" ||
             fail "phone-app: the default for tel: links is not GNOME Calls: $(cat "$HOME/.config/mimeapps.list")"
         ;;
+    options)
+        grep -qx "Tellaro [0-9][0-9.]*" "$work/block.log" || fail "options: no version in: $(cat "$work/block.log")"
+        # Every fixed item of the port box, in the box's order.
+        [ "$(grep -oE '^(COM[1-4]|Phone app|SIP \(baresip\)): ' "$work/block.log" | tr -d '\n')" = \
+            "COM1: COM2: COM3: COM4: Phone app: SIP (baresip): " ] ||
+            fail "options: the report does not list the port box's items: $(cat "$work/block.log")"
+        ;;
     *) fail "no check for the block '$name'" ;;
     esac
 }

@@ -9,7 +9,8 @@
 #   - files are opened, read, written, replaced, removed, listed and looked
 #     at only in the file layer's platform files (core/Posix*.cpp,
 #     core/Win32*.cpp) and, for the device itself, in dialer's serial port
-#     platform files: the spellings are the lists `file_headers`,
+#     platform files (and the console, CONOUT$, in dialer's
+#     Win32ParentConsole.cpp): the spellings are the lists `file_headers`,
 #     `file_calls`, `global_file_calls` and `file_words` below;
 #   - shell scripts pass shellcheck (settings in .shellcheckrc) and Python
 #     scripts pass pyflakes: every one the repository holds.
@@ -156,7 +157,7 @@ file_pattern="#[[:space:]]*include[[:space:]]*<($(joined "${file_headers[@]//./\
 file_pattern+="|(^|[^.>:A-Za-z0-9_])($(joined "${file_calls[@]}"))[[:space:]]*\("
 file_pattern+="|(^|[^A-Za-z0-9_])::[[:space:]]*($(joined "${file_calls[@]}" "${global_file_calls[@]}"))[[:space:]]*\("
 file_pattern+="|$(joined "${file_words[@]}")"
-platform_files='^(core/(Posix|Win32)[^/]*\.cpp|dialer/(Posix|Win32)SerialPort(Opener)?\.cpp)$'
+platform_files='^(core/(Posix|Win32)[^/]*\.cpp|dialer/(Posix|Win32)SerialPort(Opener)?\.cpp|dialer/Win32ParentConsole\.cpp)$'
 outside=()
 while IFS= read -r hit; do
     file=${hit%%:*}
@@ -168,7 +169,7 @@ while IFS= read -r hit; do
     [[ $code =~ ::write[[:space:]]*\([[:space:]]*STDERR_FILENO ]] && continue # the standard error, not a file
     outside+=("$hit")
 done < <(git grep -nE "$file_pattern" -- "${product_code[@]}")
-report "File calls outside the file layer's platform files (core/Posix*.cpp, core/Win32*.cpp; dialer's serial port and its opener for the device):" \
+report "File calls outside the file layer's platform files (core/Posix*.cpp, core/Win32*.cpp; dialer's serial port and its opener for the device, its parent console for the console):" \
     "${outside[@]}"
 
 # --- Shell and Python scripts: every one the repository holds, by name or

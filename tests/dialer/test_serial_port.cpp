@@ -23,13 +23,16 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <grp.h>
 #include <memory>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace tellaro;
 using tellaro::test::FakeMessageBoxes;
@@ -376,6 +379,149 @@ TEST_F(SerialPortTest, ClosedPortTakesNoMoreWrites)
     EXPECT_EQ(modem.Received(4), "AT\r\n");
 }
 
+// Looking at a port finds what opening it for a dial would find, by the same
+// rules, and says why a dial could not open it. It sends nothing, keeps the
+// port neither open nor locked, and leaves its settings as they were.
+TEST_F(SerialPortTest, CheckFindsWhatTheDialWouldAndTouchesNothing)
+{
+    using Finding = SerialPortCheck::Finding;
+    struct Case
+    {
+        const char* what;
+        std::function<void(SerialPortTest&)> setUp;
+        Finding finding;
+    };
+    const std::string device = std::filesystem::canonical(modem.PortPath()).string();
+    const auto lockWith = [](SerialPortTest& t, const std::string& name, pid_t pid) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+        t.folder.Write("lock/LCK.." + name, text);
+    };
+    int holder = -1;
+    const Case cases[] = {
+        { "a free pseudo-terminal", [](SerialPortTest&) {}, Finding::Ready },
+        { "a link that leads nowhere", [](SerialPortTest& t) { t.Link("COM3", t.folder.File("gone")); },
+            Finding::Missing },
+        { "a regular file",
+            [](SerialPortTest& t) {
+                t.folder.Write("modem.txt", "keep me");
+                t.Link("COM3", t.folder.File("modem.txt"));
+            },
+            Finding::NotADevice },
+        { "a folder", [](SerialPortTest& t) { t.Link("COM3", t.folder.Path() + "lock"); },
+            Finding::NotADevice },
+        { "a character device that is no terminal", [](SerialPortTest& t) { t.Link("COM3", "/dev/null"); },
+            Finding::NotATerminal },
+        { "held by another program",
+            [&holder](SerialPortTest& t) {
+                holder = ::open(t.modem.PortPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+                ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+            },
+            Finding::HeldByProgram },
+        { "a lock file naming a live process",
+            [&](SerialPortTest& t) { lockWith(t, BaseName(device), ::getpid()); }, Finding::HeldByLockFile },
+        { "a stale lock file", [&](SerialPortTest& t) { lockWith(t, BaseName(device), DeadPid()); },
+            Finding::Ready },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Link("COM3", modem.PortPath());
+        std::filesystem::remove_all(LockFolder());
+        std::filesystem::create_directory(LockFolder());
+        c.setUp(*this);
+
+        const auto lockFiles = [this] {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(LockFolder()))
+                names.push_back(entry.path().filename().string() + "="
+                    + folder.Read("lock/" + entry.path().filename().string()));
+            return names;
+        };
+        const std::vector<std::string> locksBefore = lockFiles();
+        const SerialPortCheck check = ports->Check("COM3");
+        EXPECT_EQ(lockFiles(), locksBefore) << "looking makes, mends and removes no lock file";
+        EXPECT_EQ(check.finding, c.finding);
+        EXPECT_EQ(check.path, folder.File("COM3"));
+        EXPECT_FALSE(check.linkTarget.empty()) << "COM3 is a link in the program folder";
+        if (c.finding == Finding::HeldByLockFile) {
+            EXPECT_EQ(check.lockFile, LockFolder() + "LCK.." + BaseName(device));
+            EXPECT_EQ(check.holder, ::getpid());
+        }
+        if (c.finding == Finding::Missing) {
+            EXPECT_EQ(check.linkTarget, folder.File("gone"));
+        }
+        if (c.finding == Finding::Ready) {
+            EXPECT_EQ(check.device, device);
+            EXPECT_FALSE(PortHeldByAnother(modem.PortPath())) << "the port is closed again";
+        }
+        // The dial's own open agrees.
+        EXPECT_EQ(ports->Open("COM3") != nullptr, c.finding == Finding::Ready);
+        if (holder >= 0) {
+            ::close(holder);
+            holder = -1;
+        }
+    }
+    EXPECT_EQ(modem.Received(), "") << "looking sends nothing, nor does an open without a dial";
+    EXPECT_EQ(folder.Read("modem.txt"), "keep me");
+}
+
+TEST_F(SerialPortTest, CheckLeavesTheLineSettingsAsTheyAre)
+{
+    termios before {};
+    const int fd = ::open(modem.PortPath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ::tcgetattr(fd, &before);
+    EXPECT_EQ(ports->Check("COM3").finding, SerialPortCheck::Finding::Ready);
+    termios after {};
+    ::tcgetattr(fd, &after);
+    ::close(fd);
+    EXPECT_EQ(before.c_cflag, after.c_cflag);
+    EXPECT_EQ(before.c_iflag, after.c_iflag);
+    EXPECT_EQ(before.c_oflag, after.c_oflag);
+    EXPECT_EQ(before.c_lflag, after.c_lflag);
+}
+
+// A device this user may not open names the group that may, so that the
+// user can be added to it (a modem port belongs to "dialout"; a
+// pseudo-terminal to "tty").
+TEST_F(SerialPortTest, CheckNamesTheGroupOfADeviceThisUserMayNotOpen)
+{
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(modem.PortPath().c_str(), &st), 0);
+    ASSERT_EQ(::chmod(modem.PortPath().c_str(), 0620), 0);
+    ::group* owner = ::getgrgid(st.st_gid);
+    ASSERT_NE(owner, nullptr);
+    const std::string group = owner->gr_name;
+    const std::string path = folder.File("COM3");
+    tellaro::test::ChildProcess child(
+        [&] {
+            const PosixSerialPortOpener asNobody(folder.Path(), std::chrono::seconds(5), LockFolder());
+            const SerialPortCheck check = asNobody.Check("COM3");
+            EXPECT_EQ(check.finding, SerialPortCheck::Finding::NoAccess);
+            EXPECT_EQ(check.group, group);
+            EXPECT_EQ(check.systemError, "Permission denied");
+        },
+        { .asNobody = true });
+    const auto outcome = child.Wait();
+    if (outcome == tellaro::test::ChildOutcome::CannotDropRoot)
+        GTEST_SKIP() << "the test cannot run as another user here";
+    EXPECT_EQ(outcome, tellaro::test::ChildOutcome::Passed);
+}
+
+TEST(PosixSerialPortOpener, CheckOfNamesWithoutALink)
+{
+    TempFolder folder;
+    const PosixSerialPortOpener ports(folder.Path());
+    // COM99 is /dev/ttyS98, which no machine has.
+    const SerialPortCheck missing = ports.Check("COM99");
+    EXPECT_EQ(missing.finding, SerialPortCheck::Finding::Missing);
+    EXPECT_EQ(missing.path, "/dev/ttyS98");
+    EXPECT_EQ(missing.linkTarget, "");
+    EXPECT_EQ(ports.Check("LPT1").finding, SerialPortCheck::Finding::NotAPortName);
+}
+
 } // namespace
 
 #else // _WIN32
@@ -421,6 +567,13 @@ TEST(PosixSerialPortOpener, RealDevicePaths)
     GTEST_SKIP() << "POSIX only: links in the program folder and below /dev";
 }
 TELLARO_NEEDS_A_PSEUDO_TERMINAL(SerialPortTest, ClosedPortTakesNoMoreWrites)
+TELLARO_NEEDS_A_PSEUDO_TERMINAL(SerialPortTest, CheckFindsWhatTheDialWouldAndTouchesNothing)
+TELLARO_NEEDS_A_PSEUDO_TERMINAL(SerialPortTest, CheckLeavesTheLineSettingsAsTheyAre)
+TELLARO_NEEDS_A_PSEUDO_TERMINAL(SerialPortTest, CheckNamesTheGroupOfADeviceThisUserMayNotOpen)
+TEST(PosixSerialPortOpener, CheckOfNamesWithoutALink)
+{
+    GTEST_SKIP() << "POSIX only: the device paths of POSIX systems";
+}
 
 // True when the system knows no device of that name.
 bool PortMissing(const std::string& name)
@@ -453,6 +606,7 @@ TEST(Win32SerialPorts, AMissingPortGivesComOpenErrorAndThePortMessage)
         EXPECT_EQ(boxes.shown[0].type, MsgDlgType::Error);
         EXPECT_EQ(boxes.shown[0].text, DialerPortText(language, portName));
     }
+    EXPECT_EQ(Win32SerialPortOpener().Check(portName).finding, SerialPortCheck::Finding::Missing);
 }
 
 TEST(Win32SerialPortOpener, OpensOnlyTheSystemsComPorts)
@@ -482,6 +636,7 @@ TEST(Win32SerialPortOpener, OpensOnlyTheSystemsComPorts)
         EXPECT_EQ(ports.RealDevicePath(c.name), c.path) << "Windows names a port's device by the port";
         if (c.path.empty()) {
             EXPECT_EQ(ports.Open(c.name), nullptr);
+            EXPECT_EQ(ports.Check(c.name).finding, SerialPortCheck::Finding::NotAPortName);
         }
     }
 }
