@@ -73,6 +73,10 @@ case_priced_call() {
     press "$cost" Return
     wait_no_window "$CALL_WINDOW"
     wait_window Tellaro >/dev/null
+    # Once the cost box is closed, the journal has the call, with the zone
+    # and the tariff that priced it.
+    expect_journal --now 2027-01-06T18:00:00+01:00 \
+        '[1-9][0-9]* \| Alice \| 555 \| 555 \| COM3 \|  \| default \| Acme Voice \| 0\.040 \| answered'
     wait_until 15 "the price does not come back after the call (the status bar says '$(status_text)')" \
         status_is "$EVENING"
     close_program
