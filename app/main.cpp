@@ -1,6 +1,7 @@
 #include "core/CallData.h"
 #include "core/ProgramFolder.h"
 #include "core/SystemClock.h"
+#include "core/SystemTimeZone.h"
 #include "dialer/CommandLine.h"
 #include "dialer/ParentConsole.h"
 #include "dialer/PhoneLink.h"
@@ -79,6 +80,9 @@ int main(int argc, char** argv)
 
     RegionalSettings regional = ui::ReadSystemRegionalSettings();
     SystemClock clock;
+    // The one time zone calls are priced in: the tariffs' hours are the
+    // local wall clock's.
+    SystemTimeZone zone;
     ipc::DesktopTelephony desktop;
     // The lines after "Phone app" in the port box. They outlive the windows;
     // none opens anything before a call is dialled on it, and ModemManager is
@@ -89,7 +93,8 @@ int main(int argc, char** argv)
     ipc::ModemManagerLineSource modemManager;
     lineSources.push_back(&modemManager);
 #endif
-    ui::ProgramWindows windows({ folder, &boxes, &clock, &regional, &CallData, &desktop, lineSources });
+    ui::ProgramWindows windows(
+        { folder, &boxes, &clock, &regional, &CallData, &desktop, lineSources, &zone });
     if (!windows.Start())
         return 0;
 

@@ -7,8 +7,13 @@
 //              "Log.txt" (load, append, atomic rewrite) / cp and fsync
 //   Dial       Dial pressed to the first byte readable at a pseudo-terminal
 //              modem linked as "COM3" (no floor: an absolute figure)
+//   PricePreview  a key press in the grid that moves the current record to
+//              the status bar drawn with the price of the new record's
+//              number, under the 100,000-prefix tariff (absolute: within a
+//              frame)
 #include "bench/BenchSupport.h"
 #include "bench/PaintCounter.h"
+#include "db/PhoneBookTable.h"
 #include "support/FakeCallLine.h"
 #include "support/ProgramWindowsWithFakes.h"
 #include "support/PseudoModem.h"
@@ -17,10 +22,12 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -296,6 +303,80 @@ void Dial_Tellaro(benchmark::State& state)
     state.counters["bytes_per_dial"] = static_cast<double>(received);
 }
 
+// ------------------------------------------------------------ price preview
+
+void PricePreview_Tellaro(benchmark::State& state)
+{
+    // A book whose neighbours are in zones of other rates of the deck, the
+    // deck as the normal line's tariff, the carrier box clear.
+    const std::string folder = Folder("preview");
+    constexpr int Entries = 200;
+    if (!fs::exists(folder + "VQ.DB")) {
+        fs::create_directories(folder);
+        db::PhoneBookTable::Create(folder);
+        auto table = db::PhoneBookTable::Open(folder);
+        for (int z = 0; z < Entries; ++z)
+            table->InsertRecord(table->RecordCount(),
+                { { table->NameField(), "Destination " + std::to_string(z) },
+                    { table->NumberField(), "+" + std::to_string(10000 + z) + " 123 456" } });
+        fs::copy_file(
+            DataFolder() + "deck.tariff", folder + "rates.tariff", fs::copy_options::overwrite_existing);
+        std::FILE* settings = std::fopen((folder + "settings.dat").c_str(), "wb");
+        if (settings) {
+            std::fputs("\r\nNTL\r\nF\r\nCOM3\r\n", settings);
+            std::fclose(settings);
+        }
+    }
+    BenchWindows windows(folder);
+    windows.clock.now = { 2027, 1, 6, 10, 0, 0, 0, 60 };
+    const auto started = SteadyClock::now();
+    windows.Start();
+    const auto deadline = started + PaintLimit;
+    while (!windows.Windows().TariffsRead() && SteadyClock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    // From the start to the tariff handed over, its thread's read included.
+    const double readMs = Seconds(SteadyClock::now() - started) * 1000;
+    if (!windows.Windows().TariffsRead() || !windows.boxes.LastError().empty()
+        || windows.main->StatusText().isEmpty()) {
+        state.SkipWithError(("the tariff was not read: " + windows.boxes.LastError()).c_str());
+        return;
+    }
+    ui::TDBGrid* grid = Grid(windows);
+    grid->setFocus();
+    auto* bar = windows.main->findChild<QStatusBar*>(QStringLiteral("StatusBar"));
+    PaintCounter paints(bar);
+    Settle();
+    db::Dataset& book = windows.main->PhoneBook();
+    Qt::Key key = Qt::Key_Down;
+    double worst = 0;
+    for (auto _ : state) {
+        if (book.CurrentRow() == book.RowCount() - 1)
+            key = Qt::Key_Up;
+        else if (book.CurrentRow() == 0)
+            key = Qt::Key_Down;
+        const QString before = windows.main->StatusText();
+        const int painted = paints.Paints();
+        const auto start = SteadyClock::now();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &release);
+        const bool drawn = ProcessUntilPainted(paints, painted);
+        const auto end = SteadyClock::now();
+        state.SetIterationTime(Seconds(end - start));
+        worst = std::max(worst, Seconds(end - start));
+        if (!drawn || windows.main->StatusText() == before) {
+            state.SkipWithError("the status bar did not follow the current record");
+            break;
+        }
+    }
+    // The slowest key press of the repetition: each must be within a frame.
+    state.counters["worst_ms"] = worst * 1000;
+    state.counters["read_ms"] = readMs;
+    state.counters["prefixes"]
+        = static_cast<double>(windows.Windows().Tariffs().Held(false)->Loaded()->PrefixCount());
+}
+
 } // namespace
 
 // Argument: 1 = the file read into memory first (the floor), 0 = a plain FILE
@@ -316,5 +397,6 @@ BENCHMARK(Scrolling_Tellaro)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 BENCHMARK(LongLog_CopyFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(LongLog_Tellaro)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Dial_Tellaro)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(PricePreview_Tellaro)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 } // namespace tellaro::bench

@@ -94,6 +94,11 @@ for book in small big; do
     # A program folder as the user has it: program, tariffs, the book.
     cmake --install "$BUILD" --prefix "$WORK/$book" >>"$WORK/build.log" 2>&1
 done
+# The same program folder with the 100,000-prefix tariff as the normal line's:
+# the start-up figure with and without it.
+mkdir -p "$WORK/small-deck"
+cp -a "$WORK/small/." "$WORK/small-deck/"
+cp "$WORK/deck.tariff" "$WORK/small-deck/rates.tariff"
 # The history window's and reprice's journal: 100,000 calls over two years,
 # in a program folder with the small book; three tariffs of 100,000 prefixes.
 cp -r "$WORK/small" "$WORK/history"
@@ -148,6 +153,7 @@ if part startup; then
     # and each installed peer.
     {
         printf 'tellaro\t%s\n' "$WORK/small/tellaro"
+        printf 'tellaro_deck\t%s\n' "$WORK/small-deck/tellaro"
         printf 'bare\t%s\n' "$BIN/bench_bare_window"
         printf 'label\t%s\n' "$BIN/bench_bare_window --label"
         while IFS=$'\t' read -r peer version command; do

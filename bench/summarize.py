@@ -138,6 +138,19 @@ for name, version, how in peers:
             add(f"  (vs {name} {version}{where})", "-", "no window mapped", "-", "-")
 
 runs, counters = inprocess()
+# The 100,000-prefix tariff in the folder against the same folder without it,
+# run in the same rounds: it is read after the first frame. Then, in process,
+# how long after the start it is read and ready for a Dial.
+td = map_ms("startup.tellaro_deck")
+if td and t:
+    deck = median(round_ratios("startup.tellaro_deck", "startup.tellaro"))
+    add("start-up with a 100,000-prefix tariff", f"{median(td):.0f} ms ({len(td)} runs)",
+        f"{median(t):.0f} ms without it", f"{deck:.2f}x round by round", "<= 1.05x", deck <= 1.05)
+read_ms = [c["read_ms"] for c in counter_runs.get("PricePreview_Tellaro", []) if "read_ms" in c]
+if read_ms:
+    add("  (the tariff read and ready, from the start)", f"{median(read_ms):.0f} ms ({len(read_ms)} runs)", "-",
+        "-", "-")
+
 floor = runs.get("BigBook_PxlibFloor/1", [])
 
 # Big book
@@ -231,6 +244,16 @@ mobile_dial = runs.get("MobileModemDial_Tellaro", [])
 add("Dial to CreateCall sent", f"{median(mobile_dial) * 1000:.0f} us ({len(mobile_dial)} runs)" if mobile_dial else "-",
     "-", f"{median(mobile_dial):.2f} ms" if mobile_dial else "-", "<= 5 ms",
     bool(mobile_dial) and median(mobile_dial) <= 5)
+
+# The price before Dial: a key press that moves the current record to the
+# status bar drawn with the new price, under the 100,000-prefix tariff.
+preview = runs.get("PricePreview_Tellaro", [])
+if preview:
+    worst = max((c.get("worst_ms", max(preview)) for c in counter_runs.get("PricePreview_Tellaro", [])),
+                default=max(preview))
+    add("status bar after a key moves the record", f"{median(preview) * 1000:.0f} us ({len(preview)} runs)",
+        "-", f"{median(preview):.2f} ms, slowest key {worst:.2f} ms", "<= 16 ms (a frame)",
+        max(preview) <= 16 and worst <= 16)
 
 many = runs.get("ManyModems_Tellaro", [])
 longest = [c.get("longest_pass_ms", float("nan")) for c in counter_runs.get("ManyModems_Tellaro", [])]

@@ -47,14 +47,18 @@ struct CallRecord
     AnsiString line; // the port box's text
     bool carrier = false; // the carrier box was set
     AnsiString carrierCaption; // the carrier box's caption, as stored
-    // The tariff's zone and name; both empty while the rate comes from the
-    // five-line rate files (the journal then names the carrier box's file,
-    // "rates.dat" or "rates2.dat", and no zone).
+    // What priced the call: the tariff's zone ("default", "mobile"...) and
+    // its name ([tariff] name, else its file's); while the five-line rate
+    // file prices the carrier choice, no zone and that file's name
+    // ("rates.dat", "rates2.dat"). Set at Dial, for every call dialled (the
+    // journal takes an empty name for the carrier box's rate file).
     AnsiString zone;
     AnsiString tariff;
     CallOutcome outcome = CallOutcome::Failed;
     // True when the call was priced and its line written to "Log.txt"; cost
-    // is then CallCost (currency units), else 0.
+    // is then CallCost (currency units, the tariff's rounded cost where a
+    // tariff priced it), else 0. An answered call whose cost could not be
+    // worked out (too large) is not logged: seconds holds its length.
     bool logged = false;
     double cost = 0.0;
 };

@@ -15,12 +15,28 @@ AnsiString CallLogLine(const TCallData& data, const RegionalSettings& regional)
         + Utf8ToCp1252Lossy(FormatCostFixed(data.CallCost, regional)) + "," + data.StartDate;
 }
 
-void FinishCall(TCallData& data, CallLog& log, const RegionalSettings& regional, IMessageBoxes& boxes)
+namespace {
+
+void LogAndShowCost(TCallData& data, CallLog& log, const RegionalSettings& regional, IMessageBoxes& boxes)
 {
-    ComputeCost(data, regional);
     log.AddCall(CallLogLine(data, regional));
     log.Save(data.LogPath);
     boxes.ShowMessage("The Call Cost " + FormatCostCurrency(data.CallCost, regional));
+}
+
+} // namespace
+
+void FinishCall(TCallData& data, CallLog& log, const RegionalSettings& regional, IMessageBoxes& boxes)
+{
+    ComputeCost(data, regional);
+    LogAndShowCost(data, log, regional, boxes);
+}
+
+void FinishPricedCall(
+    TCallData& data, CallLog& log, const RegionalSettings& regional, IMessageBoxes& boxes, double cost)
+{
+    data.CallCost = cost;
+    LogAndShowCost(data, log, regional, boxes);
 }
 
 } // namespace tellaro

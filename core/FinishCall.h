@@ -20,4 +20,9 @@ AnsiString CallLogLine(const TCallData& data, const RegionalSettings& regional);
 // that finishing the same call again writes it once.
 void FinishCall(TCallData& data, CallLog& log, const RegionalSettings& regional, IMessageBoxes& boxes);
 
+// As FinishCall for a cost already worked out (a tariff's, in currency
+// units), stored in data.CallCost in place of ComputeCost's.
+void FinishPricedCall(
+    TCallData& data, CallLog& log, const RegionalSettings& regional, IMessageBoxes& boxes, double cost);
+
 } // namespace tellaro

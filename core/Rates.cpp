@@ -87,7 +87,7 @@ void SelectRate(
     const bool weekend = options.WeekendChecked();
     const bool mobile = options.MobileChecked();
     if (weekend && mobile) {
-        boxes.ShowMessage("You cannot have ");
+        boxes.ShowMessage(BothBoxesMessage);
         return;
     }
     const AnsiString* rate = nullptr;

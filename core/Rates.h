@@ -9,6 +9,9 @@
 
 namespace tellaro {
 
+// Shown when the weekend and mobile boxes are both set at Dial.
+inline constexpr const char* BothBoxesMessage = "You cannot have ";
+
 // The rate file of a carrier choice: "rates2.dat" for the alternative carrier,
 // "rates.dat" for the normal line.
 std::string RateFileName(bool carrierChecked);

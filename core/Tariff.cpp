@@ -46,7 +46,8 @@ Tariff::ZoneMatch Tariff::ZoneOf(std::string_view number, bool mobileBox) const
 {
     if (mobileBox) {
         if (!m_mobile)
-            throw TariffError(m_label + " has no zone \"mobile\" for the Mobile box");
+            throw TariffError(m_label + " has no zone for the number " + std::string(number)
+                + " with the Mobile box: it has no zone \"mobile\"");
         return { *m_mobile, {}, true };
     }
     const std::string digits = NumberDigits(number);

@@ -19,10 +19,18 @@ TariffChoice TariffChoice::Read(const std::string& folder, bool carrierChecked)
     const std::string path = folder + name;
     TariffChoice choice;
     choice.m_file = name;
+    // Taken first: a change made while the file is read shows as a change
+    // the next time.
+    choice.m_stamp = FileStamp::Of(path);
     // A dangling link or a folder of that name is a file that cannot be read.
     if (!PathExists(path))
         return choice;
-    choice.Take(TariffReader::ReadFile(path, name));
+    TariffReading reading = TariffReader::ReadFile(path, name);
+    // The file as a whole could not be read (line 0): read it again next
+    // time, whatever its stamp says.
+    if (!reading.Loaded && !reading.Errors.empty() && reading.Errors.front().Line == 0)
+        choice.m_stamp.reset();
+    choice.Take(std::move(reading));
     return choice;
 }
 
@@ -32,6 +40,11 @@ TariffChoice TariffChoice::FromBytes(std::string_view bytes, const std::string& 
     choice.m_file = fileName;
     choice.Take(TariffReader::Read(bytes, fileName));
     return choice;
+}
+
+bool TariffChoice::ChangedOnDisk(const std::string& folder) const
+{
+    return !m_stamp || FileStamp::Of(folder + m_file) != *m_stamp;
 }
 
 void TariffChoice::Take(TariffReading reading)

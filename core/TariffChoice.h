@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileStamp.h"
 #include "core/ITimeZone.h"
 #include "core/LocalDateTime.h"
 #include "core/Tariff.h"
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,13 @@ public:
 
     // From bytes already read: `fileName` names them in messages.
     static TariffChoice FromBytes(std::string_view bytes, const std::string& fileName);
+
+    // True when the choice's file in the folder may no longer be what Read
+    // read (FileStamp: another file, size or modification time, or a file
+    // now there or gone), and always for a file that could not be read at
+    // all (a permission mended leaves its stamp as it was) and for a choice
+    // not read from a folder. Reads nothing.
+    bool ChangedOnDisk(const std::string& folder) const;
 
     // No file.
     TariffChoice() = default;
@@ -65,6 +74,9 @@ private:
     std::string m_file;
     std::shared_ptr<const Tariff> m_tariff;
     std::vector<TariffLoadError> m_errors;
+    // The file as it was just before it was read; none when it could not be
+    // read, or the bytes came from elsewhere.
+    std::optional<FileStamp> m_stamp;
 };
 
 } // namespace tellaro

@@ -1,9 +1,12 @@
 #include "dialer/CallSession.h"
 
 #include "core/ControlCharacters.h"
+#include "core/CostText.h"
 #include "core/Cp1252.h"
+#include "core/DateTimeText.h"
 #include "core/FinishCall.h"
 #include "core/Rates.h"
+#include "core/TariffError.h"
 #include "dialer/DialRequest.h"
 #include "dialer/DialerLine.h"
 #include "dialer/ISerialPortOpener.h"
@@ -71,6 +74,8 @@ struct CallSession::Call
     CallEnd end = CallEnd::None;
     std::string endMessage;
     CallRecord record;
+    // The tariff that prices the call; none: the five-line rate file.
+    std::optional<DialTariff> tariff;
 };
 
 namespace {
@@ -110,6 +115,22 @@ CallOutcome UnansweredOutcome(CallEnd how)
         break;
     }
     return CallOutcome::Failed;
+}
+
+// A name and number as the call window's caption shows them.
+std::string Who(const AnsiString& name, const AnsiString& number)
+{
+    const std::string n = Cp1252ToUtf8(ControlCharactersAsBlanks(number));
+    const std::string who = Cp1252ToUtf8(ControlCharactersAsBlanks(name));
+    return who.empty() ? n : who + " (" + n + ")";
+}
+
+// A length as the call window counts it: h:mm:ss.
+std::string LengthText(std::int64_t seconds)
+{
+    const auto twoDigits = [](std::int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    return std::to_string(seconds / 3600) + ":" + twoDigits(seconds / 60 % 60) + ":"
+        + twoDigits(seconds % 60);
 }
 
 } // namespace
@@ -167,6 +188,7 @@ void CallSession::DialOnLine(ICallLine& line)
         if (CallGoing())
             return;
         m_dialPressed = m_clock.Now();
+        m_dialTariff.reset();
         Place(NewCall(line));
     });
 }
@@ -248,6 +270,17 @@ void CallSession::OnDial(const AnsiString& name, const AnsiString& number)
     m_dialPressed = m_clock.Now();
     m_data.DialHour = static_cast<std::uint16_t>(m_dialPressed.Hour);
     m_state = CallSessionState::Refused; // until a line takes the call
+    m_dialTariff.reset();
+    if (m_services.tariffs) {
+        const TariffChoice& tariff = m_services.tariffs->Fresh(m_options.CarrierChecked());
+        if (tariff.Present()) {
+            if (SelectTariffRate(tariff, number)) {
+                DialDirect(name, number);
+                DialViaCarrier(name, number);
+            }
+            return;
+        }
+    }
     SelectRate(m_data, m_options, m_boxes, *m_services.regional);
     if (m_data.CurrentRate > 0) {
         DialDirect(name, number);
@@ -255,6 +288,35 @@ void CallSession::OnDial(const AnsiString& name, const AnsiString& number)
     } else {
         m_boxes.ShowMessage("Phone Rate Not Specified, Please Report Error");
     }
+}
+
+bool CallSession::SelectTariffRate(const TariffChoice& tariff, const AnsiString& number)
+{
+    // Never another price in its place: the file is mended first.
+    if (tariff.Broken()) {
+        m_boxes.ShowMessage(tariff.ErrorMessage());
+        return false;
+    }
+    const TariffBoxes boxes { m_options.WeekendChecked(), m_options.MobileChecked() };
+    // As with the rate files: said, and the rate stays as it was; the
+    // tariff prices the call in the zone "mobile" as on a Saturday.
+    const bool both = boxes.Weekend && boxes.Mobile;
+    if (both)
+        m_boxes.ShowMessage(BothBoxesMessage);
+    if (number.empty())
+        return true; // nothing is dialled, as with the rate files
+    try {
+        // The phone book's number, without the carrier prefix.
+        const TariffQuote quote
+            = tariff.Quote(Cp1252ToUtf8(number), m_dialPressed, boxes, *m_services.timeZone);
+        if (!both)
+            m_data.CurrentRate = quote.RateInHundredths();
+        m_dialTariff = DialTariff { tariff, boxes, quote.Zone };
+    } catch (const TariffError& e) {
+        m_boxes.ShowMessage(e.what());
+        return false;
+    }
+    return true;
 }
 
 void CallSession::DialDirect(const AnsiString& name, const AnsiString& number)
@@ -317,6 +379,13 @@ std::unique_ptr<CallSession::Call> CallSession::NewCall(ICallLine& line)
     record.line = m_options.PortText();
     record.carrier = m_options.CarrierChecked();
     record.carrierCaption = m_options.CarrierCaption();
+    call->tariff = m_dialTariff;
+    if (m_dialTariff) {
+        record.zone = Utf8ToCp1252Lossy(m_dialTariff->zone);
+        record.tariff = Utf8ToCp1252Lossy(m_dialTariff->choice.Loaded()->Settings().Name);
+    } else {
+        record.tariff = RateFileName(record.carrier);
+    }
     return call;
 }
 
@@ -543,7 +612,34 @@ void CallSession::Finish()
     }
     ShowState();
     Notify();
-    const bool finished = Run([&] { FinishCall(m_data, m_log, *m_services.regional, m_boxes); });
+    std::optional<std::string> unpriced;
+    const bool finished = Run([&] {
+        if (!c.tariff) {
+            FinishCall(m_data, m_log, *m_services.regional, m_boxes);
+            return;
+        }
+        const std::int64_t seconds
+            = static_cast<std::int64_t>(m_data.Hrs) * 3600 + m_data.Mins * 60 + m_data.Secs;
+        TariffPrice price;
+        try {
+            price = c.tariff->choice.Price(Cp1252ToUtf8(c.record.number), c.record.start, seconds,
+                c.tariff->boxes, *m_services.timeZone);
+        } catch (const TariffError& e) {
+            unpriced = e.what();
+            return;
+        }
+        // The log writes such a cost only in a short scientific form, which
+        // is not the cost and which nothing reads back.
+        if (!HasFixedForm(price.CallCost())) {
+            unpriced = "The cost of this call, " + price.RoundedText() + ", is more than the call log holds";
+            return;
+        }
+        FinishPricedCall(m_data, m_log, *m_services.regional, m_boxes, price.CallCost());
+    });
+    if (unpriced) {
+        Unpriced(*unpriced);
+        return;
+    }
     if (!finished && !c.closeBox)
         return; // the call window stays, the count stopped, for Stop to try again
     // Not answered, and finished all the same: the COM modem's dial failed and
@@ -551,8 +647,9 @@ void CallSession::Finish()
     const CallOutcome outcome = c.progress.WasAnswered() ? CallOutcome::Answered : CallOutcome::Failed;
     std::string message = c.endMessage;
     const std::int64_t counted = CountedSeconds();
-    ReturnToMain();
+    // Done before the main window is told it is back: it is idle then.
     m_state = CallSessionState::Done;
+    ReturnToMain();
     // A finish the close box gave up on logged nothing, but the call took
     // place: the journal still gets it, with its length and no cost.
     EndCall(outcome, finished, counted);
@@ -568,6 +665,34 @@ void CallSession::ReturnToMain()
     m_view.status.clear();
     m_view.dialEnabled = true;
     Notify();
+}
+
+void CallSession::Unpriced(const std::string& why)
+{
+    // Trying again would give the same: the call goes back to the main
+    // window unlogged, and the user is told which call it was, so that it is
+    // not lost without a word.
+    Call& c = *m_call;
+    const std::int64_t seconds = CountedSeconds();
+    const std::string text = UnpricedCallText(why, Who(m_data.CallName, m_data.LogNumber),
+        FormatDate(c.record.start, *m_services.regional),
+        FormatTimeOfDay(c.record.start, *m_services.regional), LengthText(seconds));
+    std::string message = c.endMessage;
+    // Where the cost would have been shown, while the call window is up.
+    m_boxes.ShowError(text);
+    const CallOutcome outcome = c.progress.WasAnswered() ? CallOutcome::Answered : CallOutcome::Failed;
+    m_state = CallSessionState::Done;
+    ReturnToMain();
+    EndCall(outcome, false, seconds);
+    if (!message.empty())
+        m_boxes.ShowMessage(message);
+}
+
+std::string CallSession::UnpricedCallText(const std::string& why, const std::string& who,
+    const std::string& date, const std::string& time, const std::string& length)
+{
+    return why + ". The call to " + who + ", answered " + date + " " + time + " and " + length
+        + " long, is not in the call log.";
 }
 
 void CallSession::EndCall(CallOutcome outcome, bool logged, std::int64_t seconds)

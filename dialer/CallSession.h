@@ -6,8 +6,12 @@
 #include "core/CallOptions.h"
 #include "core/CallRecord.h"
 #include "core/IClock.h"
+#include "core/ITimeZone.h"
 #include "core/MessageBoxes.h"
 #include "core/RegionalSettings.h"
+#include "core/TariffBoxes.h"
+#include "core/TariffChoice.h"
+#include "core/TariffFiles.h"
 #include "dialer/CallProgress.h"
 #include "dialer/CallView.h"
 #include "dialer/ICallLine.h"
@@ -17,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +78,19 @@ enum class CallSessionState
 // window's count shows the seconds begun at each tick. On the COM modem and
 // "Phone app" the count starts at one second and adds one each tick, as a
 // stopwatch does.
+//
+// The price: while the carrier choice's tariff file ("rates.tariff",
+// "rates2.tariff") is absent, the five-line rate file prices its calls as it
+// always has (SelectRate at Dial, ComputeCost at the end). While it is
+// there, it prices every call of the choice on every line: at Dial the file
+// is read again when it changed on disk, a broken file refuses the call with
+// its first error, a number no zone takes (or the Mobile box without a
+// "mobile" zone) is refused, and CurrentRate is the rate of the row in force
+// (a zone priced 0 is dialled); at the end the call is priced from its
+// answer (the record's start) and its billed length, with the boxes as they
+// were at Dial. A cost too large to work out, or more than the call log's
+// fixed form holds, is shown as an error naming the call, and the call is
+// not logged.
 class CallSession
 {
 public:
@@ -87,6 +105,11 @@ public:
         IMessageBoxes* boxes = nullptr;
         const IClock* clock = nullptr;
         const RegionalSettings* regional = nullptr; // read when needed: it may change
+        // The tariff files of both carrier choices, and the time zone their
+        // calls are priced in. None: the five-line rate files price every
+        // call.
+        TariffFiles* tariffs = nullptr;
+        const ITimeZone* timeZone = nullptr;
         // The main window's carrier, port, weekend and mobile boxes.
         ICallOptions* options = nullptr;
         // Where "Phone app" hands calls (tel: URIs); none: no phone app.
@@ -124,9 +147,9 @@ public:
     // then the call is placed on its line. Nothing while a call is going.
     void Dial(const AnsiString& name, const AnsiString& number);
     // The call CallData holds (DialNumber dialled; CallName, LogNumber and
-    // CurrentRate as they are) placed on line, as Dial does once it has
-    // found the line. line must outlive the call. Nothing while a call is
-    // going.
+    // CurrentRate as they are, priced by CurrentRate and the five-line
+    // MinimumCharge) placed on line, as Dial does once it has found the
+    // line. line must outlive the call. Nothing while a call is going.
     void DialOnLine(ICallLine& line);
     // Start Timer: the user says the far end answered (COM, "Phone app").
     void StartTimer();
@@ -159,9 +182,23 @@ public:
     static constexpr const char* NotCountedMessage
         = "Start Timer was not pressed: no call was counted, so none is logged.";
 
+    // Shown after why an answered call's cost could not be logged (too
+    // large to work out, or for the log): the call, which is not logged. The arguments, in order:
+    // the name and number called, the date and time of the answer, the
+    // length (h:mm:ss).
+    static std::string UnpricedCallText(const std::string& why, const std::string& who,
+        const std::string& date, const std::string& time, const std::string& length);
+
 private:
     struct Call;
     struct Transition;
+    // The tariff a Dial chose for its call.
+    struct DialTariff
+    {
+        TariffChoice choice;
+        TariffBoxes boxes;
+        std::string zone; // UTF-8, as the tariff names it
+    };
 
     void Post(std::function<void()> event);
     bool Run(const std::function<void()>& step);
@@ -169,6 +206,7 @@ private:
 
     // The steps.
     void OnDial(const AnsiString& name, const AnsiString& number);
+    bool SelectTariffRate(const TariffChoice& tariff, const AnsiString& number);
     void DialDirect(const AnsiString& name, const AnsiString& number);
     void DialViaCarrier(const AnsiString& name, const AnsiString& number);
     void StartDial();
@@ -188,6 +226,7 @@ private:
     // The length of the call going as counted so far (billed when it is
     // over): 0 when the count never started.
     std::int64_t CountedSeconds() const;
+    void Unpriced(const std::string& why);
     void Abandon();
     void SetCount(std::int64_t seconds);
     void ShowState();
@@ -213,6 +252,8 @@ private:
     // What the last Dial was pressed on and when (for the record).
     AnsiString m_entryNumber;
     LocalDateTime m_dialPressed;
+    // The tariff the last Dial chose; none: the five-line rate file prices.
+    std::optional<DialTariff> m_dialTariff;
 };
 
 } // namespace tellaro

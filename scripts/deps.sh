@@ -35,9 +35,10 @@ TELLARO_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libfontconfig-dev
 # locales: localedef and the locale sources, from which the tests of regional
 # forms make the German and decimal-comma locales they read with.
 # tzdata: the tariff tests price in TZ=Europe/Berlin and Europe/London.
+# faketime: the end-to-end tariff call runs the program on a faked wall clock (libfaketime).
 TELLARO_TEST_PACKAGES=(clang-format git binutils libgtest-dev libgmock-dev libx11-dev xvfb xauth xdotool x11-utils librsvg2-bin
     xdg-utils pxlib-dev baresip modemmanager dbus python3 desktop-file-utils appstream at-spi2-core python3-pyatspi locales
-    tzdata)
+    tzdata faketime)
 # libdbus-1-dev: the fuzz target of ModemManager's answers marshals them with libdbus.
 TELLARO_FUZZ_PACKAGES=(clang libclang-rt-14-dev libdbus-1-dev)
 # The Windows cross build: mingw-w64 with the posix thread model, GoogleTest's

@@ -3,8 +3,10 @@
 #include "core/Cp1252.h"
 #include "core/DateTimeText.h"
 #include "core/FileSystem.h"
+#include "core/PricePreview.h"
 #include "core/Rates.h"
 #include "core/Settings.h"
+#include "core/TariffFiles.h"
 #include "db/PhoneBookFiles.h"
 #include "dialer/CallSession.h"
 #include "dialer/ICallLineSource.h"
@@ -162,6 +164,9 @@ void TMainForm::CreateControls()
     DBName->setFont(DefaultFont(11, true));
     DBNumber = Place(new TDBEdit(this), "DBNumber", 72, 440, 633, 21);
     DBNumber->setFont(DefaultFont(11, true));
+    // The current record moved, or the number typed: the price before Dial
+    // follows.
+    connect(DBNumber, &QLineEdit::textChanged, this, [this] { Guard([this] { ShowPricePreview(); }); });
     DBNavigator = Place(new TDBNavigator(this), "DBNavigator", 104, 16, 500, 25);
     DBGrid = Place(new TDBGrid(this), "DBGrid", 8, 48, 697, 353);
 
@@ -255,6 +260,8 @@ void TMainForm::FormCreate()
 void TMainForm::CurrentTimeTimer()
 {
     ShowTime(m_services.clock->Now());
+    // A band of the tariff may have begun (18:00, midnight, a holiday).
+    ShowPricePreview();
 }
 
 void TMainForm::ShowTime(const LocalDateTime& now)
@@ -267,16 +274,22 @@ void TMainForm::ShowTime(const LocalDateTime& now)
 void TMainForm::NTLcheckClick()
 {
     LoadRates();
+    // The tariff of the choice now made, read again when its file changed
+    // (one read at start-up otherwise).
+    if (m_tariffs)
+        m_tariffs->Refresh(CarrierChecked());
+    ShowPricePreview();
 }
 
 void TMainForm::WeekendRbClick()
 {
-    if (!MobileRb->isChecked() || !WeekendRb->isChecked())
-        return;
-    // Mobile calls have no weekend rate: the box is cleared. Its own handler
-    // would find nothing more to do, so it is not run again.
-    const QSignalBlocker quiet(WeekendRb);
-    WeekendRb->setChecked(false);
+    if (MobileRb->isChecked() && WeekendRb->isChecked()) {
+        // Mobile calls have no weekend rate: the box is cleared. Its own
+        // handler would find nothing more to do, so it is not run again.
+        const QSignalBlocker quiet(WeekendRb);
+        WeekendRb->setChecked(false);
+    }
+    ShowPricePreview();
 }
 
 void TMainForm::LoadSettings()
@@ -291,22 +304,46 @@ void TMainForm::LoadRates()
 
 void TMainForm::DialClick()
 {
-    if (m_session)
-        m_session->Dial(NameText(), NumberText());
+    if (!m_session)
+        return;
+    // The price before Dial goes while the call does (a modem's pick-up box
+    // is up before the session says anything of the call).
+    if (m_callStatus.empty())
+        SetStatusText({});
+    m_session->Dial(NameText(), NumberText());
+    ShowPricePreview(); // a Dial refused, or a call over
 }
 
 void TMainForm::ShowCall(const CallView& view)
 {
     if (m_closing)
         return;
+    m_callStatus = view.status;
+    m_callWindow = view.callWindow;
     // The status text is set before the windows switch, and cleared after.
     if (view.callWindow)
         SetStatusText(view.status);
     if (view.callWindow == isVisible())
         setVisible(!view.callWindow);
-    if (!view.callWindow)
+    if (!view.callWindow) {
         SetStatusText(view.status);
+        ShowPricePreview();
+    }
     Dial->setEnabled(view.dialEnabled);
+}
+
+void TMainForm::ShowPricePreview()
+{
+    if (m_closing || m_callWindow || !m_callStatus.empty() || (m_session && m_session->CallGoing()))
+        return;
+    std::string text;
+    if (m_tariffs && m_services.timeZone) {
+        const bool carrier = CarrierChecked();
+        text = PricePreviewText(m_tariffs->Held(carrier), m_tariffs->Held(!carrier),
+            Cp1252ToUtf8(NumberText()), { WeekendChecked(), MobileChecked() }, m_services.clock->Now(),
+            *m_services.timeZone, *m_services.regional);
+    }
+    ShowStatus(QString::fromStdString(text));
 }
 
 void TMainForm::RefreshPortBox()
@@ -353,10 +390,20 @@ AnsiString TMainForm::NumberText() const
 
 void TMainForm::SetStatusText(const AnsiString& text)
 {
-    if (text.empty())
+    ShowStatus(QStringFromCp1252(text));
+}
+
+void TMainForm::ShowStatus(const QString& text)
+{
+    // Set only when it changes: the clock's tick tells the price again.
+    if (StatusBar->currentMessage() == text)
+        return;
+    if (text.isEmpty())
         StatusBar->clearMessage();
     else
-        StatusBar->showMessage(QStringFromCp1252(text));
+        StatusBar->showMessage(text);
+    // What a screen reader reads of the status bar, as of the clock.
+    StatusBar->setAccessibleDescription(text);
 }
 
 QString TMainForm::StatusText() const

@@ -3,6 +3,7 @@
 #include "core/CallData.h"
 #include "core/CallOptions.h"
 #include "core/IClock.h"
+#include "core/ITimeZone.h"
 #include "core/MessageBoxes.h"
 #include "core/RegionalSettings.h"
 #include "db/Dataset.h"
@@ -29,6 +30,7 @@ namespace tellaro {
 class CallSession;
 class ICallLineSource;
 class ITelUriHandler;
+class TariffFiles;
 } // namespace tellaro
 
 namespace tellaro::ui {
@@ -42,6 +44,10 @@ class TDBNavigator;
 // clock, the date and the status bar. A call is the session's: Dial hands it
 // the entry, and the window shows what the session says (hidden while the
 // call window is shown, the status bar, Dial off while a line places a call).
+// While no call goes and the carrier choice has a tariff file, the status bar
+// says what a call to the number field's number would cost if it began now
+// (PricePreviewText), following the record, the number as typed, the boxes,
+// the carrier box and the clock.
 class TMainForm : public QWidget, public ICallOptions, public ICallSessionObserver
 {
     Q_OBJECT
@@ -65,6 +71,8 @@ public:
         // source in this order, kept up to date as they come and go. They
         // must outlive the window.
         std::vector<ICallLineSource*> lineSources = {};
+        // The time zone calls are priced in (shared with the call's session).
+        const ITimeZone* timeZone = nullptr;
     };
 
     explicit TMainForm(const Services& services, QWidget* parent = nullptr);
@@ -73,6 +81,10 @@ public:
     // The owner of the calls Dial starts; it must outlive the window's
     // handlers (none: Dial does nothing).
     void SetSession(CallSession* session) { m_session = session; }
+    // The tariff files the price before Dial is told from, as the session
+    // holds them (none: the status bar stays empty while idle). They must
+    // outlive the window.
+    void SetTariffs(TariffFiles* tariffs) { m_tariffs = tariffs; }
 
     // The start-up sequence. Runs once, before the window is first shown;
     // errors are shown by the general error handling and skip the rest.
@@ -100,6 +112,9 @@ public:
     // The status bar's text (UTF-8 for the window, Windows-1252 here).
     void SetStatusText(const AnsiString& text);
     QString StatusText() const;
+    // The price before Dial in the status bar, told again now (the tariffs
+    // were read); nothing while a call goes. Reads no file.
+    void ShowPricePreview();
 
     // Re-reads the regional settings (the system announced a change).
     void SetRegionalSettings(const RegionalSettings& regional);
@@ -139,6 +154,7 @@ private:
     void Guard(const std::function<void()>& handler);
     // The clock's text for `now`, the label sized to it.
     void ShowTime(const LocalDateTime& now);
+    void ShowStatus(const QString& text);
 
     Services m_services;
     TCallData& m_data;
@@ -149,6 +165,11 @@ private:
     bool m_terminateRequested = false;
     bool m_closing = false; // the program ends: nothing more is shown
     CallSession* m_session = nullptr;
+    TariffFiles* m_tariffs = nullptr;
+    // What the session last said of its call: the status bar is the call's
+    // while it says something or the call window is up.
+    AnsiString m_callStatus;
+    bool m_callWindow = false;
 
     QLabel* NameLbl = nullptr;
     QLabel* NumberLbl = nullptr;

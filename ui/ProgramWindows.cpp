@@ -1,11 +1,13 @@
 #include "ui/ProgramWindows.h"
 
 #include "core/Cp1252.h"
+#include "core/FileSystem.h"
 #include "db/NumberMatch.h"
 #include "dialer/PhoneLink.h"
 #include "ui/RunHandler.h"
 
 #include <QApplication>
+#include <QEvent>
 
 #include <vector>
 
@@ -13,7 +15,8 @@ namespace tellaro::ui {
 
 namespace {
 
-CallSession::Services SessionServices(const TMainForm::Services& services, TMainForm& main)
+CallSession::Services SessionServices(
+    const TMainForm::Services& services, TMainForm& main, TariffFiles& tariffs)
 {
     CallSession::Services session;
     session.programFolder = services.programFolder;
@@ -21,6 +24,10 @@ CallSession::Services SessionServices(const TMainForm::Services& services, TMain
     session.boxes = services.boxes;
     session.clock = services.clock;
     session.regional = services.regional;
+    if (services.timeZone) {
+        session.tariffs = &tariffs;
+        session.timeZone = services.timeZone;
+    }
     session.options = &main;
     session.desktop = services.desktop;
     session.lineSources = services.lineSources;
@@ -57,16 +64,47 @@ private:
 
 } // namespace
 
+// Runs its action once, just after the window it watches has painted for the
+// first time (from the event loop, so that the frame goes out first).
+class ProgramWindows::FirstFrame : public QObject
+{
+public:
+    FirstFrame(QWidget& window, std::function<void()> action)
+        : m_window(window)
+        , m_action(std::move(action))
+    {
+        m_window.installEventFilter(this);
+    }
+    ~FirstFrame() override { m_window.removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            QMetaObject::invokeMethod(this, m_action, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    std::function<void()> m_action;
+    bool m_done = false;
+};
+
 ProgramWindows::ProgramWindows(const TMainForm::Services& services)
     : m_boxes(*services.boxes)
     , m_data(*services.callData)
+    , m_tariffs(services.programFolder)
     , m_main(services)
     , m_response({ services.boxes })
-    , m_session(SessionServices(services, m_main))
+    , m_session(SessionServices(services, m_main, m_tariffs))
     , m_journal(services.programFolder, *services.boxes)
     , m_services(services)
 {
     m_main.SetSession(&m_session);
+    if (services.timeZone)
+        m_main.SetTariffs(&m_tariffs);
     m_response.SetSession(&m_session);
     m_session.AddObserver(&m_response);
     m_session.AddObserver(&m_main);
@@ -95,8 +133,31 @@ bool ProgramWindows::Start()
     m_main.FormCreate();
     if (m_main.TerminateRequested())
         return false;
+    m_firstFrame = std::make_unique<FirstFrame>(m_main, [this] { ReadTariffs(); });
     m_main.show();
     return true;
+}
+
+void ProgramWindows::ReadTariffs()
+{
+    const std::string& folder = m_tariffs.Folder();
+    const auto handOver = [this](const CarrierTariffs& read) {
+        m_tariffs.Take(read);
+        RunHandler(m_boxes, [this] { m_main.ShowPricePreview(); });
+    };
+    // Without a tariff file there is nothing to read: that is known here at
+    // once, and no thread is needed.
+    if (!PathExists(folder + TariffChoice::FileName(false))
+        && !PathExists(folder + TariffChoice::FileName(true))) {
+        handOver(CarrierTariffs::Read(folder));
+        return;
+    }
+    m_loader.Start(folder, handOver);
+}
+
+bool ProgramWindows::TariffsRead() const
+{
+    return m_tariffs.Held(false) && m_tariffs.Held(true);
 }
 
 bool ProgramWindows::Busy() const

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/TariffFiles.h"
 #include "dialer/CallJournalObserver.h"
 #include "dialer/CallSession.h"
 #include "ui/HistoryWindow.h"
 #include "ui/MainForm.h"
 #include "ui/ResponseForm.h"
+#include "ui/TariffLoader.h"
 
 #include <QTimer>
 
@@ -28,6 +30,12 @@ namespace tellaro::ui {
 // Both windows live as long as this object (the session goes first, a call
 // still going hung up unlogged, then the call window). Quitting when the
 // main window closes is the caller's choice.
+//
+// The tariff files ("rates.tariff", "rates2.tariff") are held here for the
+// session and the main window's price before Dial. They are read once the
+// main window has drawn its first frame, on a thread of their own, so that a
+// large tariff does not hold up the window's first showing; a Dial before
+// that reads the file it needs itself.
 class ProgramWindows
 {
 public:
@@ -39,9 +47,14 @@ public:
     ProgramWindows& operator=(const ProgramWindows&) = delete;
 
     // The main window's start-up sequence (FormCreate), then the main window
-    // shown. False, with nothing shown, when start-up found no phone book
-    // and asked the program to end.
+    // shown; the tariff files are read after its first frame. False, with
+    // nothing shown, when start-up found no phone book and asked the program
+    // to end.
     bool Start();
+
+    // True once the start-up's read of the tariff files was handed over (or
+    // a Dial read both itself).
+    bool TariffsRead() const;
 
     // A tel: or callto: link the desktop opened with Tellaro: the phone-book
     // entry with its number (separators ignored, with or without the
@@ -83,8 +96,12 @@ public:
     TMainForm& Main() { return m_main; }
     TResponseForm& Response() { return m_response; }
     CallSession& Session() { return m_session; }
+    TariffFiles& Tariffs() { return m_tariffs; }
 
 private:
+    class FirstFrame;
+
+    void ReadTariffs();
     // True while a link may not be shown: a call, a box, a link being shown.
     bool Busy() const;
     // Shows now, or once the windows are free (only the latest waits).
@@ -95,6 +112,9 @@ private:
 
     IMessageBoxes& m_boxes;
     TCallData& m_data;
+    // Before the windows, which use them, and after the loader, which
+    // hands its read to them.
+    TariffFiles m_tariffs;
     TMainForm m_main;
     TResponseForm m_response;
     CallSession m_session;
@@ -109,6 +129,8 @@ private:
     int m_bookSubscription = 0;
     TMainForm::Services m_services;
     std::unique_ptr<HistoryWindow> m_history;
+    std::unique_ptr<FirstFrame> m_firstFrame;
+    TariffLoader m_loader; // goes first: its thread hands over to the tariffs
 };
 
 } // namespace tellaro::ui

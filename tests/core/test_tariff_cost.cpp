@@ -457,7 +457,7 @@ TEST(TariffPrice, CallsThatCannotBePriced)
         "zone "
         "\"default\"");
     EXPECT_EQ(Refusal([&] { prefixes.Price("0171", At(2027, 1, 6, 10, 0), 60, Mobile, CentralEurope); }),
-        "rates.tariff has no zone \"mobile\" for the Mobile box");
+        "rates.tariff has no zone for the number 0171 with the Mobile box: it has no zone \"mobile\"");
     const Tariff& acme = Read(Acme);
     EXPECT_EQ(Refusal([&] {
         acme.Price("030", At(2027, 1, 6, 10, 0), Tariff::LongestCall + 1, {}, CentralEurope);

@@ -7,6 +7,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeDialerLayers.h"
 #include "support/FakeMessageBoxes.h"
+#include "support/FakeTimeZone.h"
 #include "support/FaultyFiles.h"
 #include "support/TempFolder.h"
 
@@ -30,6 +31,7 @@ using tellaro::test::FakeClock;
 using tellaro::test::FakeMessageBoxes;
 using tellaro::test::FakeSerialPortOpener;
 using tellaro::test::FakeTelephony;
+using tellaro::test::FakeTimeZone;
 using tellaro::test::FaultyFiles;
 using tellaro::test::TempFolder;
 
@@ -95,10 +97,11 @@ private:
 };
 
 // A session as the program makes it, on fakes: a program folder with its
-// call log, rates of 6 a minute with no minimum, the main window's boxes
-// (carrier off, port "COM3"), a modem and a phone app that record what they
-// are given, and a SIP line whose progress the test plays. The clock is a
-// weekday afternoon, the steady clock moved by the test.
+// call log, rates of 6 a minute with no minimum (and no tariff file unless
+// the test writes one), the main window's boxes (carrier off, port "COM3"),
+// a modem and a phone app that record what they are given, and a SIP line
+// whose progress the test plays. The clock is a weekday afternoon in
+// Central Europe, the steady clock moved by the test.
 class SessionWorld
 {
 public:
@@ -121,6 +124,8 @@ public:
         services.boxes = &boxes;
         services.clock = &clock;
         services.regional = &regional;
+        services.tariffs = &tariffs;
+        services.timeZone = &zone;
         services.options = &options;
         services.lineSources = { &sip };
         services.ports = &ports;
@@ -208,6 +213,8 @@ public:
     std::vector<std::string> events;
     FakeMessageBoxes boxes;
     FakeClock clock;
+    FakeTimeZone zone;
+    TariffFiles tariffs { folder.Path() };
     RegionalSettings regional;
     FakeCallOptions options;
     std::vector<std::string> portEvents;
@@ -573,6 +580,292 @@ TEST(CallSession, AnAbandonedCallsLateEndDoesNothing)
     t.Play("answered");
     t.Play("hung up there");
     EXPECT_EQ(t.LogLines(), "555,Alice,0.000,12/15/26\r\n");
+}
+
+// ------------------------------------------------------- calls a tariff prices
+
+// The normal line's tariff: day 8, evening 4, weekend and Good Friday 3 a
+// minute in whole minutes; mobile with a fee, billed by the second; free
+// numbers.
+const char* const AcmeTariff = R"([tariff]
+name = Acme Voice
+[holidays]
+easter-2 Good Friday
+[zones]
+mobile = 07
+free = 0800
+default =
+[rates]
+default  Mon-Fri    08:00-18:00  8   blocks=60/60
+default  Mon-Fri    18:00-08:00  4   blocks=60/60
+default  Sat,Sun,Hol  *          3   blocks=60/60
+mobile   *          *            15  fee=5 blocks=60/1
+free     *          *            0
+)";
+
+// The carrier's: 0.05 a minute in the currency, 30/6 blocks.
+const char* const BudgetTariff = R"([tariff]
+name = Budget Line
+unit = currency
+digits = 3
+[zones]
+default =
+[rates]
+default * * 0.05 blocks=30/6
+)";
+
+// A session whose folder holds both tariffs beside the five-line files.
+void WithTariffs(SessionWorld& t)
+{
+    t.folder.Write("rates.tariff", AcmeTariff);
+    t.folder.Write("rates2.tariff", BudgetTariff);
+}
+
+// Wednesday 6 January 2027 at a time of day, Central European winter time.
+LocalDateTime Wednesday(int hour, int minute, int second = 0)
+{
+    return { 2027, 1, 6, hour, minute, second, 0, 60 };
+}
+
+// Every call of a carrier choice whose tariff file is there is priced by it,
+// on every line, from the answer (the count's start on COM) and the length
+// billed, with the boxes; CurrentRate is the rate in force at Dial. Without
+// the file the five-line file prices the choice as before.
+TEST(CallSessionTariffs, TheTariffPricesTheCallsOfItsCarrierChoice)
+{
+    struct PricedCall
+    {
+        const char* what;
+        const char* port;
+        bool carrier;
+        bool weekend;
+        bool mobile;
+        const char* number;
+        LocalDateTime dialled;
+        LocalDateTime answered; // on SIP; on COM the count starts at the showing, as dialled
+        int seconds; // on the steady clock (SIP), or counted (COM)
+        std::function<void(SessionWorld&)> setUp; // after WithTariffs; may be empty
+        std::vector<std::string> boxes;
+        double currentRate;
+        std::string logged;
+        std::string zone;
+        std::string tariff;
+    };
+    const PricedCall calls[] = {
+        { "a block at the day rate, then one at the evening's", Sip, false, false, false, "555",
+            Wednesday(17, 59, 10), Wednesday(17, 59, 30), 120, {}, { "The Call Cost 0.120" }, 8,
+            "555,Alice,0.120,12/15/26\r\n", "default", "Acme Voice" },
+        { "dialled in the day, answered in the evening: the rate of the Dial, the cost of the answer", Sip,
+            false, false, false, "555", Wednesday(17, 59, 50), Wednesday(18, 0, 5), 120, {},
+            { "The Call Cost 0.080" }, 8, "555,Alice,0.080,12/15/26\r\n", "default", "Acme Voice" },
+        { "Good Friday is a holiday", Sip, false, false, false, "555", { 2027, 3, 26, 10, 0, 0, 0, 60 },
+            { 2027, 3, 26, 10, 0, 10, 0, 60 }, 60, {}, { "The Call Cost 0.030" }, 3,
+            "555,Alice,0.030,12/15/26\r\n", "default", "Acme Voice" },
+        { "the Weekend box prices a Wednesday as a Saturday", Sip, false, true, false, "555",
+            Wednesday(10, 0), Wednesday(10, 0, 5), 90, {}, { "The Call Cost 0.060" }, 3,
+            "555,Alice,0.060,12/15/26\r\n", "default", "Acme Voice" },
+        { "the Mobile box: the fee and 61 s by the second, rounded once", Sip, false, false, true, "555",
+            Wednesday(10, 0), Wednesday(10, 0, 5), 61, {}, { "The Call Cost 0.200" }, 15,
+            "555,Alice,0.200,12/15/26\r\n", "mobile", "Acme Voice" },
+        { "a mobile number by its prefix, separators left out", Sip, false, false, false, "07-700 900",
+            Wednesday(10, 0), Wednesday(10, 0, 5), 60, {}, { "The Call Cost 0.200" }, 15,
+            "07-700 900,Alice,0.200,12/15/26\r\n", "mobile", "Acme Voice" },
+        { "a free number is dialled and costs nothing", Sip, false, false, false, "0800 123",
+            Wednesday(10, 0), Wednesday(10, 0, 5), 300, {}, { "The Call Cost 0.000" }, 0,
+            "0800 123,Alice,0.000,12/15/26\r\n", "free", "Acme Voice" },
+        { "both boxes: said as with the rate files, the rate kept, priced mobile as on a Saturday", Sip,
+            false, true, true, "555", Wednesday(10, 0), Wednesday(10, 0, 5), 60,
+            [](SessionWorld& t) { t.data.CurrentRate = 42; }, { "You cannot have ", "The Call Cost 0.200" },
+            42, "555,Alice,0.200,12/15/26\r\n", "mobile", "Acme Voice" },
+        { "COM: 4 s counted from the count's start, one whole minute", "COM3", false, false, false, "555",
+            Wednesday(9, 0), Wednesday(9, 0), 4, {}, { PickUp.substr(4), "The Call Cost 0.080" }, 8,
+            "555,Alice,0.080,12/15/26\r\n", "default", "Acme Voice" },
+        { "the carrier's tariff, the number without its prefix: 31 s bill 36 s", Sip, true, false, false,
+            "555", Wednesday(10, 0), Wednesday(10, 0, 5), 31, {}, { "The Call Cost 0.030" }, 5,
+            "9090555,Alice,0.030,12/15/26\r\n", "default", "Budget Line" },
+        { "no carrier tariff: its five-line file prices, as before", Sip, true, false, false, "555",
+            Wednesday(10, 0), Wednesday(10, 0, 5), 31,
+            [](SessionWorld& t) { std::filesystem::remove(t.folder.File("rates2.tariff")); },
+            { "The Call Cost 0.031" }, 6, "9090555,Alice,0.031,12/15/26\r\n", "", "rates2.dat" },
+        { "no tariff for the normal line: rates.dat prices it", Sip, false, false, false, "555",
+            Wednesday(10, 0), Wednesday(10, 0, 5), 15,
+            [](SessionWorld& t) { std::filesystem::remove(t.folder.File("rates.tariff")); },
+            { "The Call Cost 0.015" }, 6, "555,Alice,0.015,12/15/26\r\n", "", "rates.dat" },
+    };
+    for (const PricedCall& c : calls) {
+        SCOPED_TRACE(c.what);
+        SessionWorld t;
+        WithTariffs(t);
+        t.data.CarrierPrefix = "9090";
+        t.options.portText = c.port;
+        t.options.carrierChecked = c.carrier;
+        t.options.weekendChecked = c.weekend;
+        t.options.mobileChecked = c.mobile;
+        if (c.setUp)
+            c.setUp(t);
+        t.clock.now = c.dialled;
+        t.session.Dial("Alice", c.number);
+        EXPECT_EQ(t.data.CurrentRate, c.currentRate);
+        if (std::string(c.port) == Sip) {
+            t.clock.now = c.answered;
+            t.Play("answered");
+            t.Play("wait " + std::to_string(c.seconds));
+            t.Play("hung up there");
+        } else {
+            t.Play("tick " + std::to_string(c.seconds - 1));
+            t.Play("stop");
+        }
+        EXPECT_EQ(t.boxes.Texts(), c.boxes);
+        EXPECT_TRUE(t.boxes.errors.empty());
+        EXPECT_EQ(t.LogLines(), c.logged);
+        ASSERT_EQ(t.recorder.records.size(), 1u);
+        const CallRecord& record = t.recorder.records[0];
+        EXPECT_EQ(record.seconds, c.seconds);
+        EXPECT_EQ(record.cost, t.data.CallCost);
+        EXPECT_EQ(record.zone, c.zone);
+        EXPECT_EQ(record.tariff, c.tariff);
+        EXPECT_EQ(record.start.Hour, c.answered.Hour);
+        EXPECT_EQ(record.start.Second, c.answered.Second);
+    }
+}
+
+// A Dial the tariff cannot price dials nothing and says why, naming the
+// file (and the number); the program never falls back to another price.
+TEST(CallSessionTariffs, ADialTheTariffCannotPriceIsRefused)
+{
+    const std::string noDefault = "[zones]\nmobile = 07\n[rates]\nmobile * * 15\n";
+    const std::string noMobile = "[zones]\ndefault =\n[rates]\ndefault * * 8\n";
+    struct Refusal
+    {
+        const char* what;
+        std::string tariff;
+        bool mobileBox;
+        const char* number;
+        std::string box;
+    };
+    const Refusal refusals[] = {
+        { "a broken file: its first error", std::string(AcmeTariff) + "default Mon-Fry * 2\n", false, "555",
+            "rates.tariff, line 15: \"Mon-Fry\" is not a day" },
+        { "a broken file, whatever the number", "[rates]\n", false, "",
+            "rates.tariff: the tariff has no zones: [zones] lists none" },
+        { "a number no prefix takes, without a default zone", noDefault, false, "555",
+            "rates.tariff has no zone for the number 555: no prefix of its [zones] matches it and it has no "
+            "zone \"default\"" },
+        { "the Mobile box without a mobile zone", noMobile, true, "555",
+            "rates.tariff has no zone for the number 555 with the Mobile box: it has no zone \"mobile\"" },
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        SessionWorld t;
+        t.folder.Write("rates.tariff", r.tariff);
+        t.data.DayRate = "0"; // the five-line file's check is not made
+        t.options.portText = Sip;
+        t.options.mobileChecked = r.mobileBox;
+        t.data.CurrentRate = 42;
+        t.session.Dial("Alice", r.number);
+        EXPECT_EQ(t.boxes.Texts(), std::vector<std::string> { r.box });
+        EXPECT_TRUE(t.sipLine->dialled.empty());
+        EXPECT_EQ(t.session.State(), CallSessionState::Refused);
+        EXPECT_EQ(t.data.CurrentRate, 42);
+        EXPECT_TRUE(t.recorder.records.empty());
+    }
+}
+
+// The file is read again at Dial when it changed on disk since: an edit
+// prices the next call, a broken file refuses calls until it is mended, and
+// a file that appears or goes is seen too.
+TEST(CallSessionTariffs, TheFileAsItIsAtEachDialPricesTheCall)
+{
+    SessionWorld t;
+    t.options.portText = Sip;
+    t.clock.now = Wednesday(10, 0);
+    const auto call = [&t](int seconds) {
+        t.boxes.shown.clear();
+        t.session.Dial("Alice", "555");
+        t.Play("answered");
+        t.Play("wait " + std::to_string(seconds));
+        t.Play("hung up there");
+        return t.boxes.Texts();
+    };
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(call(60), Texts { "The Call Cost 0.060" }) << "rates.dat";
+    t.folder.Write("rates.tariff", "[zones]\ndefault =\n[rates]\ndefault * * 8\n");
+    EXPECT_EQ(call(60), Texts { "The Call Cost 0.080" });
+    t.folder.Write("rates.tariff", "[zones]\ndefault =\n[rates]\ndefault * * 12\n");
+    EXPECT_EQ(call(60), Texts { "The Call Cost 0.120" }) << "edited while the program runs";
+    t.folder.Write("rates.tariff", "[zones]\ndefault =\n[rates]\ndefault * * twelve\n");
+    t.boxes.shown.clear();
+    t.session.Dial("Alice", "555");
+    EXPECT_EQ(t.boxes.Texts(),
+        Texts { "rates.tariff, line 4: \"twelve\" is not an amount (digits, and decimals after a point)" });
+    t.boxes.shown.clear();
+    t.session.Dial("Alice", "555");
+    EXPECT_EQ(t.boxes.Texts(),
+        Texts { "rates.tariff, line 4: \"twelve\" is not an amount (digits, and decimals after a point)" })
+        << "until it is mended";
+    t.folder.Write("rates.tariff", "[zones]\ndefault =\n[rates]\ndefault * * 1.5\n");
+    EXPECT_EQ(call(60), Texts { "The Call Cost 0.020" }) << "mended: 1.5 hundredths, rounded once";
+    std::filesystem::remove(t.folder.File("rates.tariff"));
+    EXPECT_EQ(call(60), Texts { "The Call Cost 0.060" }) << "gone: rates.dat again";
+    EXPECT_EQ(t.sipLine->dialled.size(), 5u);
+}
+
+// A cost too large to work out is never a cost, and one too large for the
+// log's fixed form is not logged in a form that is not the cost: the call is
+// not logged, the user is told which call it was, and its record says it
+// was answered and how long it lasted.
+TEST(CallSessionTariffs, ACostThatCannotBeLoggedIsAnErrorAndTheCallIsNotLogged)
+{
+    struct Case
+    {
+        const char* what;
+        const char* rate; // a minute, in the currency
+        int seconds;
+        std::string error;
+    };
+    const Case cases[] = {
+        { "too large to work out", "999999999999.999999", 1000000,
+            "The cost of this call is too large to work out with rates.tariff. The call to Alice (555), "
+            "answered 1/6/27 10:00:05 am and 277:46:40 long, is not in the call log." },
+        { "more than the log's fixed form holds", "6000000", 100,
+            "The cost of this call, 10000000.0000, is more than the call log holds. The call to Alice (555), "
+            "answered 1/6/27 10:00:05 am and 0:01:40 long, is not in the call log." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionWorld t;
+        t.folder.Write("rates.tariff",
+            std::string("[tariff]\nunit = currency\ndigits = 4\n[zones]\ndefault =\n[rates]\ndefault * * ")
+                + c.rate + "\n");
+        t.folder.Write("Log.txt", "Number,Name,Cost,Date\r\n555,Alice,0.100,12/14/26\r\n");
+        t.options.portText = Sip;
+        t.clock.now = Wednesday(10, 0);
+        t.session.Dial("Alice", "555");
+        t.data.CallCost = 0.25; // the last call's
+        t.clock.now = Wednesday(10, 0, 5);
+        t.Play("answered");
+        t.Play("wait " + std::to_string(c.seconds));
+        t.Play("hung up there");
+        EXPECT_EQ(t.boxes.errors, std::vector<std::string> { c.error });
+        EXPECT_EQ(t.boxes.Texts(), std::vector<std::string> { c.error }) << "the only box";
+        EXPECT_EQ(t.LogLines(), "555,Alice,0.100,12/14/26\r\n");
+        EXPECT_EQ(t.data.CallCost, 0.25) << "no cost was stored";
+        EXPECT_EQ(t.session.State(), CallSessionState::Done);
+        EXPECT_FALSE(t.session.View().callWindow);
+        ASSERT_EQ(t.recorder.records.size(), 1u);
+        EXPECT_EQ(t.recorder.records[0].outcome, CallOutcome::Answered);
+        EXPECT_FALSE(t.recorder.records[0].logged);
+        EXPECT_EQ(t.recorder.records[0].seconds, c.seconds);
+        EXPECT_EQ(t.recorder.records[0].cost, 0.0);
+
+        // The next call is priced as any other.
+        t.folder.Write("rates.tariff", "[zones]\ndefault =\n[rates]\ndefault * * 8\n");
+        t.session.Dial("Alice", "555");
+        t.Play("answered");
+        t.Play("wait 60");
+        t.Play("hung up there");
+        EXPECT_EQ(t.LogLines(), "555,Alice,0.100,12/14/26\r\n555,Alice,0.080,12/15/26\r\n");
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@ and presses buttons through their accessible action.
                                      program's windows
     atspi_controls.py PID describe NAME prints the description of the control so named
     atspi_controls.py PID text NAME     prints the text the control so named holds
+    atspi_controls.py PID find NAME     waits until a control so named is shown (a box's text)
     atspi_controls.py PID history    checks the history window's controls (role, name)
     atspi_controls.py PID rows NAME  prints the rows of the table so named, one a line,
                                      its cells between " | "
@@ -185,6 +186,8 @@ def main():
         print(find(app, sys.argv[3]).description)
     elif command == "text":
         print(find(app, sys.argv[3]).queryText().getText(0, -1))
+    elif command == "find":
+        find(app, sys.argv[3])
     elif command == "history":
         list_history(app)
     elif command == "rows":

@@ -1,11 +1,11 @@
 """Checks the journal "calls.csv" the real program wrote, reading it the way
 a spreadsheet user's script would, with Python's csv module:
 
-    journal_rows.py FILE PATTERN...
+    journal_rows.py [--now ISO-TIME] FILE PATTERN...
 
 The file must be UTF-8, its every line ended by CR LF, its first record the
-header, every Start a local time with its UTC offset within the last two
-days. Each record, written as its fields joined by " | " with Start left out
+header, every Start a local time with its UTC offset within two days of now
+(or of --now, for a program run on a faked clock). Each record, written as its fields joined by " | " with Start left out
 (Seconds | Name | Number | Dialled | Line | Carrier | Zone | Tariff | Cost |
 Outcome), must match the PATTERN of its place in full (a Python regular
 expression), and there must be as many records as patterns.
@@ -27,7 +27,12 @@ def fail(message, rows=None):
 
 
 def main():
-    path, patterns = sys.argv[1], sys.argv[2:]
+    args = sys.argv[1:]
+    now = datetime.datetime.now(datetime.timezone.utc)
+    if args[:1] == ["--now"]:
+        now = datetime.datetime.fromisoformat(args[1])
+        args = args[2:]
+    path, patterns = args[0], args[1:]
     data = open(path, "rb").read()
     if re.search(rb"(?<!\r)\n", data) or re.search(rb"\r(?!\n)", data) or not data.endswith(b"\r\n"):
         fail("%s has a line that does not end with CR LF: %r" % (path, data[-200:]))
@@ -38,7 +43,6 @@ def main():
     records = list(csv.reader(io.StringIO(text, newline="")))
     if not records or records[0] != HEADER:
         fail("%s does not start with the header: %r" % (path, records[:1]))
-    now = datetime.datetime.now(datetime.timezone.utc)
     rows = []
     for record in records[1:]:
         if len(record) != len(HEADER):

@@ -498,8 +498,15 @@ expect_dated_file() {
 # Checks the journal "calls.csv" the program wrote, read by Python's csv
 # module (tests/e2e/journal_rows.py): one pattern per record, in order, each
 # matching "Seconds | Name | Number | Dialled | Line | Carrier | Zone |
-# Tariff | Cost | Outcome" in full.
-#   expect_journal PATTERN...
+# Tariff | Cost | Outcome" in full. --now ISO-TIME first for a program on a
+# faked clock: its starts are near that time.
+#   expect_journal [--now ISO-TIME] PATTERN...
 expect_journal() {
-    python3 "$E2E_DIR/journal_rows.py" "$PROGRAM_DIR/calls.csv" "$@" || fail "the journal is not as it should be"
+    local now=()
+    if [ "${1-}" = --now ]; then
+        now=(--now "$2")
+        shift 2
+    fi
+    python3 "$E2E_DIR/journal_rows.py" "${now[@]}" "$PROGRAM_DIR/calls.csv" "$@" \
+        || fail "the journal is not as it should be"
 }

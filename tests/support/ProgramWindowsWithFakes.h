@@ -5,6 +5,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeMessageBoxes.h"
 #include "support/FakeTelUriHandler.h"
+#include "support/FakeTimeZone.h"
 #include "ui/ProgramWindows.h"
 
 #include <memory>
@@ -17,7 +18,8 @@ namespace tellaro::test {
 // ui::ProgramWindows as the program makes them, on fake services: boxes
 // that record what is shown and answer from a script (FakeMessageBoxes), a
 // clock the caller sets (FakeClock: a weekday afternoon at first), a desktop
-// whose phone app records the tel: URIs it is handed (FakeTelUriHandler), the
+// whose phone app records the tel: URIs it is handed (FakeTelUriHandler),
+// Central European time rules for the tariffs (FakeTimeZone), the
 // default regional settings and call data of their own, and the sources of
 // lines a test gives (lineSources, none at first). The window tests
 // (ProgramWindowsFixture) and the benchmarks use it.
@@ -38,8 +40,8 @@ public:
     void Create(const std::string& folder)
     {
         Destroy();
-        m_windows = std::make_unique<ui::ProgramWindows>(
-            ui::TMainForm::Services { folder, &boxes, &clock, &regional, &data, &desktop, lineSources });
+        m_windows = std::make_unique<ui::ProgramWindows>(ui::TMainForm::Services {
+            folder, &boxes, &clock, &regional, &data, &desktop, lineSources, &zone });
         main = &m_windows->Main();
         response = &m_windows->Response();
     }
@@ -61,6 +63,8 @@ public:
 
     FakeMessageBoxes boxes;
     FakeClock clock;
+    // Central European time, as the clock's UTC offset says at first.
+    FakeTimeZone zone;
     FakeTelUriHandler desktop;
     RegionalSettings regional;
     TCallData data;
