@@ -1,5 +1,7 @@
 #include "dialer/PeerText.h"
 
+#include "core/TextCodec.h"
+
 #include <cstdint>
 
 namespace tellaro {
@@ -39,25 +41,6 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos)
         return Replacement;
     pos += static_cast<std::size_t>(length);
     return value;
-}
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 bool IsBlankLike(char32_t c)

@@ -14,6 +14,7 @@
 
 #include "tools/MachineRegion.h"
 #include "tools/StandardOutput.h"
+#include "tools/ToolMain.h"
 
 #include "report/CallRecordWriter.h"
 #include "report/CallSummary.h"
@@ -42,6 +43,7 @@ namespace {
 using namespace tellaro;
 using namespace tellaro::logtool;
 using namespace tellaro::report;
+using tools::UsageError;
 
 constexpr int ExitDone = 0;
 constexpr int ExitSkipped = 1;
@@ -137,12 +139,6 @@ std::string CommandHelp(const std::string& command)
     }
     return text + ReadingHelp + ExitHelp;
 }
-
-struct UsageError
-{
-    std::string message;
-    std::string command;
-};
 
 struct Options
 {
@@ -344,22 +340,6 @@ int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
     UseBinaryStandardOutput();
-    try {
-        return Run(ParseArguments(std::vector<std::string>(argv + 1, argv + argc)));
-    } catch (const UsageError& e) {
-        std::cerr << Name << ": " << e.message << "\n";
-        std::cerr << Usage << "Try \"tellaro-log " << (e.command.empty() ? "" : e.command + " ")
-                  << "--help\" for more.\n";
-        return ExitFailed;
-    } catch (const FileError& e) {
-        // A failed read or write says only the system's message; opening and
-        // creating name the file, and the system's message follows.
-        const std::string system = FileErrorMessage(e.Code());
-        const std::string what = e.what();
-        std::cerr << Name << ": " << WithFullStop(what == system ? what : what + ": " + system) << "\n";
-        return ExitFailed;
-    } catch (const std::exception& e) {
-        std::cerr << Name << ": " << WithFullStop(e.what()) << "\n";
-        return ExitFailed;
-    }
+    return tools::RunTool(Name, Usage, ExitFailed,
+        [&] { return Run(ParseArguments(std::vector<std::string>(argv + 1, argv + argc))); });
 }

@@ -15,6 +15,7 @@
 #include "tools/JournalReprice.h"
 #include "tools/RateDeckImport.h"
 #include "tools/TariffPriceReport.h"
+#include "tools/ToolMain.h"
 
 #include "core/Calendar.h"
 #include "core/Errors.h"
@@ -37,6 +38,7 @@
 namespace {
 
 using namespace tellaro;
+using tools::UsageError;
 
 constexpr int ExitDone = 0;
 constexpr int ExitSkipped = 1;
@@ -129,12 +131,6 @@ std::string CommandHelp(const std::string& command)
            "             hundredths\n"
         + std::string(ExitHelp);
 }
-
-struct UsageError
-{
-    std::string message;
-    std::string command;
-};
 
 // The arguments of a command without its options; the options set.
 struct Arguments
@@ -420,20 +416,6 @@ int Run(const Arguments& args)
 
 int main(int argc, char** argv)
 {
-    try {
-        return Run(ParseArguments(std::vector<std::string>(argv + 1, argv + argc)));
-    } catch (const UsageError& e) {
-        std::cerr << Name << ": " << e.message << "\n";
-        std::cerr << Usage << "Try \"tellaro-tariff " << (e.command.empty() ? "" : e.command + " ")
-                  << "--help\" for more.\n";
-        return ExitFailed;
-    } catch (const FileError& e) {
-        const std::string system = FileErrorMessage(e.Code());
-        const std::string what = e.what();
-        std::cerr << Name << ": " << WithFullStop(what == system ? what : what + ": " + system) << "\n";
-        return ExitFailed;
-    } catch (const std::exception& e) {
-        std::cerr << Name << ": " << WithFullStop(e.what()) << "\n";
-        return ExitFailed;
-    }
+    return tools::RunTool(Name, Usage, ExitFailed,
+        [&] { return Run(ParseArguments(std::vector<std::string>(argv + 1, argv + argc))); });
 }
