@@ -22,8 +22,7 @@ struct UsageError
 // could not be opened or made with its name and the system's message (a
 // failed read or write says the system's message alone); anything else by
 // its message. Otherwise the command's own status.
-template <class Command>
-int RunTool(const char* name, const char* usage, int failed, Command&& command)
+template <class Command> int RunTool(const char* name, const char* usage, int failed, Command&& command)
 {
     try {
         return command();
