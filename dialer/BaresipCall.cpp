@@ -147,8 +147,7 @@ void BaresipCall::ConnectFailed(bool timedOut, int limitSeconds)
     NotPlaced(
         "baresip is not running, or it runs without its control port (module ctrl_tcp), so the call was not "
         "placed: nothing listens at "
-        + address + ".\n\nStart baresip with these lines in its config file (~/.baresip/config):\n"
-        + BaresipControlPortConfig(m_address));
+        + address + ".\n\n" + BaresipControlPortAdvice(m_address));
 }
 
 void BaresipCall::SendCommand(Command command, std::string_view name, std::string_view params)

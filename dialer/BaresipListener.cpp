@@ -54,9 +54,12 @@ std::string OpenControlPortWarning(const ListeningSocket& openToAll, const Bares
         + open + "\" to \"ctrl_tcp_listen\t" + address.Text() + "\" and start baresip again.";
 }
 
-std::string BaresipControlPortConfig(const BaresipAddress& address)
+std::string BaresipControlPortAdvice(const BaresipAddress& address)
 {
-    return "module_app\tctrl_tcp.so\nctrl_tcp_listen\t" + address.Text();
+    return "Start baresip with these lines in its config file (~/.baresip/config), made by editing the ones "
+           "it has there, since baresip takes the first ctrl_tcp_listen line it finds:\n"
+           "module_app\tctrl_tcp.so\nctrl_tcp_listen\t"
+        + address.Text();
 }
 
 } // namespace tellaro

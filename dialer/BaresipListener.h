@@ -38,9 +38,11 @@ struct BaresipListener
 // do and which line of baresip's config to change to what (UTF-8).
 std::string OpenControlPortWarning(const ListeningSocket& openToAll, const BaresipAddress& address);
 
-// The two lines of baresip's config file that open its control port at
-// address, on this computer only: "module_app\tctrl_tcp.so" and
-// "ctrl_tcp_listen\t127.0.0.1:4444", joined by a line feed.
-std::string BaresipControlPortConfig(const BaresipAddress& address);
+// How to open baresip's control port at address, on this computer only: a
+// sentence that says to edit the config file's own lines (baresip takes the
+// first ctrl_tcp_listen line it finds, and its default one listens on all
+// addresses), then the two lines, "module_app\tctrl_tcp.so" and
+// "ctrl_tcp_listen\t127.0.0.1:4444", each after a line feed (UTF-8).
+std::string BaresipControlPortAdvice(const BaresipAddress& address);
 
 } // namespace tellaro

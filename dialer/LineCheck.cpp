@@ -162,9 +162,8 @@ LineCheck CheckBaresip(const LineCheckInputs& inputs)
     case BaresipListener::Holder::Nobody:
         return Entry(item, LineReadiness::NotReady,
             "Nothing listens at " + where
-                + ": baresip is not running, or it runs without its control port (module ctrl_tcp). Start "
-                  "baresip with these lines in its config file (~/.baresip/config):\n"
-                + BaresipControlPortConfig(*address));
+                + ": baresip is not running, or it runs without its control port (module ctrl_tcp). "
+                + BaresipControlPortAdvice(*address));
     case BaresipListener::Holder::AnotherUser:
         return Entry(item, LineReadiness::NotReady,
             "A program of the user " + QuotedPeerText(UserName(listener.uid)) + " listens at " + where
