@@ -8,15 +8,17 @@
 #include "dialer/NetstringReader.h"
 #include "dialer/PeerText.h"
 
+#include "support/ListeningSocketOf.h"
 #include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 using namespace tellaro;
+using tellaro::test::ListeningSocketOf;
 using testing::HasSubstr;
 
 namespace {
@@ -81,26 +83,10 @@ std::string Response(const std::string& token, bool ok = true, const std::string
 // baresip 1.0's answer to listcalls with no call up.
 const std::string NoCalls = "\\n--- Active calls (0) ---\\n\\n";
 
-// A listening socket as the system lists it.
-ListeningSocket Socket(const std::string& host, std::uint16_t port, std::uint32_t uid)
-{
-    ListeningSocket socket;
-    socket.v6 = host.find(':') != std::string::npos;
-    socket.port = port;
-    socket.uid = uid;
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (!socket.v6 && std::sscanf(host.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) == 4)
-        socket.address = { static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
-            static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(d) };
-    if (host == "::1")
-        socket.address[15] = 1;
-    return socket;
-}
-
 // This user's baresip on 127.0.0.1:4444.
 std::optional<ListeningSockets> Ours()
 {
-    return ListeningSockets({ Socket("127.0.0.1", 4444, CurrentUserId()) });
+    return ListeningSockets({ ListeningSocketOf("127.0.0.1", 4444, CurrentUserId()) });
 }
 
 // Connects a started call to this user's baresip and answers listcalls:
@@ -626,28 +612,30 @@ TEST(BaresipCallListener, OnlyThisUsersListenerIsToldTheNumber)
     const Case cases[] = {
         { "this user's, on the address", Ours(), true, true, {}, false },
         { "the system shows no owners", std::nullopt, true, true, {}, false },
-        { "another user's, on the address", ListeningSockets({ Socket("127.0.0.1", 4444, other) }), true,
-            false,
+        { "another user's, on the address", ListeningSockets({ ListeningSocketOf("127.0.0.1", 4444, other) }),
+            true, false,
             { "held by a program of the user " + QuotedPeerText(UserName(other)),
                 QuotedPeerText(UserName(me)), "the number was not sent" },
             false },
-        { "another user's, on all addresses", ListeningSockets({ Socket("0.0.0.0", 4444, other) }), true,
-            false, { QuotedPeerText(UserName(other)) }, false },
+        { "another user's, on all addresses", ListeningSockets({ ListeningSocketOf("0.0.0.0", 4444, other) }),
+            true, false, { QuotedPeerText(UserName(other)) }, false },
         { "another user's, on all IPv6 addresses (taking IPv4 too)",
-            ListeningSockets({ Socket("::", 4444, other) }), true, false, { QuotedPeerText(UserName(other)) },
-            false },
+            ListeningSockets({ ListeningSocketOf("::", 4444, other) }), true, false,
+            { QuotedPeerText(UserName(other)) }, false },
         { "another user's elsewhere: not the control port",
-            ListeningSockets({ Socket("127.0.0.1", 4444, me), Socket("127.0.0.2", 4444, other),
-                Socket("127.0.0.1", 4445, other), Socket("::1", 4444, other) }),
+            ListeningSockets(
+                { ListeningSocketOf("127.0.0.1", 4444, me), ListeningSocketOf("127.0.0.2", 4444, other),
+                    ListeningSocketOf("127.0.0.1", 4445, other), ListeningSocketOf("::1", 4444, other) }),
             true, true, {}, false },
-        { "nobody listens there", ListeningSockets({ Socket("127.0.0.1", 4445, me) }), true, false,
+        { "nobody listens there", ListeningSockets({ ListeningSocketOf("127.0.0.1", 4445, me) }), true, false,
             { "cannot tell whose program listens at 127.0.0.1:4444" }, false },
         // The call goes ahead; its end says it (see below).
-        { "this user's, open to every computer", ListeningSockets({ Socket("0.0.0.0", 4444, me) }), true,
-            true, {}, true },
-        { "this user's, open on IPv6", ListeningSockets({ Socket("::", 4444, me) }), true, true, {}, true },
-        { "open, warned of before this run's earlier dial", ListeningSockets({ Socket("0.0.0.0", 4444, me) }),
-            false, true, {}, false },
+        { "this user's, open to every computer", ListeningSockets({ ListeningSocketOf("0.0.0.0", 4444, me) }),
+            true, true, {}, true },
+        { "this user's, open on IPv6", ListeningSockets({ ListeningSocketOf("::", 4444, me) }), true, true,
+            {}, true },
+        { "open, warned of before this run's earlier dial",
+            ListeningSockets({ ListeningSocketOf("0.0.0.0", 4444, me) }), false, true, {}, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -682,7 +670,7 @@ TEST(BaresipCallListener, AnOpenPortIsWarnedOfAtTheCallsEnd)
         CallProgress progress;
         BaresipCall call(progress, connection, BaresipAddress {});
         ASSERT_TRUE(call.Start("200"));
-        call.Connected(ListeningSockets({ Socket("0.0.0.0", 4444, CurrentUserId()) }), true);
+        call.Connected(ListeningSockets({ ListeningSocketOf("0.0.0.0", 4444, CurrentUserId()) }), true);
         EXPECT_TRUE(call.WarnedOpenPort());
         call.Received(Response(connection.sent[0].token, true, NoCalls));
         ASSERT_EQ(connection.sent.size(), 2u) << "the dial goes out";

@@ -10,14 +10,16 @@
 #include "dialer/ModemManagerMessages.h"
 #include "dialer/ModemManagerTypes.h"
 
+#include "support/ListeningSocketOf.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 using namespace tellaro;
+using tellaro::test::ListeningSocketOf;
 using Finding = SerialPortCheck::Finding;
 
 namespace {
@@ -63,21 +65,6 @@ SerialPortCheck Port(Finding finding, std::string path, std::string linkTarget =
     return check;
 }
 
-ListeningSocket Socket(const std::string& host, std::uint16_t port, std::uint32_t uid)
-{
-    ListeningSocket socket;
-    socket.v6 = host.find(':') != std::string::npos;
-    socket.port = port;
-    socket.uid = uid;
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (!socket.v6 && std::sscanf(host.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) == 4)
-        socket.address = { static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
-            static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(d) };
-    if (host == "::1")
-        socket.address[15] = 1;
-    return socket;
-}
-
 ListenerTables Tables(std::vector<ListeningSocket> sockets)
 {
     return [sockets](std::string_view, std::uint16_t) { return std::optional(ListeningSockets(sockets)); };
@@ -116,7 +103,7 @@ struct Fixture
         inputs.ports = &ports;
         inputs.telHandler = { true, "org.gnome.Calls.desktop", false };
         inputs.baresipItem = "SIP (baresip)";
-        inputs.tables = Tables({ Socket("127.0.0.1", 4444, CurrentUserId()) });
+        inputs.tables = Tables({ ListeningSocketOf("127.0.0.1", 4444, CurrentUserId()) });
         inputs.modemManager = Running({});
     }
 
@@ -158,7 +145,7 @@ TEST(LineCheck, ReportsEveryLineOfThePortBoxInItsOrder)
     f.ports.checks["COM2"] = denied;
     f.ports.checks["COM3"] = Port(Finding::Ready, "/home/ann/Tellaro/COM3", "/dev/ttyACM0", "/dev/ttyACM0");
     f.ports.devices["COM4"] = "/dev/ttyUSB2";
-    f.inputs.tables = Tables({ Socket("0.0.0.0", 4444, CurrentUserId()) });
+    f.inputs.tables = Tables({ ListeningSocketOf("0.0.0.0", 4444, CurrentUserId()) });
     ModemManagerFindings::Modem locked = Modem(
         "/org/freedesktop/ModemManager1/Modem/3", "Zeta LTE", "990000862471854", MmModemState::Locked);
     locked.status.unlockRequired = static_cast<unsigned>(MmModemLock::SimPin);
@@ -297,21 +284,25 @@ TEST(LineCheck, BaresipsControlPort)
         bool warns;
     };
     const Case cases[] = {
-        { "this user's baresip", nullptr, std::vector { Socket("127.0.0.1", 4444, me) }, LineReadiness::Ready,
-            "A program of yours", false },
-        { "on all addresses", nullptr, std::vector { Socket("0.0.0.0", 4444, me) }, LineReadiness::Ready,
-            "A program of yours", true },
-        { "on all IPv6 addresses, which take IPv4 too", nullptr, std::vector { Socket("::", 4444, me) },
+        { "this user's baresip", nullptr, std::vector { ListeningSocketOf("127.0.0.1", 4444, me) },
+            LineReadiness::Ready, "A program of yours", false },
+        { "on all addresses", nullptr, std::vector { ListeningSocketOf("0.0.0.0", 4444, me) },
             LineReadiness::Ready, "A program of yours", true },
-        { "nothing on the port", nullptr, std::vector { Socket("127.0.0.1", 5060, me) },
+        { "on all IPv6 addresses, which take IPv4 too", nullptr,
+            std::vector { ListeningSocketOf("::", 4444, me) }, LineReadiness::Ready, "A program of yours",
+            true },
+        { "nothing on the port", nullptr, std::vector { ListeningSocketOf("127.0.0.1", 5060, me) },
             LineReadiness::NotReady, "Nothing listens at baresip's control port 127.0.0.1:4444", false },
         { "another user's program", nullptr,
-            std::vector { Socket("127.0.0.1", 4444, me), Socket("0.0.0.0", 4444, other) },
+            std::vector {
+                ListeningSocketOf("127.0.0.1", 4444, me), ListeningSocketOf("0.0.0.0", 4444, other) },
             LineReadiness::NotReady, "A program of the user \"" + UserName(other) + "\" listens", false },
-        { "the port the variable names", "127.0.0.2:5555", std::vector { Socket("127.0.0.2", 5555, me) },
-            LineReadiness::Ready, "127.0.0.2:5555", false },
+        { "the port the variable names", "127.0.0.2:5555",
+            std::vector { ListeningSocketOf("127.0.0.2", 5555, me) }, LineReadiness::Ready, "127.0.0.2:5555",
+            false },
         { "a variable that names another computer", "192.0.2.1:4444",
-            std::vector { Socket("0.0.0.0", 4444, me) }, LineReadiness::NotReady, "TELLARO_BARESIP", false },
+            std::vector { ListeningSocketOf("0.0.0.0", 4444, me) }, LineReadiness::NotReady,
+            "TELLARO_BARESIP", false },
         { "no socket tables on this system", nullptr, std::nullopt, LineReadiness::CannotTell,
             "does not show who listens", false },
     };
@@ -339,12 +330,12 @@ TEST(LineCheck, WarnsOfAnOpenControlPortAsTheDialDoes)
 {
     Fixture f;
     f.inputs.baresipVariable = "[::1]:4445";
-    f.inputs.tables = Tables({ Socket("::", 4445, CurrentUserId()) });
+    f.inputs.tables = Tables({ ListeningSocketOf("::", 4445, CurrentUserId()) });
     const LineCheck& check = f.Only("SIP (baresip)");
     BaresipAddress address;
     address.host = "::1";
     address.port = 4445;
-    EXPECT_EQ(check.warning, OpenControlPortWarning(Socket("::", 4445, 0), address));
+    EXPECT_EQ(check.warning, OpenControlPortWarning(ListeningSocketOf("::", 4445, 0), address));
     EXPECT_NE(check.warning.find(
                   "change the line \"ctrl_tcp_listen\t[::]:4445\" to \"ctrl_tcp_listen\t[::1]:4445\""),
         std::string::npos)
